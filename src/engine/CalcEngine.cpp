@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+#include "engine/CalcEngine.h"
+
+#include "engine/Home.h"
+#include "engine/Resources.h"
+#include "engine/ScriptContext.h"
+#include "engine/SerialQueue.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <syslog.h>
+
+namespace {
+
+constexpr std::size_t engineStackSize = 8 * 1024 * 1024;
+
+MainQueue defaultMainQueue()
+{
+    return [](std::function<void()> job) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [job = std::move(job)] { job(); }, Qt::QueuedConnection);
+        else
+            job();
+    };
+}
+
+void logToSystem(const QString& line)
+{
+    syslog(LOG_WARNING, "%s", line.toUtf8().constData());
+}
+
+// The answer's explanation, with the browser's words made ours.
+std::optional<QString> explanation(const std::optional<QString>& detail, const std::optional<QString>& echo)
+{
+    QStringList parts;
+    for (const auto& part : {detail, echo}) {
+        if (part) {
+            QString text = *part;
+            text.replace(QStringLiteral("in this browser"), CalcEngine::replacementPhrase());
+            parts.append(text);
+        }
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(u'\n');
+}
+
+} // namespace
+
+CalcEngine::CalcEngine(bool waitingForRates, EngineOptions options)
+    : m_options(std::move(options))
+{
+    if (!m_options.mainQueue)
+        m_options.mainQueue = defaultMainQueue();
+    if (!m_options.log)
+        m_options.log = logToSystem;
+    if (m_options.dataFolder.isEmpty())
+        m_options.dataFolder = Home::url();
+    if (m_options.resourceFolder.isEmpty())
+        m_options.resourceFolder = Resources::folder();
+
+    m_queue = std::make_unique<SerialQueue>("reckonette-calc", engineStackSize);
+    m_queue->sync([this] { load(m_options.resourceFolder); });
+    loadRates(waitingForRates);
+}
+
+CalcEngine::~CalcEngine()
+{
+    // The script context is released on the thread that used it.
+    m_queue->finish([this] { m_context.reset(); });
+}
+
+QString CalcEngine::replacementPhrase()
+{
+    return QStringLiteral("in reckonette");
+}
+
+std::optional<QString> CalcEngine::calcURL()
+{
+    return calcURL(Resources::folder());
+}
+
+std::optional<QString> CalcEngine::calcURL(const QString& resourceFolder)
+{
+    if (!resourceFolder.isEmpty()) {
+        const QString resource = QDir(resourceFolder).filePath(QStringLiteral("calc.js"));
+        if (QFileInfo(resource).isFile())
+            return resource;
+    }
+    if (qEnvironmentVariableIsSet("RECKONETTE_JS"))
+        return QDir::current().absoluteFilePath(qEnvironmentVariable("RECKONETTE_JS"));
+    return std::nullopt;
+}
+
+void CalcEngine::load(const QString& resourceFolder)
+{
+    const auto location = calcURL(resourceFolder);
+    if (!location) {
+        m_loadError = ScriptContext::missingMessage();
+        return;
+    }
+    auto loaded = ScriptContext::load(*location, m_options.log);
+    m_context = std::move(loaded.context);
+    if (!m_context)
+        m_loadError = loaded.error;
+}
+
+void CalcEngine::setOnRatesChanged(std::function<void()> callback)
+{
+    std::lock_guard lock(m_callbackMutex);
+    m_onRatesChanged = std::move(callback);
+}
+
+void CalcEngine::loadRates(bool)
+{
+}
+
+void CalcEngine::evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
+                          std::function<void(SheetEvaluation)> completion)
+{
+    const quint64 ticket = ++m_newestEvaluation;
+    m_queue->async([this, ticket, lines = std::move(lines), sign, autoSubtotals,
+                    completion = std::move(completion)]() mutable {
+        // A newer sheet is already waiting: this one's answers would be
+        // dropped on arrival, so don't compute them.
+        if (ticket != m_newestEvaluation.load())
+            return;
+        SheetEvaluation evaluation = run(lines, sign, autoSubtotals);
+        m_options.mainQueue([completion = std::move(completion), evaluation = std::move(evaluation)] {
+            if (completion)
+                completion(evaluation);
+        });
+    });
+}
+
+SheetEvaluation CalcEngine::evaluateSheetNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals)
+{
+    return m_queue->sync([&] { return run(lines, sign, autoSubtotals); });
+}
+
+QList<LineResult> CalcEngine::evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals)
+{
+    return evaluateSheetNow(lines, sign, autoSubtotals).lines;
+}
+
+std::optional<LineResult> CalcEngine::ask(const QString& question, ScriptContext& api)
+{
+    const auto reply = api.evaluate(question);
+    if (!reply)
+        return std::nullopt;
+    if (reply->err) {
+        QString detail = *reply->err;
+        if (reply->detail)
+            detail += u'\n' + *reply->detail;
+        return LineResult{LineResult::Kind::Error, std::nullopt, detail, std::nullopt, false};
+    }
+    if (reply->head)
+        return LineResult{LineResult::Kind::Answer, reply->head, explanation(reply->detail, reply->echo),
+                          std::nullopt, false};
+    return std::nullopt;
+}
+
+std::optional<QString> CalcEngine::total(const QList<LineResult>& results, qsizetype around)
+{
+    if (results.isEmpty())
+        return std::nullopt;
+    const qsizetype k = std::clamp<qsizetype>(around, 0, results.size() - 1);
+    const auto isBreak = [&](qsizetype i) {
+        return results[i].kind == LineResult::Kind::Blank || results[i].kind == LineResult::Kind::Subtotal;
+    };
+    if (results[k].kind == LineResult::Kind::Blank)
+        return std::nullopt;
+    if (results[k].kind == LineResult::Kind::Subtotal)
+        return results[k].display;
+
+    qsizetype first = k;
+    while (first > 0 && !isBreak(first - 1))
+        --first;
+    qsizetype last = k;
+    while (last + 1 < results.size() && !isBreak(last + 1))
+        ++last;
+
+    QStringList values;
+    for (qsizetype i = first; i <= last; ++i) {
+        const LineResult& r = results[i];
+        if ((r.kind == LineResult::Kind::Answer || r.kind == LineResult::Kind::Assignment) && !r.derived
+            && r.display && Syntax::isNumber(*r.display))
+            values.append(*r.display);
+    }
+    if (values.isEmpty())
+        return std::nullopt;
+    if (values.size() == 1)
+        return values.front();
+
+    QStringList plain;
+    plain.reserve(values.size());
+    for (const QString& v : values)
+        plain.append(QString(v).remove(u','));
+    const QString question = plain.join(QStringLiteral(" + "));
+    return m_queue->sync([&]() -> std::optional<QString> {
+        if (!m_context)
+            return std::nullopt;
+        const auto r = ask(question, *m_context);
+        if (r && r->kind == LineResult::Kind::Answer)
+            return r->display;
+        return std::nullopt;
+    });
+}

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/LineResult.h"
+#include "engine/Syntax.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class ScriptContext;
+class SerialQueue;
+
+// Runs a job on the main thread, later.
+using MainQueue = std::function<void(std::function<void()>)>;
+
+// Where an engine finds what it needs. Defaults are the application's: its
+// resources folder, the data folder, the build's rates addresses and the
+// Qt event loop as the main queue.
+struct EngineOptions {
+    QString resourceFolder;   // holds calc.js; empty for Resources::folder()
+    QString dataFolder;       // holds rates.json; empty for Home::url()
+    std::optional<QString> ratesURL;      // empty for the build setting
+    std::optional<QString> coinbaseURL;   // empty for the build setting
+    MainQueue mainQueue;
+    std::function<void(const QString&)> log;   // script exceptions; syslog by default
+};
+
+// Answers the lines of a sheet through the calculation script, which lives
+// in a context of its own and is only ever used on the engine's queue.
+class CalcEngine {
+public:
+    explicit CalcEngine(bool waitingForRates, EngineOptions options = {});
+    ~CalcEngine();
+    CalcEngine(const CalcEngine&) = delete;
+    CalcEngine& operator=(const CalcEngine&) = delete;
+
+    // Where the calculation script is: the resource, else RECKONETTE_JS.
+    static std::optional<QString> calcURL();
+    static std::optional<QString> calcURL(const QString& resourceFolder);
+
+    // Why the script did not load; absent when it did.
+    const std::optional<QString>& loadError() const { return m_loadError; }
+
+    // Run on the main queue after fresh currency rates reached the script.
+    void setOnRatesChanged(std::function<void()> callback);
+
+    // Evaluates on the engine's queue and delivers on the main queue. A run
+    // still waiting when a newer one is queued is skipped: only the newest
+    // sheet matters.
+    void evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
+                  std::function<void(SheetEvaluation)> completion);
+    SheetEvaluation evaluateSheetNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
+    QList<LineResult> evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
+
+    // The total of the block around a line of these results. Waits for the
+    // engine's queue; never call it from there.
+    std::optional<QString> total(const QList<LineResult>& results, qsizetype around);
+
+    // Pure pieces of the line pipeline, public for their tests.
+    struct LineRefs {
+        QString text;
+        bool used = false;
+    };
+    static LineRefs withLineRefs(const QString& text, const QList<std::optional<QString>>& lineValues,
+                                 qsizetype currentIndex);
+    static bool isContinuation(const QString& text);
+    static bool isPendingPrefix(const QString& text);
+    static QString compactAmount(const QString& text);
+    struct Amount {
+        double value = 0;
+        QString unit;
+    };
+    static std::optional<Amount> amount(const QString& text);
+    static const QHash<QString, QString>& aggregates();
+
+    // The phrase that stands for "in this browser" in explanations.
+    static QString replacementPhrase();
+
+private:
+    void load(const QString& resourceFolder);
+    void loadRates(bool waiting);
+    SheetEvaluation run(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
+
+    // The pieces of the pipeline that ask the script; all run on the queue.
+    std::optional<LineResult> ask(const QString& question, ScriptContext& api);
+    std::optional<LineResult> answer(const QString& text, ScriptContext& api);
+    std::optional<LineResult> amount(const QString& text, ScriptContext& api);
+    std::optional<LineResult> trailingCurrencyAmount(const QString& text, ScriptContext& api);
+    std::optional<LineResult> assign(const QString& name, const QString& expression,
+                                     QHash<QString, QString>& vars, ScriptContext& api, Syntax::Sign sign);
+    std::optional<QString> sum(const QStringList& values);
+    LineResult aggregate(const QString& kind, const QStringList& values);
+    QString withAggregates(const QString& expression, const QStringList& values);
+
+    EngineOptions m_options;
+    std::unique_ptr<SerialQueue> m_queue;
+    std::unique_ptr<ScriptContext> m_context;
+    std::optional<QString> m_loadError;
+    std::mutex m_callbackMutex;
+    std::function<void()> m_onRatesChanged;
+    std::atomic<quint64> m_newestEvaluation{0};
+};

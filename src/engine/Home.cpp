@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "engine/Home.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace Home {
+
+bool makePrivateFolder(const QString& path)
+{
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    if (QFileInfo(absolute).isDir())
+        return true;
+    const QString parent = QFileInfo(absolute).path();
+    if (parent != absolute && !QFileInfo(parent).isDir() && !makePrivateFolder(parent))
+        return false;
+    const QByteArray native = QFile::encodeName(absolute);
+    return ::mkdir(native.constData(), 0700) == 0 || errno == EEXIST;
+}
+
+QString resolve(const std::optional<QString>& homeVariable, const QString& dataBase)
+{
+    QString folder;
+    if (homeVariable) {
+        // Made absolute now, so a later change of directory does not move it.
+        folder = QDir::cleanPath(QDir::current().absoluteFilePath(*homeVariable));
+    } else {
+        folder = QDir(dataBase).filePath(QStringLiteral("reckonette"));
+        const QStringList entries =
+            QDir(dataBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        if (entries.contains(QStringLiteral("Reckonette"))) {
+            const QByteArray from = QFile::encodeName(QDir(dataBase).filePath(QStringLiteral("Reckonette")));
+            const QByteArray to = QFile::encodeName(folder);
+            (void)std::rename(from.constData(), to.constData());
+        }
+    }
+    makePrivateFolder(folder);
+    return folder;
+}
+
+QString url()
+{
+    static const QString folder = [] {
+        std::optional<QString> variable;
+        if (qEnvironmentVariableIsSet("RECKONETTE_HOME"))
+            variable = qEnvironmentVariable("RECKONETTE_HOME");
+        QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (base.isEmpty())
+            base = QDir::homePath() + QStringLiteral("/.local/share");
+        return resolve(variable, base);
+    }();
+    return folder;
+}
+
+} // namespace Home

@@ -1,0 +1,623 @@
+// SPDX-License-Identifier: MIT
+// The line pipeline: one pass over a sheet, turning each line into a result
+// and keeping what later lines build on (line values, names, the last
+// answer, the current block's values).
+#include "engine/CalcEngine.h"
+
+#include "engine/ScriptContext.h"
+
+#include <charconv>
+
+using Kind = LineResult::Kind;
+
+namespace {
+
+const QRegularExpression& signedPercent()
+{
+    static const QRegularExpression re = Syntax::compileWhole(QStringLiteral(R"(^[+-]?\d[\d,]*(?:\.\d+)?%$)"));
+    return re;
+}
+
+const QRegularExpression& lineWordRef()
+{
+    static const QRegularExpression re = Syntax::compile(QStringLiteral(R"((?i)\bline([1-9]\d*)\b)"));
+    return re;
+}
+
+const QRegularExpression& continuationRe()
+{
+    static const QRegularExpression re =
+        Syntax::compile(QStringLiteral(R"(^(?:(?:in|to|into|as)\s+\S|[+\-*\/^]\s*\S))"));
+    return re;
+}
+
+const QRegularExpression& pendingPercentRe()
+{
+    static const QRegularExpression re = Syntax::compileWhole(
+        QStringLiteral(R"(^\s*-?[\d.,]+\s*%\s+(?:of|off|on|(?:discount|tips?|vat|tax)\s+on)\s*$)"));
+    return re;
+}
+
+const QRegularExpression& pendingOpRe()
+{
+    static const QRegularExpression re = Syntax::compileWhole(
+        QStringLiteral(R"(^\s*[$€£¥₹₩₽₪₫₦฿₴₱]?\s*-?[\d,.' ]+\s*(?:[a-z]{2,12}\s+)?[+\-*\/]\s*$)"));
+    return re;
+}
+
+const QRegularExpression& numberAndUnit()
+{
+    static const QRegularExpression re = Syntax::compileWhole(QStringLiteral(
+        R"(\s*-?(?:\d{1,3}(?:[ ,']\d{3})+|\d[\d,]*)(?:\.\d+)?\s*([A-Za-z][A-Za-z ]{0,15}))"));
+    return re;
+}
+
+const QRegularExpression& digitGroup()
+{
+    static const QRegularExpression re = Syntax::compile(QStringLiteral(R"((\d) (\d{3})(?!\d))"));
+    return re;
+}
+
+const QRegularExpression& valueAndUnit()
+{
+    static const QRegularExpression re = Syntax::compileWhole(QStringLiteral(R"((-?[\d,]*\.?\d+)\s*(.*))"));
+    return re;
+}
+
+const QRegularExpression& bare()
+{
+    static const QRegularExpression re = Syntax::compileWhole(QStringLiteral(
+        R"(^[$€£¥₹₩₽₪₫₦฿₴₱]?\s*-?(?:\d{1,3}(?:[ ,']\d{3})+|\d[\d,]*)(?:\.\d+)?(?:[kmbKMB]\b)?\s*[A-Za-z$€£¥₹₩₽₪₫₦฿₴₱]{0,12}$)"));
+    return re;
+}
+
+const QRegularExpression& proseQuestionStart()
+{
+    static const QRegularExpression re = Syntax::compile(QStringLiteral(
+        R"(^(?:what|how|when|where|why|who|which|is|are|do|does|did|can|could|should|will|would|convert|calculate|explain|define)\b)"));
+    return re;
+}
+
+const QRegularExpression& trailingSymAmount()
+{
+    static const QRegularExpression re = Syntax::compileWhole(QStringLiteral(
+        R"(^[A-Za-z][A-Za-z0-9 '&.,\-]{0,40}\s+([$€£¥₹₩₽₪₫₦฿₴₱]\s*-?(?:\d{1,3}(?:[ ,']\d{3})+|\d[\d,]*)(?:\.\d+)?(?:[kmbKMB]\b)?|-?(?:\d{1,3}(?:[ ,']\d{3})+|\d[\d,]*)(?:\.\d+)?(?:[kmbKMB]\b)?\s*[$€£¥₹₩₽₪₫₦฿₴₱])$)"));
+    return re;
+}
+
+const QRegularExpression& trailingWordAmount()
+{
+    static const QRegularExpression re = Syntax::compileWhole(QStringLiteral(
+        R"(^[A-Za-z][A-Za-z0-9 '&.,\-]{0,40}\s+(-?(?:\d{1,3}(?:[ ,']\d{3})+|\d[\d,]*)(?:\.\d+)?(?:[kmbKMB]\b)?\s+[A-Za-z]{2,12})$)"));
+    return re;
+}
+
+const QRegularExpression& currencyDisplay()
+{
+    static const QRegularExpression re = Syntax::compile(QStringLiteral(R"(\s[A-Z]{3}$)"));
+    return re;
+}
+
+const QRegularExpression& aggregateWord()
+{
+    static const QRegularExpression re = Syntax::compile(
+        QStringLiteral(R"((?i)\b(sum|total|average|avg|mean|min|max|count|median)\b(?!\s*(?:of\b|\()))"));
+    return re;
+}
+
+// A name as a whole word, for keeping stored expressions free of names.
+const QRegularExpression& nameWord()
+{
+    static const QRegularExpression re = Syntax::compile(QStringLiteral(R"((?<![\w])[A-Za-z][A-Za-z_]*(?![\w]))"));
+    return re;
+}
+
+QString withoutGrouping(const QString& text)
+{
+    return QString(text).remove(u',');
+}
+
+// A negative value put into a later line keeps its sign to itself:
+// "@1^2" with line 1 at -3 means (-3)^2.
+QString inserted(const QString& value)
+{
+    return value.startsWith(u'-') ? u'(' + value + u')' : value;
+}
+
+QString lineCount(qsizetype n)
+{
+    return QString::number(n) + (n == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
+}
+
+QString normalisedOperators(QString text)
+{
+    text.replace(u'×', u'*');
+    text.replace(u'÷', u'/');
+    text.replace(QChar(0x2212), u'-');
+    return Syntax::trimmed(text);
+}
+
+bool isAnswerLike(Kind kind)
+{
+    return kind == Kind::Answer || kind == Kind::Assignment;
+}
+
+} // namespace
+
+const QHash<QString, QString>& CalcEngine::aggregates()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("sum"), QStringLiteral("sum")},
+        {QStringLiteral("total"), QStringLiteral("sum")},
+        {QStringLiteral("average"), QStringLiteral("average")},
+        {QStringLiteral("avg"), QStringLiteral("average")},
+        {QStringLiteral("mean"), QStringLiteral("average")},
+        {QStringLiteral("min"), QStringLiteral("min")},
+        {QStringLiteral("max"), QStringLiteral("max")},
+        {QStringLiteral("count"), QStringLiteral("count")},
+        {QStringLiteral("median"), QStringLiteral("median")},
+    };
+    return table;
+}
+
+CalcEngine::LineRefs CalcEngine::withLineRefs(const QString& text, const QList<std::optional<QString>>& lineValues,
+                                              qsizetype currentIndex)
+{
+    LineRefs out{text, false};
+    if (lineValues.isEmpty())
+        return out;
+    if (!text.contains(u'@') && !text.contains(QStringLiteral("line"), Qt::CaseInsensitive))
+        return out;
+
+    const auto resolve = [&](const QString& number, const QString& fallback) -> QString {
+        qint64 n = 0;
+        const QByteArray digits = number.toUtf8();
+        const auto [end, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), n);
+        if (ec != std::errc() || end != digits.constData() + digits.size())
+            return fallback;
+        const qint64 index = n - 1;
+        if (index < 0 || index >= currentIndex || index >= lineValues.size() || !lineValues[index])
+            return fallback;
+        out.used = true;
+        QString value = *lineValues[index];
+        if (value.startsWith(u'+'))
+            value.remove(0, 1);
+        return inserted(value);
+    };
+
+    const auto replaceAll = [](const QString& subject, const QRegularExpression& re, const auto& replacement) {
+        QString result;
+        qsizetype copied = 0;
+        auto it = re.globalMatch(subject);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            result += QStringView(subject).sliced(copied, m.capturedStart() - copied);
+            result += replacement(m);
+            copied = m.capturedEnd();
+        }
+        if (copied == 0)
+            return subject;
+        result += QStringView(subject).sliced(copied);
+        return result;
+    };
+
+    QString step = replaceAll(text, Syntax::lineRefPattern(), [&](const QRegularExpressionMatch& m) {
+        return m.captured(1) + resolve(m.captured(2), u'@' + m.captured(2));
+    });
+    out.text = replaceAll(step, lineWordRef(), [&](const QRegularExpressionMatch& m) {
+        return resolve(m.captured(1), m.captured());
+    });
+    return out;
+}
+
+bool CalcEngine::isContinuation(const QString& text)
+{
+    return continuationRe().match(text.toLower()).hasMatch();
+}
+
+bool CalcEngine::isPendingPrefix(const QString& text)
+{
+    const QString lower = text.toLower();
+    return pendingPercentRe().match(lower).hasMatch() || pendingOpRe().match(lower).hasMatch();
+}
+
+QString CalcEngine::compactAmount(const QString& text)
+{
+    QString out = text;
+    out.remove(u',');
+    out.remove(u'\'');
+    out.remove(QChar(0x2019));
+    qsizetype from = 0;
+    for (;;) {
+        const auto m = digitGroup().match(out, from);
+        if (!m.hasMatch())
+            break;
+        out.replace(m.capturedStart(), m.capturedLength(), m.captured(1) + m.captured(2));
+        // Joining two groups cannot make a match start more than a group back.
+        from = std::max<qsizetype>(0, m.capturedStart() - 4);
+    }
+    return out;
+}
+
+std::optional<CalcEngine::Amount> CalcEngine::amount(const QString& text)
+{
+    const auto m = valueAndUnit().match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QByteArray digits = withoutGrouping(m.captured(1)).toUtf8();
+    double value = 0;
+    const auto [end, ec] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    if (ec != std::errc() || end != digits.constData() + digits.size())
+        return std::nullopt;
+    return Amount{value, Syntax::trimmed(m.captured(2)).toLower()};
+}
+
+std::optional<LineResult> CalcEngine::answer(const QString& text, ScriptContext& api)
+{
+    if (const auto m = numberAndUnit().match(text); m.hasMatch()) {
+        auto r = ask(compactAmount(text) + QStringLiteral(" in ") + m.captured(1), api);
+        if (r && r->kind == Kind::Answer)
+            return r;
+    }
+    auto r = ask(text, api);
+    if (r && r->kind == Kind::Answer)
+        return r;
+    if (auto bareAmount = amount(text, api))
+        return bareAmount;
+    if (r)
+        return r;
+    return trailingCurrencyAmount(text, api);
+}
+
+std::optional<LineResult> CalcEngine::amount(const QString& text, ScriptContext& api)
+{
+    if (!bare().match(text).hasMatch())
+        return std::nullopt;
+    const auto r = ask(compactAmount(text) + QStringLiteral(" * 1"), api);
+    if (!r || r->kind != Kind::Answer)
+        return std::nullopt;
+    return LineResult{Kind::Answer, r->display, std::nullopt, std::nullopt, false};
+}
+
+std::optional<LineResult> CalcEngine::trailingCurrencyAmount(const QString& text, ScriptContext& api)
+{
+    const QString t = Syntax::trimmed(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    if (proseQuestionStart().match(t.toLower()).hasMatch())
+        return std::nullopt;
+    for (QChar c : QStringLiteral("+*/^=()%:")) {
+        if (t.contains(c))
+            return std::nullopt;
+    }
+    if (const auto m = trailingSymAmount().match(t); m.hasMatch())
+        return amount(m.captured(1), api);
+    if (const auto m = trailingWordAmount().match(t); m.hasMatch()) {
+        auto r = amount(m.captured(1), api);
+        if (r && r->display && currencyDisplay().match(*r->display).hasMatch())
+            return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<LineResult> CalcEngine::assign(const QString& name, const QString& expression,
+                                             QHash<QString, QString>& vars, ScriptContext& api, Syntax::Sign sign)
+{
+    const auto r = answer(expression, api);
+    if (!r || r->kind != Kind::Answer) {
+        if (sign == Syntax::Sign::Colon)
+            return std::nullopt;
+        return LineResult{Kind::Error, std::nullopt, std::nullopt, name, false};
+    }
+
+    const QString key = name.toLower();
+    QString value;
+    if (r->display && Syntax::isNumber(*r->display)) {
+        value = withoutGrouping(*r->display);
+    } else {
+        // The expression is stored and read again wherever the name is used.
+        // Names in it are put in by value now, so that "x := x + $1" means
+        // the x before this line and a name can never stand for itself.
+        value = expression;
+        if (!vars.isEmpty()) {
+            QString resolved;
+            qsizetype copied = 0;
+            auto it = nameWord().globalMatch(expression);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                const auto found = vars.constFind(m.captured().toLower());
+                if (found == vars.cend())
+                    continue;
+                resolved += QStringView(expression).sliced(copied, m.capturedStart() - copied);
+                resolved += u'(' + *found + u')';
+                copied = m.capturedEnd();
+            }
+            if (copied > 0)
+                value = resolved + expression.sliced(copied);
+        }
+    }
+
+    vars.insert(key, value);
+    if (api.defineName(key, value))
+        return LineResult{Kind::Assignment, r->display, r->detail, key, r->derived};
+
+    vars.remove(key);
+    if (sign != Syntax::Sign::Define)
+        return std::nullopt;
+    return LineResult{Kind::Error, std::nullopt,
+                      QStringLiteral("“") + name + QStringLiteral("” is a word reckonette already reads, so it can't be a name"),
+                      name, false};
+}
+
+std::optional<QString> CalcEngine::sum(const QStringList& values)
+{
+    if (values.isEmpty())
+        return std::nullopt;
+    if (values.size() == 1)
+        return values.front();
+    if (!m_context)
+        return std::nullopt;
+    QStringList plain;
+    plain.reserve(values.size());
+    for (const QString& v : values)
+        plain.append(withoutGrouping(v));
+    const auto r = ask(plain.join(QStringLiteral(" + ")), *m_context);
+    if (r && r->kind == Kind::Answer)
+        return r->display;
+    return std::nullopt;
+}
+
+LineResult CalcEngine::aggregate(const QString& kind, const QStringList& values)
+{
+    const qsizetype n = values.size();
+    LineResult result{Kind::Total, std::nullopt, std::nullopt, std::nullopt, false};
+    const QString success = kind + QStringLiteral(" of ") + lineCount(n);
+    const auto fail = [&](const QString& message) {
+        result.detail = message;
+        return result;
+    };
+    const auto succeed = [&](const QString& display, const QString& detail) {
+        result.display = display;
+        result.detail = detail;
+        return result;
+    };
+
+    if (n == 0)
+        return fail(QStringLiteral("No answers above to work from"));
+    if (kind == u"count")
+        return succeed(QString::number(n), QStringLiteral("answers above"));
+    if (kind == u"average") {
+        const auto s = sum(values);
+        if (!s)
+            return fail(QStringLiteral("The lines above can't be added together"));
+        std::optional<LineResult> r;
+        if (m_context)
+            r = ask(u'(' + withoutGrouping(*s) + QStringLiteral(") / ") + QString::number(n), *m_context);
+        if (r && r->kind == Kind::Answer && r->display)
+            return succeed(*r->display, success);
+        return fail(QStringLiteral("The lines above can't be averaged"));
+    }
+    if (kind == u"min" || kind == u"max" || kind == u"median") {
+        struct Ranked {
+            double value;
+            QString text;
+        };
+        QList<Ranked> ranked;
+        ranked.reserve(n);
+        std::optional<QString> unit;
+        for (const QString& v : values) {
+            const auto a = amount(v);
+            if (!a || (unit && *unit != a->unit))
+                return fail(QStringLiteral("The lines above are in different units"));
+            unit = a->unit;
+            ranked.append({a->value, v});
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const Ranked& a, const Ranked& b) { return a.value < b.value; });
+        if (kind == u"min")
+            return succeed(ranked.front().text, success);
+        if (kind == u"max")
+            return succeed(ranked.back().text, success);
+        const qsizetype m = n / 2;
+        if (n % 2 == 1)
+            return succeed(ranked[m].text, success);
+        std::optional<LineResult> r;
+        if (m_context)
+            r = ask(u'(' + withoutGrouping(ranked[m - 1].text) + QStringLiteral(" + ")
+                        + withoutGrouping(ranked[m].text) + QStringLiteral(") / 2"),
+                    *m_context);
+        if (r && r->kind == Kind::Answer && r->display)
+            return succeed(*r->display, success);
+        return fail(QStringLiteral("The middle two can't be averaged"));
+    }
+    if (const auto s = sum(values))
+        return succeed(*s, success);
+    return fail(QStringLiteral("The lines above can't be added together"));
+}
+
+QString CalcEngine::withAggregates(const QString& expression, const QStringList& values)
+{
+    if (values.isEmpty())
+        return expression;
+    auto it = aggregateWord().globalMatch(expression);
+    if (!it.hasNext())
+        return expression;
+    QString out;
+    qsizetype copied = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString kind = aggregates().value(m.captured(1).toLower(), QStringLiteral("sum"));
+        const LineResult r = aggregate(kind, values);
+        out += QStringView(expression).sliced(copied, m.capturedStart() - copied);
+        out += r.display ? u'(' + withoutGrouping(*r.display) + u')' : m.captured();
+        copied = m.capturedEnd();
+    }
+    out += QStringView(expression).sliced(copied);
+    return out;
+}
+
+SheetEvaluation CalcEngine::run(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals)
+{
+    SheetEvaluation evaluation;
+    evaluation.lines.reserve(lines.size());
+    if (!m_context) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            evaluation.lines.append({Kind::Error, std::nullopt, m_loadError, std::nullopt, false});
+        return evaluation;
+    }
+    ScriptContext& api = *m_context;
+    api.setSign(Syntax::rawValue(sign));
+    api.forgetNames();
+    api.setAnswer(std::nullopt);
+
+    QHash<QString, QString> vars;
+    QList<std::optional<QString>> lineValues;   // one entry per line, so "@N" always reads line N
+    lineValues.reserve(lines.size());
+    QStringList blockValues;
+    bool noAutoSubtotal = false;
+    std::optional<QString> lastAnswer;
+    std::optional<QString> pendingPrefix;
+
+    const auto makeSubtotal = [&]() -> std::optional<LineResult> {
+        if (!autoSubtotals || noAutoSubtotal || blockValues.size() <= 1)
+            return std::nullopt;
+        const auto s = sum(blockValues);
+        if (!s)
+            return std::nullopt;
+        return LineResult{Kind::Subtotal, s,
+                          QStringLiteral("subtotal of ") + QString::number(blockValues.size()) + QStringLiteral(" lines"),
+                          std::nullopt, false};
+    };
+    const auto hasAggregate = [&](const QString& text) {
+        return !blockValues.isEmpty() && aggregateWord().match(text).hasMatch();
+    };
+
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = Syntax::trimmed(lines[i]);
+
+        if (line.isEmpty()) {
+            const auto subtotal = makeSubtotal();
+            evaluation.lines.append(subtotal.value_or(LineResult{}));
+            lineValues.append(subtotal ? std::optional(withoutGrouping(*subtotal->display)) : std::nullopt);
+            blockValues.clear();
+            noAutoSubtotal = false;
+            lastAnswer.reset();
+            pendingPrefix.reset();
+            continue;
+        }
+
+        const Syntax::Parts parts = Syntax::split(line, sign);
+        if (parts.isComment) {
+            evaluation.lines.append({Kind::Comment, std::nullopt, std::nullopt, std::nullopt, false});
+            lineValues.append(std::nullopt);
+            pendingPrefix.reset();
+            continue;
+        }
+
+        const QString expression = normalisedOperators(parts.expression);
+        if (expression.isEmpty()) {
+            evaluation.lines.append({Kind::Text, std::nullopt, std::nullopt, std::nullopt, false});
+            lineValues.append(std::nullopt);
+            pendingPrefix.reset();
+            continue;
+        }
+
+        auto refs = withLineRefs(expression, lineValues, i);
+        QString text = refs.text;
+        const bool used = refs.used;
+
+        std::optional<LineResult> result;
+        bool waits = false;
+
+        if (parts.variable) {
+            const QString t = hasAggregate(text) ? withAggregates(text, blockValues) : text;
+            if (auto r = assign(*parts.variable, t, vars, api, sign)) {
+                r->derived = used || t != text;
+                result = r;
+            } else if (sign == Syntax::Sign::Equals) {
+                // The script read the expression but not the name: read
+                // the whole line, "a == b"-style questions included.
+                text = withLineRefs(normalisedOperators(line), lineValues, i).text;
+            }
+        }
+
+        if (!result && pendingPrefix) {
+            auto r = answer(*pendingPrefix + u' ' + text, api);
+            if (r && r->kind == Kind::Answer) {
+                r->derived = used || r->derived;
+                result = r;
+            }
+        }
+
+        if (!result) {
+            const auto found = vars.constFind(text.toLower());
+            if (found != vars.cend()) {
+                const auto r = answer(*found, api);
+                LineResult bareName{r ? r->kind : Kind::Text, r ? r->display : std::nullopt, std::nullopt,
+                                    r ? r->variable : std::nullopt, r ? r->derived : false};
+                const QString signText = sign == Syntax::Sign::Colon ? QStringLiteral(":")
+                                                                     : u' ' + Syntax::rawValue(sign);
+                bareName.detail = text.toLower() + signText + u' ' + *found;
+                result = bareName;
+            }
+        }
+
+        if (!result) {
+            const QString word = Syntax::trimmed(text.toLower());
+            const auto found = aggregates().constFind(word);
+            if (found != aggregates().cend())
+                result = aggregate(*found, blockValues);
+        }
+
+        std::optional<LineResult> plain;
+        QString t;
+        if (!result) {
+            t = hasAggregate(text) ? withAggregates(text, blockValues) : text;
+            plain = answer(t, api);
+            if (plain && plain->kind == Kind::Answer) {
+                result = plain;
+                result->derived = used || t != text;
+            }
+        }
+
+        if (!result && lastAnswer && isContinuation(text)) {
+            auto r = answer(*lastAnswer + u' ' + text, api);
+            if (r && r->kind == Kind::Answer) {
+                r->derived = true;
+                result = r;
+            }
+        }
+
+        // Asking the same question again would give the same reply: the
+        // script's state has not changed since the plain reading.
+        if (!result && plain)
+            result = plain;
+
+        if (!result) {
+            result = LineResult{Kind::Text, std::nullopt, std::nullopt, std::nullopt, false};
+            waits = isPendingPrefix(text);
+        }
+
+        // Record what later lines build on.
+        const LineResult& r = *result;
+        const bool valued = r.kind == Kind::Answer || r.kind == Kind::Assignment || r.kind == Kind::Total;
+        if (valued && r.display && (Syntax::isNumber(*r.display) || signedPercent().match(*r.display).hasMatch()))
+            lineValues.append(withoutGrouping(*r.display));
+        else
+            lineValues.append(std::nullopt);
+        if (r.kind == Kind::Total || r.derived)
+            noAutoSubtotal = true;
+        if (isAnswerLike(r.kind) && r.display && Syntax::isNumber(*r.display)) {
+            const QString value = withoutGrouping(*r.display);
+            api.setAnswer(value);
+            lastAnswer = inserted(value);
+            if (!r.derived)
+                blockValues.append(*r.display);
+        }
+        evaluation.lines.append(r);
+        pendingPrefix = waits ? std::optional(text) : std::nullopt;
+    }
+
+    evaluation.trailingSubtotal = makeSubtotal();
+    return evaluation;
+}

@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+#include "engine/ScriptContext.h"
+
+#include "engine/ScriptNatives.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <JavaScriptCore/JavaScript.h>
+
+namespace {
+
+// Owns one JSStringRef.
+class JsString {
+public:
+    explicit JsString(const QString& text)
+        : m_ref(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
+                                             static_cast<size_t>(text.size())))
+    {
+    }
+    explicit JsString(const char* ascii) : m_ref(JSStringCreateWithUTF8CString(ascii)) {}
+    ~JsString() { JSStringRelease(m_ref); }
+    JsString(const JsString&) = delete;
+    JsString& operator=(const JsString&) = delete;
+    JSStringRef get() const { return m_ref; }
+
+private:
+    JSStringRef m_ref;
+};
+
+QString toQString(JSStringRef ref)
+{
+    return QString(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(ref)),
+                   static_cast<qsizetype>(JSStringGetLength(ref)));
+}
+
+} // namespace
+
+struct ScriptContext::Impl {
+    JSGlobalContextRef context = nullptr;
+    JSObjectRef api = nullptr;            // Tallyvane, protected
+    JSObjectRef hasOwn = nullptr;         // Object.prototype.hasOwnProperty, taken before the script runs
+    JSObjectRef names = nullptr;          // the table last handed to _vars, protected
+    LogSink log;
+
+    ~Impl()
+    {
+        if (!context)
+            return;
+        for (JSObjectRef object : {api, hasOwn, names}) {
+            if (object)
+                JSValueUnprotect(context, object);
+        }
+        JSGlobalContextRelease(context);
+    }
+
+    void report(JSValueRef exception)
+    {
+        QString text = QStringLiteral("?");
+        if (exception) {
+            JSValueRef ignored = nullptr;
+            if (JSStringRef s = JSValueToStringCopy(context, exception, &ignored)) {
+                text = toQString(s);
+                JSStringRelease(s);
+            }
+        }
+        if (log)
+            log(QStringLiteral("reckonette JS: ") + text);
+    }
+
+    JSValueRef property(JSObjectRef object, const char* name)
+    {
+        JSValueRef exception = nullptr;
+        JsString key(name);
+        JSValueRef value = JSObjectGetProperty(context, object, key.get(), &exception);
+        if (exception) {
+            report(exception);
+            return nullptr;
+        }
+        return value;
+    }
+
+    // Calls api[name](args...) with `this` = api. Null when it throws or
+    // is not a function.
+    JSValueRef call(const char* name, size_t count, const JSValueRef* args)
+    {
+        JSValueRef fnValue = property(api, name);
+        if (!fnValue || !JSValueIsObject(context, fnValue))
+            return nullptr;
+        JSObjectRef fn = JSValueToObject(context, fnValue, nullptr);
+        if (!fn || !JSObjectIsFunction(context, fn))
+            return nullptr;
+        JSValueRef exception = nullptr;
+        JSValueRef result = JSObjectCallAsFunction(context, fn, api, count, args, &exception);
+        if (exception) {
+            report(exception);
+            return nullptr;
+        }
+        return result;
+    }
+
+    JSValueRef string(const QString& text)
+    {
+        JsString s(text);
+        return JSValueMakeString(context, s.get());
+    }
+
+    // A field "as text": absent when missing, undefined, null, not
+    // convertible or empty.
+    std::optional<QString> field(JSObjectRef object, const char* name)
+    {
+        JSValueRef value = property(object, name);
+        if (!value || JSValueIsUndefined(context, value) || JSValueIsNull(context, value))
+            return std::nullopt;
+        JSValueRef exception = nullptr;
+        JSStringRef s = JSValueToStringCopy(context, value, &exception);
+        if (exception)
+            report(exception);
+        if (!s)
+            return std::nullopt;
+        QString text = toQString(s);
+        JSStringRelease(s);
+        if (text.isEmpty())
+            return std::nullopt;
+        return text;
+    }
+
+    bool hasOwnDefined(JSValueRef object, const QString& key)
+    {
+        if (!object || !JSValueIsObject(context, object) || !hasOwn)
+            return false;
+        JSObjectRef target = JSValueToObject(context, object, nullptr);
+        if (!target)
+            return false;
+        JSValueRef args[] = {string(key)};
+        JSValueRef exception = nullptr;
+        JSValueRef own = JSObjectCallAsFunction(context, hasOwn, target, 1, args, &exception);
+        if (exception) {
+            report(exception);
+            return false;
+        }
+        if (!own || !JSValueToBoolean(context, own))
+            return false;
+        JsString name(key);
+        JSValueRef value = JSObjectGetProperty(context, target, name.get(), &exception);
+        if (exception) {
+            report(exception);
+            return false;
+        }
+        return value && !JSValueIsUndefined(context, value);
+    }
+};
+
+ScriptContext::ScriptContext(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+ScriptContext::~ScriptContext() = default;
+
+QString ScriptContext::missingMessage()
+{
+    return QStringLiteral("calc.js is missing from the app");
+}
+
+QString ScriptContext::notLoadedMessage()
+{
+    return QStringLiteral("calc.js did not load");
+}
+
+ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {nullptr, missingMessage()};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {nullptr, missingMessage()};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString source = decoder(bytes);
+    if (decoder.hasError())
+        return {nullptr, missingMessage()};
+
+    auto impl = std::make_unique<Impl>();
+    impl->log = std::move(log);
+    impl->context = JSGlobalContextCreate(nullptr);
+    JSGlobalContextRef ctx = impl->context;
+    JSObjectRef global = JSContextGetGlobalObject(ctx);
+
+    // Taken before the script runs, so a script that replaces it cannot
+    // make a refused name look accepted.
+    {
+        JsString code("Object.prototype.hasOwnProperty");
+        JSValueRef fn = JSEvaluateScript(ctx, code.get(), nullptr, nullptr, 1, nullptr);
+        if (fn && JSValueIsObject(ctx, fn)) {
+            impl->hasOwn = JSValueToObject(ctx, fn, nullptr);
+            JSValueProtect(ctx, impl->hasOwn);
+        }
+    }
+    ScriptNatives::install(ctx);
+
+    JsString text(source);
+    JsString location(QUrl::fromLocalFile(path).toString());
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(ctx, text.get(), nullptr, location.get(), 1, &exception);
+    if (exception)
+        impl->report(exception);
+
+    JSValueRef api = impl->property(global, "Tallyvane");
+    // A Tallyvane that is not an object has nothing to call: the script did
+    // not load as far as the sheet is concerned.
+    if (!api || !JSValueIsObject(ctx, api))
+        return {nullptr, notLoadedMessage()};
+    impl->api = JSValueToObject(ctx, api, nullptr);
+    JSValueProtect(ctx, impl->api);
+    return {std::unique_ptr<ScriptContext>(new ScriptContext(std::move(impl))), QString()};
+}
+
+std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
+{
+    JSValueRef args[] = {d->string(text)};
+    JSValueRef result = d->call("evaluate", 1, args);
+    if (!result || !JSValueIsObject(d->context, result))
+        return std::nullopt;
+    JSObjectRef object = JSValueToObject(d->context, result, nullptr);
+    if (!object)
+        return std::nullopt;
+    Reply reply;
+    reply.err = d->field(object, "err");
+    reply.detail = d->field(object, "detail");
+    reply.head = d->field(object, "head");
+    reply.echo = d->field(object, "echo");
+    return reply;
+}
+
+void ScriptContext::setSign(const QString& sign)
+{
+    JSValueRef args[] = {d->string(sign)};
+    d->call("_varSign", 1, args);
+}
+
+void ScriptContext::setAnswer(const std::optional<QString>& value)
+{
+    JSValueRef args[] = {value ? d->string(*value) : JSValueMakeNull(d->context)};
+    d->call("_ans", 1, args);
+}
+
+void ScriptContext::forgetNames()
+{
+    if (d->names) {
+        JSValueUnprotect(d->context, d->names);
+        d->names = nullptr;
+    }
+    JSValueRef args[] = {JSValueMakeNull(d->context)};
+    d->call("_vars", 1, args);
+}
+
+bool ScriptContext::defineName(const QString& key, const QString& value)
+{
+    // One table for the whole evaluation, changed one name at a time, so a
+    // sheet with many names does not rebuild it after every naming line.
+    if (!d->names) {
+        d->names = JSObjectMake(d->context, nullptr, nullptr);
+        JSValueProtect(d->context, d->names);
+    }
+    JsString name(key);
+    JSObjectSetProperty(d->context, d->names, name.get(), d->string(value), kJSPropertyAttributeNone, nullptr);
+    JSValueRef args[] = {d->names};
+    if (d->hasOwnDefined(d->call("_vars", 1, args), key))
+        return true;
+    JSObjectDeleteProperty(d->context, d->names, name.get(), nullptr);
+    d->call("_vars", 1, args);
+    return false;
+}
+
+void ScriptContext::applyRates(const QString& json)
+{
+    JSObjectRef global = JSContextGetGlobalObject(d->context);
+    JSValueRef parsed = nullptr;
+    JSValueRef jsonValue = d->property(global, "JSON");
+    if (jsonValue && JSValueIsObject(d->context, jsonValue)) {
+        JSObjectRef jsonObject = JSValueToObject(d->context, jsonValue, nullptr);
+        JSValueRef parse = jsonObject ? d->property(jsonObject, "parse") : nullptr;
+        if (parse && JSValueIsObject(d->context, parse)) {
+            JSObjectRef fn = JSValueToObject(d->context, parse, nullptr);
+            if (fn && JSObjectIsFunction(d->context, fn)) {
+                JSValueRef args[] = {d->string(json)};
+                JSValueRef exception = nullptr;
+                parsed = JSObjectCallAsFunction(d->context, fn, jsonObject, 1, args, &exception);
+                if (exception) {
+                    d->report(exception);
+                    parsed = nullptr;
+                }
+            }
+        }
+    }
+    JSValueRef args[] = {parsed ? parsed : JSValueMakeNull(d->context)};
+    d->call("_rates", 1, args);
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The calculation script in a JavaScript context of its own. Not thread-safe:
+// the engine uses it from its queue only. JavaScriptCore stays behind this
+// class so that no other header needs it.
+class ScriptContext {
+public:
+    using LogSink = std::function<void(const QString&)>;
+
+    // The fields of one reply of the script's evaluate(), each as text;
+    // missing, undefined, null and empty fields are absent.
+    struct Reply {
+        std::optional<QString> err;
+        std::optional<QString> detail;
+        std::optional<QString> head;
+        std::optional<QString> echo;
+    };
+
+    struct Loaded {
+        std::unique_ptr<ScriptContext> context;   // null when the script did not load
+        QString error;                            // why, when it did not
+    };
+
+    // Reads the script at `path` and runs it. `log` receives one line per
+    // script exception, here and in every later call.
+    static Loaded load(const QString& path, LogSink log);
+
+    ~ScriptContext();
+    ScriptContext(const ScriptContext&) = delete;
+    ScriptContext& operator=(const ScriptContext&) = delete;
+
+    // Tallyvane.evaluate(text): nothing when it throws or returns no object.
+    std::optional<Reply> evaluate(const QString& text);
+
+    void setSign(const QString& sign);             // Tallyvane._varSign
+    void setAnswer(const std::optional<QString>& value);   // Tallyvane._ans
+
+    // The names table handed to Tallyvane._vars. forgetNames() passes null;
+    // defineName() adds one name to the table and reports whether the script
+    // took it (an own, defined property under the key); a refused name is
+    // removed and the script told again at once.
+    void forgetNames();
+    bool defineName(const QString& key, const QString& value);
+
+    // JSON.parse(json), then Tallyvane._rates with the result (null when
+    // the text does not parse).
+    void applyRates(const QString& json);
+
+    // Load messages, shown on every line of a sheet when loading fails.
+    static QString missingMessage();
+    static QString notLoadedMessage();
+
+private:
+    struct Impl;
+    explicit ScriptContext(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+#include "engine/CalcEngine.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using Kind = LineResult::Kind;
+
+namespace {
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<QString>& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = QString::fromLocal8Bit(old);
+        if (value)
+            setenv(name, QFile::encodeName(*value).constData(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, QFile::encodeName(*m_old).constData(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<QString> m_old;
+};
+
+// An engine over a resources folder that holds `script` as calc.js, or
+// nothing when `script` is empty.
+struct Host {
+    QTemporaryDir data;
+    QTemporaryDir resources;
+    QStringList log;
+    std::unique_ptr<CalcEngine> engine;
+
+    explicit Host(const QString& script)
+    {
+        if (!script.isEmpty())
+            QFile::copy(script, QDir(resources.path()).filePath(QStringLiteral("calc.js")));
+        EngineOptions options;
+        options.resourceFolder = resources.path();
+        options.dataFolder = data.path();
+        options.ratesURL = QString();
+        options.coinbaseURL = QString();
+        options.log = [this](const QString& line) { log.append(line); };
+        engine = std::make_unique<CalcEngine>(false, options);
+    }
+
+    LineResult line(const QString& text)
+    {
+        return engine->evaluateNow({text}, Syntax::Sign::Define, false).front();
+    }
+};
+
+LineResult error(const QString& detail)
+{
+    return {Kind::Error, std::nullopt, detail, std::nullopt, false};
+}
+
+} // namespace
+
+TEST(ScriptHost, StagedScriptLoadsAndAnswersArithmetic)
+{
+    QTemporaryDir data;
+    EngineOptions options;
+    options.dataFolder = data.path();
+    options.ratesURL = QString();
+    options.coinbaseURL = QString();
+    CalcEngine engine(false, options);
+    ASSERT_FALSE(engine.loadError()) << engine.loadError()->toStdString();
+
+    const struct {
+        const char* question;
+        const char* head;
+    } cases[] = {
+        {"2 + 3 * 4", "14"},     {"(2 + 3) * 4", "20"},   {"12,345,678 * 9", "111,111,102"},
+        {"-3 * -4", "12"},       {"2^10", "1,024"},       {"1/3", "0.3333"},
+        {"0.1 + 0.2", "0.3"},    {"-(4 + 6)", "-10"},     {"2 - -1", "3"},
+        {"1000000 * 1000000", "1,000,000,000,000"},
+    };
+    QStringList lines;
+    for (const auto& c : cases)
+        lines.append(QString::fromUtf8(c.question));
+    const auto results = engine.evaluateNow(lines, Syntax::Sign::Define, false);
+    ASSERT_EQ(results.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].toStdString());
+        EXPECT_EQ(results[i].kind, Kind::Answer);
+        EXPECT_EQ(results[i].display, QString::fromUtf8(cases[i].head));
+        EXPECT_TRUE(Syntax::isNumber(*results[i].display));
+    }
+    EXPECT_EQ(engine.evaluateNow({QStringLiteral("10 / 0")}, Syntax::Sign::Define, false).front().kind,
+              Kind::Error);
+}
+
+TEST(ScriptHost, ResourceWinsOverTheVariable)
+{
+    ScopedEnv js("RECKONETTE_JS", TestSupport::fixture(QStringLiteral("no-tallyvane.js")));
+    Host host(TestSupport::fixture(QStringLiteral("replies.js")));
+    EXPECT_FALSE(host.engine->loadError());
+}
+
+TEST(ScriptHost, VariableServesOnlyWithoutTheResource)
+{
+    const struct {
+        std::optional<QString> variable;
+        const char* loadError;
+    } cases[] = {
+        {TestSupport::fixture(QStringLiteral("replies.js")), nullptr},
+        {TestSupport::fixture(QStringLiteral("no-tallyvane.js")), "calc.js did not load"},
+        {TestSupport::fixture(QStringLiteral("does-not-exist.js")), "calc.js is missing from the app"},
+        {TestSupport::fixture(QStringLiteral("not-utf8.js")), "calc.js is missing from the app"},
+        {std::nullopt, "calc.js is missing from the app"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable.value_or(QStringLiteral("(unset)")).toStdString());
+        ScopedEnv js("RECKONETTE_JS", c.variable);
+        Host host{QString()};
+        if (c.loadError)
+            EXPECT_EQ(host.engine->loadError(), QString::fromUtf8(c.loadError));
+        else
+            EXPECT_FALSE(host.engine->loadError());
+    }
+}
+
+TEST(ScriptHost, FailedLoadMakesEveryLineAnError)
+{
+    Host host(TestSupport::fixture(QStringLiteral("no-tallyvane.js")));
+    ASSERT_EQ(host.engine->loadError(), QStringLiteral("calc.js did not load"));
+    const auto evaluation = host.engine->evaluateSheetNow(
+        {QStringLiteral("1"), QString(), QStringLiteral("# note"), QStringLiteral("2")}, Syntax::Sign::Define, true);
+    ASSERT_EQ(evaluation.lines.size(), 4);
+    for (const auto& r : evaluation.lines)
+        EXPECT_EQ(r, error(QStringLiteral("calc.js did not load")));
+    EXPECT_FALSE(evaluation.trailingSubtotal);
+    EXPECT_TRUE(host.engine->evaluateSheetNow({}, Syntax::Sign::Define, true).lines.isEmpty());
+}
+
+TEST(ScriptHost, RepliesBecomeResults)
+{
+    Host host(TestSupport::fixture(QStringLiteral("replies.js")));
+    ASSERT_FALSE(host.engine->loadError());
+    const QString phrase = CalcEngine::replacementPhrase();
+
+    const struct {
+        const char* question;
+        LineResult expected;
+    } cases[] = {
+        {"err", error(QStringLiteral("No such unit\nTry kg"))},
+        {"err-empty-detail", error(QStringLiteral("No such unit"))},
+        {"head", {Kind::Answer, QStringLiteral("42"),
+                  QStringLiteral("works ") + phrase + QStringLiteral("\nshown ") + phrase, std::nullopt, false}},
+        {"err-browser", error(QStringLiteral("Bad\nnot in this browser"))},
+        {"both", error(QStringLiteral("E"))},
+        {"numeric-head", {Kind::Answer, QStringLiteral("12"), std::nullopt, std::nullopt, false}},
+        {"null-fields", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false}},
+        // No usable reply: the line is text.
+        {"empty-head", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}},
+        {"nothing", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}},
+        {"number", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        EXPECT_EQ(host.line(QString::fromUtf8(c.question)), c.expected);
+    }
+}
+
+TEST(ScriptHost, ExceptionsAreLoggedAndGiveNoAnswer)
+{
+    Host host(TestSupport::fixture(QStringLiteral("replies.js")));
+    EXPECT_EQ(host.line(QStringLiteral("throws")).kind, Kind::Text);
+    ASSERT_FALSE(host.log.isEmpty());
+    EXPECT_EQ(host.log.front(), QStringLiteral("reckonette JS: Error: boom"));
+}
+
+TEST(ScriptHost, OnlyOwnPropertiesAcceptAName)
+{
+    Host host(TestSupport::fixture(QStringLiteral("replies.js")));
+    const auto results = host.engine->evaluateNow(
+        {QStringLiteral("rent := 5"), QStringLiteral("constructor := 5"), QStringLiteral("kg := 5")},
+        Syntax::Sign::Define, false);
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].kind, Kind::Assignment);
+    EXPECT_EQ(results[0].variable, QStringLiteral("rent"));
+    for (int i : {1, 2}) {
+        EXPECT_EQ(results[i].kind, Kind::Error);
+        EXPECT_TRUE(results[i].detail->endsWith(QStringLiteral("is a word reckonette already reads, so it can't be a name")));
+    }
+}

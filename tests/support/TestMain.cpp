@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // Anything that reaches for the data folder lands in a throwaway one.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    setenv("RECKONETTE_HOME", QFile::encodeName(home.path()).constData(), 1);
+    setenv("TZ", "UTC", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
