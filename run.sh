@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and answers questions with reckonette.
+# Installs what is missing, builds, and answers with reckonette.
+#   ./run.sh "20 kg in lb"     answers one question
+#   ./run.sh                   answers a sample sheet
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 install_missing_packages
 build_project > build.log 2>&1 || { cat build.log; exit 1; }
 
-sample='# a sample sheet
-20 + 30 * 2
-(1,200 + 300) / 4
+if [ $# -gt 0 ]; then
+  exec build/bin/reckonette --calc "$@"
+fi
 
-12
-30
+sample='# a sample sheet
+rent := 2,400
+rent / 3
+20 kg in lb
+31% tip on 197.50
+
+120
+45.5
 sum'
-printf '%s\n' "$sample" | build/bin/reckonette
+echo "$sample" | sed 's/^/  > /'
+echo "answers:"
+printf '%s\n' "$sample" | build/bin/reckonette --calc | sed 's/^/  = /'
+echo
+echo "Ask your own: ./run.sh \"20 kg in lb\", or build/bin/reckonette --calc \"3pm tokyo in london\""
+echo "(a sheet on standard input works too: printf '1\n2\nsum\n' | build/bin/reckonette --calc)"

@@ -1,24 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Until the terminal mode exists: answers the lines of a sheet read from
-// standard input, one answer per line.
-#include "engine/CalcEngine.h"
+// The process entry: "--calc" as the first argument runs the terminal mode,
+// decided before anything that needs a display exists.
+#include "terminal/CalcCommand.h"
 
-#include <QFile>
-#include <QTextStream>
+#include <cstdio>
+#include <cstring>
 
-int main()
+int main(int argc, char** argv)
 {
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return 1;
-    QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-
-    CalcEngine engine(true);
-    const auto results = engine.evaluateNow(lines, Syntax::Sign::Define, false);
-    QTextStream out(stdout);
-    for (const LineResult& r : results)
-        out << r.display.value_or(QString()) << '\n';
-    return 0;
+    if (argc >= 2 && std::strcmp(argv[1], "--calc") == 0) {
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args.append(QString::fromLocal8Bit(argv[i]));
+        return CalcCommand::run(args, CalcCommand::standardStreams());
+    }
+    std::fputs("reckonette: the window is not available in this build; "
+               "ask from the terminal with: reckonette --calc \"20 kg in lb\"\n",
+               stderr);
+    return 1;
 }

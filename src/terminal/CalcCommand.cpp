@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+#include "terminal/CalcCommand.h"
+
+#include "engine/Home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace CalcCommand {
+
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, n);
+    }
+}
+
+QByteArray line(const QString& text)
+{
+    return text.toUtf8() + '\n';
+}
+
+} // namespace
+
+Streams standardStreams()
+{
+    return {
+        [](const QByteArray& bytes) { return writeAll(STDOUT_FILENO, bytes); },
+        [](const QByteArray& bytes) { return writeAll(STDERR_FILENO, bytes); },
+        [] { return readAll(STDIN_FILENO); },
+        [] { return ::isatty(STDIN_FILENO) == 1; },
+    };
+}
+
+QString usage()
+{
+    return QStringLiteral("usage: calc \"20 kg in lb\"\n"
+                          "       calc 3pm tokyo in london\n"
+                          "       printf 'price := $8 \u00d7 3\\nprice in eur\\n' | calc\n"
+                          "\n"
+                          "Answers the way reckonette does.");
+}
+
+QString version()
+{
+    return QStringLiteral(RECKONETTE_VERSION);
+}
+
+QString failureMessage()
+{
+    return QStringLiteral("reckonette can't read that yet");
+}
+
+std::optional<QStringList> questions(const QStringList& args, const Streams& io)
+{
+    if (!args.isEmpty())
+        return QStringList{args.join(u' ')};
+    if (io.inputIsTerminal())
+        return std::nullopt;
+    // Malformed bytes become U+FFFD: a stray byte must not cost the answers.
+    QStringList pieces = QString::fromUtf8(io.readInput()).split(u'\n');
+    while (!pieces.isEmpty() && pieces.back().isEmpty())
+        pieces.removeLast();
+    return pieces;
+}
+
+Syntax::Sign sign(const QString& dataFolder)
+{
+    QFile file(QDir(dataFolder).filePath(QStringLiteral("settings.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return Syntax::Sign::Define;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return Syntax::Sign::Define;
+    const QJsonValue value = document.object().value(QStringLiteral("nameSign"));
+    if (!value.isString())
+        return Syntax::Sign::Define;
+    return Syntax::signFromText(value.toString()).value_or(Syntax::Sign::Define);
+}
+
+int run(const QStringList& args, const Streams& io, EngineOptions options)
+{
+    const bool one = args.size() == 1;
+    if (one && (args.front() == u"-h" || args.front() == u"--help"))
+        return io.out(line(usage())) ? exitSuccess : exitFailure;
+    if (one && args.front() == u"--version")
+        return io.out(line(version())) ? exitSuccess : exitFailure;
+
+    const auto asked = questions(args, io);
+    if (!asked) {
+        io.err(line(usage()));
+        return exitUsage;
+    }
+
+    if (options.dataFolder.isEmpty())
+        options.dataFolder = Home::url();
+    const QString dataFolder = options.dataFolder;
+    QList<LineResult> results;
+    {
+        CalcEngine engine(true, std::move(options));
+        if (const auto& error = engine.loadError()) {
+            io.err(line(*error));
+            return exitFailure;
+        }
+        results = engine.evaluateNow(*asked, sign(dataFolder), false);
+        // The engine ends here, with whatever rates refresh it still runs,
+        // before anything is written.
+    }
+
+    if (asked->size() == 1) {
+        const LineResult& result = results.front();
+        if (result.display)
+            return io.out(line(*result.display)) ? exitSuccess : exitFailure;
+        const QString message = result.detail ? result.detail->section(u'\n', 0, 0) : failureMessage();
+        io.err(line(message));
+        return exitFailure;
+    }
+
+    QByteArray text;
+    for (const LineResult& result : results)
+        text += line(result.display.value_or(QString()));
+    // An answer that cannot be written is a failure, not a success.
+    return io.out(text) ? exitSuccess : exitFailure;
+}
+
+} // namespace CalcCommand

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+#include "terminal/CalcCommand.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A run of the terminal mode with captured streams, over a data folder of
+// its own and the table-answering fixture script.
+struct CommandRun {
+    QByteArray out;
+    QByteArray err;
+    int status = -1;
+};
+
+CommandRun runCommand(const QStringList& args, const std::optional<QByteArray>& input, const char* settings = nullptr,
+               bool outputFails = false)
+{
+    QTemporaryDir data;
+    QTemporaryDir resources;
+    QFile::copy(TestSupport::fixture(QStringLiteral("replies.js")),
+                QDir(resources.path()).filePath(QStringLiteral("calc.js")));
+    if (settings)
+        TestSupport::writeFile(QDir(data.path()).filePath(QStringLiteral("settings.json")), settings);
+
+    CommandRun run;
+    CalcCommand::Streams io{
+        [&](const QByteArray& bytes) {
+            if (outputFails)
+                return false;
+            run.out += bytes;
+            return true;
+        },
+        [&](const QByteArray& bytes) {
+            run.err += bytes;
+            return true;
+        },
+        [&] { return input.value_or(QByteArray()); },
+        [&] { return !input.has_value(); },
+    };
+    EngineOptions options;
+    options.dataFolder = data.path();
+    options.resourceFolder = resources.path();
+    options.ratesURL = QString();
+    options.coinbaseURL = QString();
+    run.status = CalcCommand::run(args, io, options);
+    return run;
+}
+
+const QByteArray usageText = QString(CalcCommand::usage() + u'\n').toUtf8();
+const QByteArray cannotRead = "reckonette can't read that yet\n";
+
+struct CommandCase {
+    const char* name;
+    QStringList args;
+    std::optional<QByteArray> input;   // nullopt: standard input is a terminal
+    QByteArray out;
+    QByteArray err;
+    int status;
+};
+
+} // namespace
+
+TEST(CalcCommand, AnswersAsTheTableSays)
+{
+    const CommandCase cases[] = {
+        {"help", {QStringLiteral("-h")}, std::nullopt, usageText, "", 0},
+        {"long help", {QStringLiteral("--help")}, std::nullopt, usageText, "", 0},
+        {"help with more is a question", {QStringLiteral("-h"), QStringLiteral("x")}, std::nullopt, "", cannotRead, 1},
+        {"version", {QStringLiteral("--version")}, std::nullopt, QString(CalcCommand::version() + u'\n').toUtf8(), "", 0},
+        {"no question at a terminal", {}, std::nullopt, "", usageText, 64},
+        {"one argument", {QStringLiteral("42")}, std::nullopt, "42\n", "", 0},
+        {"words join into one question", {QStringLiteral("head")}, QByteArray("7\n"), "42\n", "", 0},
+        {"error shows its first line", {QStringLiteral("err")}, std::nullopt, "", "No such unit\n", 1},
+        {"unreadable single question", {QStringLiteral("buy"), QStringLiteral("milk")}, std::nullopt, "", cannotRead, 1},
+        {"comment alone", {QStringLiteral("# note")}, std::nullopt, "", cannotRead, 1},
+        {"empty input", {}, QByteArray(), "", "", 0},
+        {"line feeds only", {}, QByteArray("\n\n\n"), "", "", 0},
+        {"one line on input", {}, QByteArray("5\n"), "5\n", "", 0},
+        {"one unreadable line on input", {}, QByteArray("err\n"), "", "No such unit\n", 1},
+        {"several lines keep their places", {}, QByteArray("1\n\nerr\n2"), "1\n\n\n2\n", "", 0},
+        {"carriage returns reach the script", {}, QByteArray("5\r\n6\r\n"), "\n\n", "", 0},
+        {"invalid UTF-8 is replaced", {}, QByteArray("3\n\xff\n"), "3\n\n", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandRun run = runCommand(c.args, c.input);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(CalcCommand, NamingSignComesFromTheSettingsFile)
+{
+    const struct {
+        const char* settings;
+        const char* out;
+        int status;
+    } cases[] = {
+        {R"({"nameSign": "="})", "3\n", 0},
+        {R"({"nameSign": ":"})", "", 1},
+        {R"({"nameSign": 5})", "", 1},
+        {"not json", "", 1},
+        {R"(["="])", "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const CommandRun run = runCommand({QStringLiteral("a = 3")}, std::nullopt, c.settings);
+        EXPECT_EQ(run.out, QByteArray(c.out));
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(CalcCommand, UnwritableAnswerIsAFailure)
+{
+    EXPECT_EQ(runCommand({QStringLiteral("42")}, std::nullopt, nullptr, true).status, 1);
+    EXPECT_EQ(runCommand({}, QByteArray("1\n2\n"), nullptr, true).status, 1);
+}
+
+TEST(CalcCommand, LoadErrorStopsBeforeAnswering)
+{
+    QTemporaryDir data;
+    QTemporaryDir resources;
+    QFile::copy(TestSupport::fixture(QStringLiteral("no-tallyvane.js")),
+                QDir(resources.path()).filePath(QStringLiteral("calc.js")));
+    QByteArray out, err;
+    CalcCommand::Streams io{[&](const QByteArray& b) { out += b; return true; },
+                            [&](const QByteArray& b) { err += b; return true; },
+                            [] { return QByteArray(); }, [] { return false; }};
+    EngineOptions options;
+    options.dataFolder = data.path();
+    options.resourceFolder = resources.path();
+    EXPECT_EQ(CalcCommand::run({QStringLiteral("1")}, io, options), 1);
+    EXPECT_EQ(err, QByteArray("calc.js did not load\n"));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+// The real process, as a user runs it.
+class CalcProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        // A fresh rates cache: no run waits for the network.
+        const QByteArray rates = "{\"at\":" + QByteArray::number(QDateTime::currentSecsSinceEpoch())
+                                 + ",\"rates\":{\"base\":\"USD\",\"rates\":{\"EUR\":0.9},\"crypto\":{}}}";
+        TestSupport::writeFile(QDir(m_home.path()).filePath(QStringLiteral("rates.json")), rates);
+    }
+
+    // Runs a shell command line with RECKONETTE_HOME set; returns its status
+    // and what it wrote to standard output.
+    int shell(const QString& command, QByteArray* out = nullptr)
+    {
+        const QString outFile = QDir(m_home.path()).filePath(QStringLiteral("out.txt"));
+        const QString line = QStringLiteral("RECKONETTE_HOME='%1' %2 > '%3' 2>/dev/null")
+                                 .arg(m_home.path(), command, outFile);
+        const int raw = std::system(line.toUtf8().constData());
+        if (out) {
+            QFile file(outFile);
+            file.open(QIODevice::ReadOnly);
+            *out = file.readAll();
+        }
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    const QString binary = QStringLiteral(RECKONETTE_BINARY);
+    QTemporaryDir m_home;
+};
+
+TEST_F(CalcProcess, AnswersWithoutADisplay)
+{
+    QByteArray out;
+    EXPECT_EQ(shell(QStringLiteral("env -u DISPLAY -u WAYLAND_DISPLAY '%1' --calc 2+2").arg(binary), &out), 0);
+    EXPECT_EQ(out, QByteArray("4\n"));
+}
+
+TEST_F(CalcProcess, UsageAtATerminalEndsWithStatus64)
+{
+    EXPECT_EQ(shell(QStringLiteral("script -qec \"'%1' --calc\" /dev/null").arg(binary)), 64);
+}
+
+TEST_F(CalcProcess, FullOutputDeviceIsAFailure)
+{
+    const QString line = QStringLiteral("RECKONETTE_HOME='%1' '%2' --calc 1+1 > /dev/full").arg(m_home.path(), binary);
+    const int raw = std::system(line.toUtf8().constData());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+}
+
+TEST_F(CalcProcess, CommandScriptWorksThroughALink)
+{
+    const QString link = QDir(m_home.path()).filePath(QStringLiteral("calc"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(RECKONETTE_COMMAND_SCRIPT), link));
+    QByteArray out;
+    EXPECT_EQ(shell(QStringLiteral("'%1' 6 '*' 7").arg(link), &out), 0);
+    EXPECT_EQ(out, QByteArray("42\n"));
+}
+
+TEST_F(CalcProcess, OtherFirstArgumentsAreNotTheTerminalMode)
+{
+    for (const char* args : {"--CALC 1+1", "-calc 1+1", "1+1 --calc"}) {
+        SCOPED_TRACE(args);
+        QByteArray out;
+        shell(QStringLiteral("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen '%1' %2 </dev/null")
+                  .arg(binary, QString::fromUtf8(args)),
+              &out);
+        EXPECT_NE(out, QByteArray("2\n"));
+    }
+}
