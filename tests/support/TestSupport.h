@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/LineResult.h"
+
 #include <QString>
 
 #include <ostream>
@@ -19,4 +21,12 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const LineResult& r, std::ostream* out)
+{
+    static const char* const kinds[] = {"blank", "comment", "text", "answer", "assignment", "total", "subtotal", "error"};
+    *out << "{" << kinds[int(r.kind)] << ", display=" << (r.display ? r.display->toStdString() : "-")
+         << ", detail=" << (r.detail ? r.detail->toStdString() : "-")
+         << ", variable=" << (r.variable ? r.variable->toStdString() : "-") << ", derived=" << r.derived << "}";
 }

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// A whole-sheet evaluation with the real calculation script, as on every
+// edit: blocks of numbers, names, references, sums, conversions and prose.
+#include "engine/CalcEngine.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QStringList realisticSheet(int count)
+{
+    const QStringList block = {
+        QStringLiteral("# groceries"),
+        QStringLiteral("rent := 2,400"),
+        QStringLiteral("rent / 3"),
+        QStringLiteral("Lunch: 12 × 3"),
+        QStringLiteral("20 kg in lb"),
+        QStringLiteral("in kg"),
+        QStringLiteral("1,250 + 300"),
+        QStringLiteral("buy milk and eggs"),
+        QStringLiteral("@3 * 2"),
+        QStringLiteral("31% tip on 197.50"),
+        QStringLiteral("$1,200"),
+        QStringLiteral("(1 + 2) * 3 ^ 2"),
+        QStringLiteral("sum"),
+        QStringLiteral(""),
+    };
+    QStringList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QString line = block[i % block.size()];
+        // References point into the current block.
+        if (line.startsWith(u'@'))
+            line = u'@' + QString::number(i - 6 + 1) + line.mid(2);
+        lines.append(line);
+    }
+    return lines;
+}
+
+void runSheet(benchmark::State& state)
+{
+    QTemporaryDir data;
+    EngineOptions options;
+    options.dataFolder = data.path();
+    options.ratesURL = QString();
+    options.coinbaseURL = QString();
+    CalcEngine engine(false, options);
+    const QStringList lines = realisticSheet(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.evaluateSheetNow(lines, Syntax::Sign::Define, true));
+    state.SetItemsProcessed(state.iterations() * lines.size());
+    state.counters["us_per_line"] =
+        benchmark::Counter(double(lines.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(runSheet)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void totalAround(benchmark::State& state)
+{
+    QTemporaryDir data;
+    EngineOptions options;
+    options.dataFolder = data.path();
+    options.ratesURL = QString();
+    options.coinbaseURL = QString();
+    CalcEngine engine(false, options);
+    QStringList lines;
+    for (int i = 0; i < state.range(0); ++i)
+        lines.append(QString::number(i));
+    const auto results = engine.evaluateNow(lines, Syntax::Sign::Define, false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.total(results, results.size() / 2));
+}
+BENCHMARK(totalAround)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
