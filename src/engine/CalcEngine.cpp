@@ -2,6 +2,7 @@
 #include "engine/CalcEngine.h"
 
 #include "engine/Home.h"
+#include "engine/RatesRefresh.h"
 #include "engine/Resources.h"
 #include "engine/ScriptContext.h"
 #include "engine/SerialQueue.h"
@@ -61,14 +62,22 @@ CalcEngine::CalcEngine(bool waitingForRates, EngineOptions options)
         m_options.dataFolder = Home::url();
     if (m_options.resourceFolder.isEmpty())
         m_options.resourceFolder = Resources::folder();
+    if (!m_options.ratesURL)
+        m_options.ratesURL = ratesURL();
+    if (!m_options.coinbaseURL)
+        m_options.coinbaseURL = coinbaseURL();
 
     m_queue = std::make_unique<SerialQueue>("reckonette-calc", engineStackSize);
+    m_refresh = std::make_unique<Refresh>();
+    m_ratesNotice = std::make_shared<RatesNotice>();
     m_queue->sync([this] { load(m_options.resourceFolder); });
     loadRates(waitingForRates);
 }
 
 CalcEngine::~CalcEngine()
 {
+    // A refresh may still hand rates to the script: end it while the queue runs.
+    stopRefreshes();
     // The script context is released on the thread that used it.
     m_queue->finish([this] { m_context.reset(); });
 }
@@ -106,16 +115,6 @@ void CalcEngine::load(const QString& resourceFolder)
     m_context = std::move(loaded.context);
     if (!m_context)
         m_loadError = loaded.error;
-}
-
-void CalcEngine::setOnRatesChanged(std::function<void()> callback)
-{
-    std::lock_guard lock(m_callbackMutex);
-    m_onRatesChanged = std::move(callback);
-}
-
-void CalcEngine::loadRates(bool)
-{
 }
 
 void CalcEngine::evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,

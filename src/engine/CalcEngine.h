@@ -4,16 +4,19 @@
 #include "engine/LineResult.h"
 #include "engine/Syntax.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+class QJsonObject;
 class ScriptContext;
 class SerialQueue;
 
@@ -26,8 +29,8 @@ using MainQueue = std::function<void(std::function<void()>)>;
 struct EngineOptions {
     QString resourceFolder;   // holds calc.js; empty for Resources::folder()
     QString dataFolder;       // holds rates.json; empty for Home::url()
-    std::optional<QString> ratesURL;      // empty for the build setting
-    std::optional<QString> coinbaseURL;   // empty for the build setting
+    std::optional<QString> ratesURL;      // absent for the build setting; empty: no refresh
+    std::optional<QString> coinbaseURL;   // absent for the build setting
     MainQueue mainQueue;
     std::function<void(const QString&)> log;   // script exceptions; syslog by default
 };
@@ -36,7 +39,12 @@ struct EngineOptions {
 // in a context of its own and is only ever used on the engine's queue.
 class CalcEngine {
 public:
+    // Loads the script, hands it the cached currency rates and starts a
+    // refresh when they are old; with waitingForRates, waits for that
+    // refresh, at most rateWait.
     explicit CalcEngine(bool waitingForRates, EngineOptions options = {});
+    // Ends a running refresh and waits for its thread. Never release an
+    // engine from inside a refresh's `then`.
     ~CalcEngine();
     CalcEngine(const CalcEngine&) = delete;
     CalcEngine& operator=(const CalcEngine&) = delete;
@@ -50,6 +58,22 @@ public:
 
     // Run on the main queue after fresh currency rates reached the script.
     void setOnRatesChanged(std::function<void()> callback);
+
+    // Fetches fresh rates on a thread of the engine's own and returns at
+    // once: our endpoint first, completed with crypto-currency rates from
+    // the public service when it sent none; the result is cached, handed to
+    // the script and announced. `then` runs exactly once when the refresh
+    // ends, whatever the outcome, on the refresh's thread (at once, on this
+    // thread, when there is no address to ask).
+    void fetchRates(std::function<void()> then = {});
+
+    // The build's addresses of the two rates services.
+    static QString ratesURL();
+    static QString coinbaseURL();
+    static const QSet<QString>& cryptoCodes();
+
+    // How long a terminal-mode engine waits for its first refresh.
+    static constexpr auto rateWait = std::chrono::seconds(4);
 
     // Evaluates on the engine's queue and delivers on the main queue. A run
     // still waiting when a newer one is queued is skipped: only the newest
@@ -85,7 +109,16 @@ public:
 
 private:
     void load(const QString& resourceFolder);
+
+    // The currency rates; see RatesRefresh.cpp.
+    struct Refresh;
+    struct RatesNotice;
     void loadRates(bool waiting);
+    void refresh();
+    void finishRefresh(const QJsonObject& payload);
+    void applyRates(const QByteArray& json);
+    void stopRefreshes();
+
     SheetEvaluation run(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
 
     // The pieces of the pipeline that ask the script; all run on the queue.
@@ -103,7 +136,7 @@ private:
     std::unique_ptr<SerialQueue> m_queue;
     std::unique_ptr<ScriptContext> m_context;
     std::optional<QString> m_loadError;
-    std::mutex m_callbackMutex;
-    std::function<void()> m_onRatesChanged;
+    std::unique_ptr<Refresh> m_refresh;
+    std::shared_ptr<RatesNotice> m_ratesNotice;   // queued announcements hold it weakly
     std::atomic<quint64> m_newestEvaluation{0};
 };

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "engine/RatesCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <charconv>
+#include <cmath>
+
+namespace RatesCache {
+
+namespace {
+
+const QSet<QString>& alwaysKnown()
+{
+    static const QSet<QString> codes{
+        QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("GBP"), QStringLiteral("JPY"),
+        QStringLiteral("CHF"), QStringLiteral("CAD"), QStringLiteral("AUD"),
+    };
+    return codes;
+}
+
+std::optional<QJsonObject> jsonObject(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// Locale-free and whole-text only; "inf" and "nan" parse and are then
+// dropped as not finite.
+std::optional<double> positiveNumber(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    double value = 0;
+    const char* end = bytes.constData() + bytes.size();
+    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString filePath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("rates.json"));
+}
+
+std::optional<Entry> read(const QString& dataFolder)
+{
+    QFile file(filePath(dataFolder));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto object = jsonObject(file.readAll());
+    if (!object)
+        return std::nullopt;
+    const QJsonValue at = object->value(QLatin1String("at"));
+    const QJsonValue rates = object->value(QLatin1String("rates"));
+    if (!at.isDouble() || !rates.isObject())
+        return std::nullopt;
+    return Entry{at.toDouble(), rates.toObject()};
+}
+
+bool isFresh(const Entry& entry, double now)
+{
+    const double age = now - entry.at;
+    return age >= 0 && age < double(maxAge.count()) && entry.rates.contains(QLatin1String("crypto"));
+}
+
+bool write(const QString& dataFolder, const QJsonObject& payload, double now)
+{
+    const QJsonObject file{{QStringLiteral("at"), now}, {QStringLiteral("rates"), payload}};
+    QSaveFile out(filePath(dataFolder));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = QJsonDocument(file).toJson(QJsonDocument::Compact);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+double now()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<QJsonObject> payloadFrom(long status, const QByteArray& body)
+{
+    if (status != 200)
+        return std::nullopt;
+    auto payload = jsonObject(body);
+    if (!payload || !payload->contains(QLatin1String("rates")))
+        return std::nullopt;
+    return payload;
+}
+
+QSet<QString> knownCodes(const QJsonObject& payload)
+{
+    QSet<QString> known = alwaysKnown();
+    const QJsonValue rates = payload.value(QLatin1String("rates"));
+    if (rates.isObject())
+        for (const QString& code : rates.toObject().keys())
+            known.insert(code);
+    const QJsonValue wide = payload.value(QLatin1String("wide"));
+    if (wide.isObject()) {
+        const QJsonValue wideRates = wide.toObject().value(QLatin1String("rates"));
+        if (wideRates.isObject())
+            for (const QString& code : wideRates.toObject().keys())
+                known.insert(code);
+    }
+    return known;
+}
+
+const QSet<QString>& cryptoCodes()
+{
+    static const QSet<QString> codes{
+        QStringLiteral("BTC"),  QStringLiteral("ETH"),  QStringLiteral("USDT"), QStringLiteral("USDC"),
+        QStringLiteral("SOL"),  QStringLiteral("BNB"),  QStringLiteral("XRP"),  QStringLiteral("ADA"),
+        QStringLiteral("DOGE"), QStringLiteral("LTC"),  QStringLiteral("DOT"),  QStringLiteral("AVAX"),
+        QStringLiteral("MATIC"), QStringLiteral("BCH"), QStringLiteral("XLM"),  QStringLiteral("XMR"),
+        QStringLiteral("TRX"),  QStringLiteral("LINK"), QStringLiteral("SHIB"),
+    };
+    return codes;
+}
+
+std::optional<QJsonObject> cryptoRecord(long status, const QByteArray& body, const QSet<QString>& known,
+                                        QDate today)
+{
+    if (status != 200)
+        return std::nullopt;
+    const auto reply = jsonObject(body);
+    if (!reply)
+        return std::nullopt;
+    const QJsonValue data = reply->value(QLatin1String("data"));
+    if (!data.isObject())
+        return std::nullopt;
+    const QJsonValue ratesValue = data.toObject().value(QLatin1String("rates"));
+    if (!ratesValue.isObject())
+        return std::nullopt;
+    const QJsonObject rates = ratesValue.toObject();
+    // One value of another type makes the whole reply suspect.
+    for (auto it = rates.begin(); it != rates.end(); ++it)
+        if (!it.value().isString())
+            return std::nullopt;
+
+    QJsonObject kept;
+    bool anyCrypto = false;
+    for (auto it = rates.begin(); it != rates.end(); ++it) {
+        const bool crypto = cryptoCodes().contains(it.key());
+        if (!crypto && !known.contains(it.key()))
+            continue;
+        if (const auto value = positiveNumber(it.value().toString())) {
+            kept.insert(it.key(), *value);
+            anyCrypto = anyCrypto || crypto;
+        }
+    }
+    if (!anyCrypto)
+        return std::nullopt;
+    return QJsonObject{
+        {QStringLiteral("base"), QStringLiteral("USD")},
+        {QStringLiteral("date"), today.toString(Qt::ISODate)},
+        {QStringLiteral("source"), QStringLiteral("Coinbase")},
+        {QStringLiteral("rates"), kept},
+    };
+}
+
+} // namespace RatesCache

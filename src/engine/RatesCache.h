@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// The currency rates kept in "rates.json" in the data folder, and the
+// pieces of a refresh that only look at data: which replies count, which
+// codes are known, and the crypto record built from the public service.
+namespace RatesCache {
+
+// Older rates are refreshed when an engine starts.
+inline constexpr auto maxAge = std::chrono::seconds(3600);
+
+// The file in the data folder.
+QString filePath(const QString& dataFolder);
+
+// What the file holds: when it was written and the rates payload.
+struct Entry {
+    double at = 0;   // seconds since 1970-01-01 UTC
+    QJsonObject rates;
+};
+
+// Nothing when the file is missing, unreadable or of the wrong shape.
+std::optional<Entry> read(const QString& dataFolder);
+
+// Fresh: younger than an hour and holding crypto rates. A time in the
+// future means the clock was wrong when it was written: stale.
+bool isFresh(const Entry& entry, double now);
+
+// Replaces the file whole (written aside, then renamed), so a process that
+// ends mid-write never leaves a torn cache. False when it could not.
+bool write(const QString& dataFolder, const QJsonObject& payload, double now);
+
+// The seconds since 1970-01-01 UTC, with fraction.
+double now();
+
+// The payload of a rates endpoint reply with status 200: a JSON object
+// with a member "rates" (of any type). Nothing otherwise.
+std::optional<QJsonObject> payloadFrom(long status, const QByteArray& body);
+
+// Always-known codes, plus the keys of the payload's "rates" and
+// "wide"."rates" where those are objects.
+QSet<QString> knownCodes(const QJsonObject& payload);
+
+// The crypto-currency codes taken from the public service.
+const QSet<QString>& cryptoCodes();
+
+// The crypto record made from a public-service reply with status 200,
+// dated `today`: nothing when the reply is unusable (no JSON object, no
+// "data"."rates" object, a value that is not text) or keeps no crypto code.
+// Kept are crypto and known codes whose text is a finite number above 0.
+std::optional<QJsonObject> cryptoRecord(long status, const QByteArray& body, const QSet<QString>& known,
+                                        QDate today);
+
+} // namespace RatesCache

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The engine's currency rates: the cached ones at start, one refresh.
+#include "engine/RatesRefresh.h"
+
+#include "engine/BuildSettings.h"
+#include "engine/RatesCache.h"
+#include "engine/ScriptContext.h"
+#include "engine/SerialQueue.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+#include <condition_variable>
+
+namespace {
+
+// Signalled once; outlives a waiter that gave up.
+struct Signal {
+    void notify()
+    {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+    }
+    void waitFor(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, limit, [this] { return done; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+} // namespace
+
+QString CalcEngine::ratesURL()
+{
+    static const QString url = QString::fromUtf8(BuildSettings::ratesURL);
+    return url;
+}
+
+QString CalcEngine::coinbaseURL()
+{
+    static const QString url = QString::fromUtf8(BuildSettings::coinbaseURL);
+    return url;
+}
+
+const QSet<QString>& CalcEngine::cryptoCodes()
+{
+    return RatesCache::cryptoCodes();
+}
+
+void CalcEngine::setOnRatesChanged(std::function<void()> callback)
+{
+    m_ratesNotice->set(std::move(callback));
+}
+
+void CalcEngine::loadRates(bool waiting)
+{
+    if (const auto cached = RatesCache::read(m_options.dataFolder)) {
+        applyRates(QJsonDocument(cached->rates).toJson(QJsonDocument::Compact));
+        if (RatesCache::isFresh(*cached, RatesCache::now()))
+            return;
+    }
+    if (!waiting) {
+        fetchRates();
+        return;
+    }
+    // The terminal answers with whatever rates it has after the wait; the
+    // refresh may still finish later and signal nobody.
+    auto finished = std::make_shared<Signal>();
+    fetchRates([finished] { finished->notify(); });
+    finished->waitFor(rateWait);
+}
+
+void CalcEngine::fetchRates(std::function<void()> then)
+{
+    // No address, or one we refuse: as a request that failed.
+    if (!Http::isAllowed(*m_options.ratesURL) || m_refresh->cancel.isCancelled()) {
+        if (then)
+            then();
+        return;
+    }
+    std::lock_guard lock(m_refresh->mutex);
+    m_refresh->workers.remove_if([](Refresh::Worker& worker) {
+        if (!worker.done->load() || worker.thread.get_id() == std::this_thread::get_id())
+            return false;
+        worker.thread.join();
+        return true;
+    });
+    Refresh::Worker& worker = m_refresh->workers.emplace_back();
+    worker.thread = std::thread([this, done = worker.done, then = std::move(then)] {
+        refresh();
+        if (then)
+            then();
+        // Nothing of the engine is touched from here on.
+        done->store(true);
+    });
+}
+
+void CalcEngine::refresh()
+{
+    Http::Cancel& cancel = m_refresh->cancel;
+    const auto reply = Http::get(*m_options.ratesURL, &cancel);
+    // Released before our endpoint answered: nothing to finish.
+    if (!reply || cancel.isCancelled())
+        return;
+    auto payload = RatesCache::payloadFrom(reply->status, reply->body);
+    if (!payload)
+        return;
+    if (!payload->contains(QLatin1String("crypto"))) {
+        // A release from here on only cuts this request short: the
+        // endpoint's rates are still cached.
+        const QSet<QString> known = RatesCache::knownCodes(*payload);
+        if (const auto coins = Http::get(*m_options.coinbaseURL, &cancel)) {
+            const QDate today = QDateTime::currentDateTimeUtc().date();
+            if (auto record = RatesCache::cryptoRecord(coins->status, coins->body, known, today))
+                payload->insert(QStringLiteral("crypto"), *record);
+        }
+    }
+    finishRefresh(*payload);
+}
+
+void CalcEngine::finishRefresh(const QJsonObject& payload)
+{
+    const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
+    // A cache that cannot be written still leaves fresh rates for this run.
+    RatesCache::write(m_options.dataFolder, payload, RatesCache::now());
+    applyRates(json);
+    std::weak_ptr<RatesNotice> notice = m_ratesNotice;
+    m_options.mainQueue([notice] {
+        if (auto n = notice.lock())
+            n->run();
+    });
+}
+
+void CalcEngine::applyRates(const QByteArray& json)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(json);
+    if (decoder.hasError())
+        return;
+    // Between evaluations, never in the middle of one.
+    m_queue->sync([&] {
+        if (m_context)
+            m_context->applyRates(text);
+    });
+}
+
+void CalcEngine::stopRefreshes()
+{
+    m_refresh->cancel.cancel();
+    std::list<Refresh::Worker> workers;
+    {
+        std::lock_guard lock(m_refresh->mutex);
+        workers.swap(m_refresh->workers);
+    }
+    for (Refresh::Worker& worker : workers) {
+        // Released from its own `then`: that thread touches nothing more.
+        if (worker.thread.get_id() == std::this_thread::get_id())
+            worker.thread.detach();
+        else if (worker.thread.joinable())
+            worker.thread.join();
+    }
+}

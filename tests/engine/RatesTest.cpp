@@ -1,0 +1,396 @@
+// SPDX-License-Identifier: MIT
+#include "engine/CalcEngine.h"
+#include "engine/RatesCache.h"
+#include "support/LoopbackServer.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr char ratesPath[] = "/api/rates";
+constexpr char coinbasePath[] = "/v2/exchange-rates";
+
+QJsonObject object(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QByteArray compact(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+LoopbackServer::Reply ok(const QByteArray& body)
+{
+    return {200, body, {}, false, true};
+}
+
+LoopbackServer::Reply stalled()
+{
+    return {200, {}, {}, true, true};
+}
+
+// Jobs for the main queue, run by the test's own thread when it asks.
+class MainQueueStub {
+public:
+    MainQueue queue()
+    {
+        return [this](std::function<void()> job) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_jobs.push_back(std::move(job));
+            }
+            m_added.notify_all();
+        };
+    }
+
+    // Runs every queued job on the calling thread; how many ran.
+    int runAll()
+    {
+        std::deque<std::function<void()>> jobs;
+        {
+            std::lock_guard lock(m_mutex);
+            jobs.swap(m_jobs);
+        }
+        for (auto& job : jobs)
+            job();
+        return int(jobs.size());
+    }
+
+    bool waitForJob(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_added.wait_for(lock, limit, [this] { return !m_jobs.empty(); });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::deque<std::function<void()>> m_jobs;
+};
+
+// An engine whose script keeps the rates it gets, talking to a loopback
+// server that plays both rates services.
+struct RatesHost {
+    LoopbackServer server;
+    QTemporaryDir data;
+    QTemporaryDir resources;
+    MainQueueStub main;
+    std::unique_ptr<CalcEngine> engine;
+
+    RatesHost()
+    {
+        QFile::copy(TestSupport::fixture(QStringLiteral("rates.js")),
+                    QDir(resources.path()).filePath(QStringLiteral("calc.js")));
+    }
+
+    void start(bool waiting, const QString& dataFolder = QString())
+    {
+        EngineOptions options;
+        options.resourceFolder = resources.path();
+        options.dataFolder = dataFolder.isEmpty() ? data.path() : dataFolder;
+        options.ratesURL = server.url(ratesPath);
+        options.coinbaseURL = server.url(QByteArray(coinbasePath) + "?currency=USD");
+        options.mainQueue = main.queue();
+        options.log = [](const QString&) {};
+        engine = std::make_unique<CalcEngine>(waiting, options);
+        ASSERT_FALSE(engine->loadError());
+    }
+
+    QString ask(const QString& question)
+    {
+        return engine->evaluateNow({question}, Syntax::Sign::Define, false).front().display.value_or(QString());
+    }
+
+    // What reached the script's _rates; nothing before any rates did.
+    std::optional<QJsonObject> scriptRates()
+    {
+        const QString text = ask(QStringLiteral("rates?"));
+        if (text == QLatin1String("none"))
+            return std::nullopt;
+        return QJsonDocument::fromJson(text.toUtf8()).object();
+    }
+
+    int scriptRateCalls() { return ask(QStringLiteral("rates calls?")).toInt(); }
+
+    QString cachePath() const { return QDir(data.path()).filePath(QStringLiteral("rates.json")); }
+
+    QByteArray cacheBytes() const
+    {
+        QFile file(cachePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void seedCache(const QJsonObject& payload, double age)
+    {
+        const QJsonObject file{{QStringLiteral("at"), RatesCache::now() - age}, {QStringLiteral("rates"), payload}};
+        ASSERT_TRUE(TestSupport::writeFile(cachePath(), compact(file)));
+    }
+};
+
+const char* const endpointPayload =
+    R"({"base":"USD","date":"2026-01-02","rates":{"EUR":0.95,"SEK":10.5},"wide":{"rates":{"NOK":10.9}}})";
+
+} // namespace
+
+TEST(Rates, CacheDecidesWhatIsAppliedAndWhetherToRefresh)
+{
+    const QByteArray withCrypto = R"({"rates":{"EUR":0.9},"crypto":{"rates":{"BTC":0.00001}}})";
+    const QByteArray withoutCrypto = R"({"rates":{"EUR":0.9}})";
+    const struct {
+        const char* name;
+        double age;       // seconds before now when the cache was written
+        QByteArray rates;
+        QByteArray raw;   // the whole file instead, when set
+        bool applied;
+        bool refreshed;
+    } cases[] = {
+        {"3599 s old with crypto", 3599, withCrypto, {}, true, false},
+        {"3600 s old with crypto", 3600, withCrypto, {}, true, true},
+        {"fresh without crypto", 0, withoutCrypto, {}, true, true},
+        {"written a minute in the future", -60, withCrypto, {}, true, true},
+        {"\"rates\" is a list", 0, "[]", {}, false, true},
+        {"not JSON", 0, {}, "{\"at\": 1", false, true},
+        {"not an object", 0, {}, "[1, 2]", false, true},
+        {"\"at\" is text", 0, {}, R"({"at":"1","rates":{"crypto":{}}})", false, true},
+        {"no \"at\"", 0, {}, R"({"rates":{"crypto":{}}})", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = !c.raw.isEmpty() ? c.raw
+            : R"({"at":)" + QByteArray::number(RatesCache::now() - c.age, 'f', 3) + R"(,"rates":)" + c.rates + "}";
+        RatesHost host;
+        // The endpoint fails, so the script keeps what the cache gave it.
+        host.server.reply(ratesPath, {500, endpointPayload, {}, false, true});
+        ASSERT_TRUE(TestSupport::writeFile(host.cachePath(), file));
+        host.start(true);
+
+        EXPECT_EQ(host.server.hits(ratesPath), c.refreshed ? 1 : 0);
+        EXPECT_EQ(host.server.hits(coinbasePath), 0);
+        if (c.applied) {
+            const QJsonObject cached = QJsonDocument::fromJson(c.rates).object();
+            EXPECT_EQ(host.scriptRates(), cached);
+            EXPECT_EQ(host.scriptRateCalls(), 1);
+        } else {
+            EXPECT_FALSE(host.scriptRates());
+        }
+        EXPECT_EQ(host.cacheBytes(), file);
+        EXPECT_EQ(host.main.runAll(), 0);
+    }
+}
+
+TEST(Rates, EndpointCryptoIsCachedAndAppliedAsItCame)
+{
+    RatesHost host;
+    // "crypto" of any shape marks the payload complete.
+    const QJsonObject payload = object(R"({"rates":{"EUR":0.95},"crypto":"ours","extra":[1,2]})");
+    host.server.reply(ratesPath, ok(compact(payload)));
+    const double before = RatesCache::now();
+    host.start(true);
+
+    EXPECT_EQ(host.server.hits(coinbasePath), 0);
+    const auto cache = RatesCache::read(host.data.path());
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->rates, payload);
+    EXPECT_GE(cache->at, before);
+    EXPECT_LE(cache->at, RatesCache::now());
+    EXPECT_EQ(host.scriptRates(), payload);
+    EXPECT_EQ(host.main.runAll(), 1);
+}
+
+TEST(Rates, PublicServiceCompletesTheCryptoRates)
+{
+    const QByteArray huge = R"({"data":{"rates":{"BTC":"0.00001","pad":")" + QByteArray(3 << 20, 'x') + "\"}}}";
+    const struct {
+        const char* name;
+        LoopbackServer::Reply reply;
+        const char* cryptoRates;   // the record's rates; null for no record
+    } cases[] = {
+        {"known and crypto codes kept",
+         ok(R"({"data":{"currency":"USD","rates":{"EUR":"0.94","BTC":"0.0000105","ZZZ":"3","SEK":"10.4",)"
+            R"("NOK":"10.8","GBP":"0.79"}}})"),
+         R"({"EUR":0.94,"BTC":0.0000105,"SEK":10.4,"NOK":10.8,"GBP":0.79})"},
+        {"zero, negative, words, infinities dropped",
+         ok(R"({"data":{"rates":{"BTC":"0","ETH":"-1","SOL":"abc","XRP":"inf","DOGE":"nan","ADA":"",)"
+            R"("TRX":" 2","LTC":"2.5"}}})"),
+         R"({"LTC":2.5})"},
+        {"only known codes", ok(R"({"data":{"rates":{"EUR":"0.94","ZZZ":"1"}}})"), nullptr},
+        {"no usable crypto value", ok(R"({"data":{"rates":{"BTC":"0","ETH":"abc","EUR":"0.94"}}})"), nullptr},
+        {"a number instead of text", ok(R"({"data":{"rates":{"BTC":0.00001,"EUR":"0.94"}}})"), nullptr},
+        {"status 500", {500, R"({"data":{"rates":{"BTC":"0.00001"}}})", {}, false, true}, nullptr},
+        {"not JSON", ok("<html>busy</html>"), nullptr},
+        {"\"data\" is a list", ok(R"({"data":[]})"), nullptr},
+        {"\"rates\" is text", ok(R"({"data":{"rates":"BTC"}})"), nullptr},
+        {"over the size cap", ok(huge), nullptr},
+    };
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RatesHost host;
+        host.server.reply(ratesPath, ok(endpointPayload));
+        host.server.reply(coinbasePath, c.reply);
+        host.start(true);
+
+        QJsonObject expected = object(endpointPayload);
+        if (c.cryptoRates)
+            expected.insert(QStringLiteral("crypto"), QJsonObject{
+                {QStringLiteral("base"), QStringLiteral("USD")},
+                {QStringLiteral("date"), today},
+                {QStringLiteral("source"), QStringLiteral("Coinbase")},
+                {QStringLiteral("rates"), object(c.cryptoRates)},
+            });
+        EXPECT_EQ(host.server.hits(coinbasePath), 1);
+        const auto cache = RatesCache::read(host.data.path());
+        ASSERT_TRUE(cache);
+        EXPECT_EQ(cache->rates, expected);
+        EXPECT_EQ(host.scriptRates(), expected);
+        EXPECT_EQ(host.main.runAll(), 1);
+    }
+}
+
+TEST(Rates, FailedEndpointChangesNothing)
+{
+    const QByteArray huge = R"({"rates":{"EUR":0.95},"pad":")" + QByteArray(3 << 20, 'x') + "\"}";
+    const struct {
+        const char* name;
+        LoopbackServer::Reply reply;
+    } cases[] = {
+        {"status 500", {500, endpointPayload, {}, false, true}},
+        {"not JSON", ok("<html>busy</html>")},
+        {"empty body", ok("")},
+        {"a list", ok("[1, 2]")},
+        {"no \"rates\"", ok(R"({"base":"USD"})")},
+        {"over the size cap", ok(huge)},
+        {"over the size cap, no length", {200, huge, {}, false, false}},
+        {"a redirect", {302, "", "Location: /elsewhere\r\n", false, true}},
+    };
+    const QJsonObject cached = object(R"({"rates":{"EUR":0.9},"crypto":{"rates":{"BTC":0.00001}}})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RatesHost host;
+        host.server.reply(ratesPath, c.reply);
+        host.server.reply("/elsewhere", ok(endpointPayload));
+        host.seedCache(cached, 7200);
+        const QByteArray before = host.cacheBytes();
+        host.start(true);
+
+        EXPECT_EQ(host.server.hits(ratesPath), 1);
+        EXPECT_EQ(host.server.hits(coinbasePath), 0);
+        EXPECT_EQ(host.server.hits("/elsewhere"), 0);
+        EXPECT_EQ(host.cacheBytes(), before);
+        EXPECT_EQ(host.scriptRates(), cached);
+        EXPECT_EQ(host.scriptRateCalls(), 1);
+        EXPECT_EQ(host.main.runAll(), 0);
+    }
+}
+
+TEST(Rates, WaitingEngineGivesUpOnAStalledServerAfterFourSeconds)
+{
+    RatesHost host;
+    host.server.reply(ratesPath, stalled());
+    const auto start = Clock::now();
+    host.start(true);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, CalcEngine::rateWait);
+    EXPECT_LT(waited, CalcEngine::rateWait + 2s);
+    EXPECT_FALSE(host.scriptRates());
+
+    // The refresh still waits for its server; releasing the engine ends it.
+    const auto release = Clock::now();
+    host.engine.reset();
+    EXPECT_LT(Clock::now() - release, 2s);
+    EXPECT_FALSE(QFile::exists(host.cachePath()));
+    EXPECT_EQ(host.main.runAll(), 0);
+}
+
+TEST(Rates, ReleasingTheEngineEndsItsRefresh)
+{
+    const struct {
+        const char* name;
+        bool endpointAnswers;   // else it stalls
+        bool cached;            // the endpoint's rates reach the cache
+    } cases[] = {
+        {"before the endpoint answered", false, false},
+        {"while the public service is asked", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RatesHost host;
+        host.server.reply(ratesPath, c.endpointAnswers ? ok(endpointPayload) : stalled());
+        host.server.reply(coinbasePath, stalled());
+        const QByteArray waitingPath = c.endpointAnswers ? coinbasePath : ratesPath;
+        host.start(false);
+        int announced = 0;
+        host.engine->setOnRatesChanged([&] { ++announced; });
+        // A second refresh, to see its `then` run exactly once.
+        int thens = 0;
+        host.engine->fetchRates([&] { ++thens; });
+        ASSERT_TRUE(host.server.waitForHits(waitingPath, 2, 5s));
+
+        const auto release = Clock::now();
+        host.engine.reset();
+        EXPECT_LT(Clock::now() - release, 2s);
+        EXPECT_EQ(thens, 1);
+        host.main.runAll();
+        EXPECT_EQ(announced, 0);
+        const auto cache = RatesCache::read(host.data.path());
+        EXPECT_EQ(cache.has_value(), c.cached);
+        if (cache) {
+            EXPECT_EQ(cache->rates, object(endpointPayload));
+        }
+    }
+}
+
+TEST(Rates, UnwritableDataFolderStillAppliesAndAnnounces)
+{
+    RatesHost host;
+    const QJsonObject payload = object(R"({"rates":{"EUR":0.95},"crypto":{}})");
+    host.server.reply(ratesPath, ok(compact(payload)));
+    // Below a plain file: no folder can be made there, not even by root.
+    const QString blocker = QDir(host.data.path()).filePath(QStringLiteral("file"));
+    ASSERT_TRUE(TestSupport::writeFile(blocker, "x"));
+    host.start(true, QDir(blocker).filePath(QStringLiteral("data")));
+
+    EXPECT_EQ(host.scriptRates(), payload);
+    int announced = 0;
+    host.engine->setOnRatesChanged([&] { ++announced; });
+    EXPECT_EQ(host.main.runAll(), 1);
+    EXPECT_EQ(announced, 1);
+}
+
+TEST(Rates, AnnouncedOnTheMainQueueAfterTheScriptHasTheRates)
+{
+    RatesHost host;
+    const QJsonObject payload = object(R"({"rates":{"EUR":0.95},"crypto":{}})");
+    host.server.reply(ratesPath, ok(compact(payload)));
+    host.start(false);
+
+    const auto mainThread = std::this_thread::get_id();
+    std::optional<std::thread::id> calledOn;
+    std::optional<QJsonObject> seen;
+    host.engine->setOnRatesChanged([&] {
+        calledOn = std::this_thread::get_id();
+        seen = host.scriptRates();
+    });
+    ASSERT_TRUE(host.main.waitForJob(5s));
+    EXPECT_EQ(host.main.runAll(), 1);
+    EXPECT_EQ(calledOn, mainThread);
+    EXPECT_EQ(seen, payload);
+}
