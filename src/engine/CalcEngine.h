@@ -43,8 +43,8 @@ public:
     // refresh when they are old; with waitingForRates, waits for that
     // refresh, at most rateWait.
     explicit CalcEngine(bool waitingForRates, EngineOptions options = {});
-    // Ends a running refresh and waits for its thread. Never release an
-    // engine from inside a refresh's `then`.
+    // Ends a running refresh and waits for its thread; an engine released
+    // from a refresh's own `then` leaves that thread to end by itself.
     ~CalcEngine();
     CalcEngine(const CalcEngine&) = delete;
     CalcEngine& operator=(const CalcEngine&) = delete;

@@ -160,6 +160,9 @@ private:
         curl_easy_setopt(easy, CURLOPT_CURLU, url);
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // A cancel during a slow name lookup leaves the lookup behind
+        // instead of waiting for it.
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(limits.timeout.count()));
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);

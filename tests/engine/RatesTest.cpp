@@ -101,12 +101,14 @@ struct RatesHost {
                     QDir(resources.path()).filePath(QStringLiteral("calc.js")));
     }
 
-    void start(bool waiting, const QString& dataFolder = QString())
+    // The rates endpoint is the server's unless another address is given.
+    void start(bool waiting, const QString& dataFolder = QString(),
+               const std::optional<QString>& ratesURL = std::nullopt)
     {
         EngineOptions options;
         options.resourceFolder = resources.path();
         options.dataFolder = dataFolder.isEmpty() ? data.path() : dataFolder;
-        options.ratesURL = server.url(ratesPath);
+        options.ratesURL = ratesURL.value_or(server.url(ratesPath));
         options.coinbaseURL = server.url(QByteArray(coinbasePath) + "?currency=USD");
         options.mainQueue = main.queue();
         options.log = [](const QString&) {};
@@ -318,6 +320,28 @@ TEST(Rates, WaitingEngineGivesUpOnAStalledServerAfterFourSeconds)
     EXPECT_LT(Clock::now() - release, 2s);
     EXPECT_FALSE(QFile::exists(host.cachePath()));
     EXPECT_EQ(host.main.runAll(), 0);
+}
+
+TEST(Rates, WaitingEngineGoesOnOnceTheRequestFails)
+{
+    const struct {
+        const char* name;
+        const char* url;
+    } cases[] = {
+        {"nothing listens", "http://127.0.0.1:9/api/rates"},
+        {"no address in this build", ""},
+        {"plain http beyond this machine", "http://rates.example.org/api/rates"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RatesHost host;
+        const auto start = Clock::now();
+        host.start(true, QString(), QString::fromUtf8(c.url));
+        EXPECT_LT(Clock::now() - start, 2s);
+        EXPECT_FALSE(host.scriptRates());
+        EXPECT_FALSE(QFile::exists(host.cachePath()));
+        EXPECT_EQ(host.main.runAll(), 0);
+    }
 }
 
 TEST(Rates, ReleasingTheEngineEndsItsRefresh)
