@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 install_missing_packages
-build_project > build.log 2>&1 || { cat build.log; exit 1; }
+# A test build points the rates addresses at loopback; use the real ones.
+build_project -U "RECKONETTE_*_URL" > build.log 2>&1 || { cat build.log; exit 1; }
 
 if [ $# -gt 0 ]; then
   exec build/bin/reckonette --calc "$@"
