@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPalette>
+
+#include <optional>
+
+// Whether the application looks light or dark: forced by the settings' mode
+// or by RECKONETTE_APPEARANCE, otherwise the desktop's choice. The desktop is
+// asked through its settings portal where there is one (the answer arrives
+// later and follows changes); until it answers, or without one, the
+// application palette decides.
+class Appearance : public QObject {
+    Q_OBJECT
+public:
+    enum class Scheme { Light, Dark };
+
+    // Lives on the main thread; created on first use.
+    static Appearance& shared();
+
+    // None follows the desktop. The settings and the environment share this
+    // one choice: whichever sets it last wins.
+    void setForced(std::optional<Scheme> scheme);
+    std::optional<Scheme> forced() const { return m_forced; }
+
+    Scheme effective() const { return m_forced.value_or(system()); }
+    bool isDark() const { return effective() == Scheme::Dark; }
+    // The desktop's choice: the portal's answer, else the palette's.
+    Scheme system() const;
+
+    // RECKONETTE_APPEARANCE exactly "dark" or "light"; anything else is none.
+    static std::optional<Scheme> fromEnvironment();
+    // The portal's colour-scheme value: 1 prefers dark, 2 prefers light,
+    // anything else states no preference.
+    static std::optional<Scheme> fromPortal(uint value);
+    // Dark when the window background is darker than its text.
+    static Scheme fromPalette(const QPalette& palette);
+
+    // Records the portal's answer; also the hook for its change signal.
+    void setPortalScheme(std::optional<Scheme> scheme);
+
+signals:
+    // The effective scheme changed.
+    void changed();
+
+private:
+    Appearance();
+    void askPortal();
+
+    std::optional<Scheme> m_forced;
+    std::optional<Scheme> m_portal;
+};

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include "model/Defaults.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cmath>
+
+Defaults::Defaults(const QString& filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+Defaults::~Defaults() = default;
+
+Defaults& Defaults::shared()
+{
+    static Defaults defaults(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(QStringLiteral("reckonette/defaults.ini")));
+    return defaults;
+}
+
+std::optional<double> Defaults::number(const QString& key) const
+{
+    const QVariant value = m_settings->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+void Defaults::setNumber(const QString& key, double value)
+{
+    m_settings->setValue(key, value);
+    m_settings->sync();
+}
+
+void Defaults::remove(const QString& key)
+{
+    m_settings->remove(key);
+    m_settings->sync();
+}

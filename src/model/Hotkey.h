@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "model/Shortcut.h"
+
+#include <optional>
+
+// The global hot key, as the settings see it. The settings subsystem owns the
+// real one and installs it when the application starts; until then every
+// registration is accepted and does nothing.
+class Hotkey {
+public:
+    virtual ~Hotkey() = default;
+
+    // Removes the combination registered before, then registers `shortcut`
+    // as the application's one global hot key. True when the desktop took it;
+    // no shortcut only clears, and gives true.
+    virtual bool registerShortcut(const std::optional<Shortcut>& shortcut) = 0;
+
+    // The installed hot key, else one that does nothing.
+    static Hotkey& shared();
+    // Not owned; it must outlive its use. Null puts the do-nothing one back.
+    static void install(Hotkey* hotkey);
+};

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// The main of the preferences tests: one offscreen GUI application for the
+// whole binary (fonts and colours need one), and throwaway data and
+// configuration folders so nothing touches the user's own.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs the binary without the tests' environment.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    setenv("RECKONETTE_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))).constData(), 1);
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
+    setenv("TZ", "UTC", 0);
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
