@@ -9,7 +9,7 @@ RECKONETTE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libhowardhinnant-date-dev tzdata
   libx11-dev libxcb1-dev libxtst-dev libplist-dev
-  xvfb xauth xdotool fonts-dejavu-core
+  xvfb xauth xdotool fonts-dejavu-core dbus-daemon
   python3
 )
 

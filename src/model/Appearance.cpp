@@ -38,11 +38,15 @@ public:
     explicit PortalListener(Appearance* appearance) : QObject(appearance), m_appearance(appearance) {}
 
 public slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+    // Takes the whole message: Qt 6.4 refuses to connect a bus signal to a
+    // slot with a QDBusVariant parameter.
+    void settingChanged(const QDBusMessage& message)
     {
-        if (group != QLatin1String(appearanceNamespace) || key != QLatin1String(colorSchemeKey))
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() != 3 || arguments[0].toString() != QLatin1String(appearanceNamespace)
+            || arguments[1].toString() != QLatin1String(colorSchemeKey))
             return;
-        if (const auto number = unwrap(value.variant()))
+        if (const auto number = unwrap(arguments[2]))
             m_appearance->setPortalScheme(Appearance::fromPortal(*number));
     }
 
@@ -133,7 +137,7 @@ void Appearance::askPortal()
         return;
     bus.connect(QLatin1String(portalService), QLatin1String(portalPath), QLatin1String(portalInterface),
                 QStringLiteral("SettingChanged"), new PortalListener(this),
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(QLatin1String(portalService), QLatin1String(portalPath),
                                                        QLatin1String(portalInterface), QStringLiteral("Read"));
     read << QLatin1String(appearanceNamespace) << QLatin1String(colorSchemeKey);
