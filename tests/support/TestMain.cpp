@@ -12,6 +12,9 @@ int main(int argc, char** argv)
     if (!home.isValid())
         return 2;
     setenv("RECKONETTE_HOME", QFile::encodeName(home.path()).constData(), 1);
+    // Settings and defaults that go through the desktop's folders land here too.
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
+    setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))).constData(), 1);
     setenv("TZ", "UTC", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

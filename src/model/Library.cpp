@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: MIT
+#include "model/Library.h"
+
+#include "engine/Home.h"
+#include "engine/Syntax.h"
+#include "model/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const QString sheetSuffix = QStringLiteral(".txt");
+
+// Later first; a sheet whose time is unknown goes after every other one.
+qint64 sortKey(const QDateTime& time)
+{
+    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+void sortNewestFirst(QList<Library::Doc>& docs)
+{
+    std::stable_sort(docs.begin(), docs.end(), [](const Library::Doc& a, const Library::Doc& b) {
+        return sortKey(a.modified) > sortKey(b.modified);
+    });
+}
+
+// Moves a sheet's file between "sheets" and "archive". Never replaces a
+// file already at the target (the rename refuses), so a sheet put there by
+// hand under the same name survives.
+void moveSheetFile(const QString& fromFolder, const QString& toFolder, const QString& id)
+{
+    const auto from = sheetFilePath(fromFolder, id);
+    const auto to = sheetFilePath(toFolder, id);
+    if (from && to)
+        QFile::rename(*from, *to);
+}
+
+void removeSheetFile(const QString& folder, const QString& id)
+{
+    if (const auto path = sheetFilePath(folder, id))
+        QFile::remove(*path);
+}
+
+} // namespace
+
+std::optional<QString> sheetFilePath(const QString& folder, const QString& id)
+{
+    if (id.isEmpty() || id.contains(u'/') || id.contains(QChar(u'\0')))
+        return std::nullopt;
+    return QDir(folder).filePath(id + sheetSuffix);
+}
+
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString newSheetID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString Library::Doc::title() const
+{
+    QString candidate;
+    for (const QString& piece : text.split(u'\n', Qt::SkipEmptyParts)) {
+        candidate = Syntax::trimmed(piece);
+        if (!candidate.isEmpty())
+            break;
+    }
+    // Only the first marker goes: "## Two" keeps one "#".
+    if (candidate.startsWith(u'#'))
+        candidate.remove(0, 1);
+    else if (candidate.startsWith(QStringLiteral("//")))
+        candidate.remove(0, 2);
+    qsizetype start = 0;
+    while (start < candidate.size() && candidate[start].isSpace())
+        ++start;
+    candidate.remove(0, start);
+    return candidate.isEmpty() ? QStringLiteral("Empty sheet") : candidate;
+}
+
+bool Library::Doc::isEmpty() const
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+Library::Library(const QString& dataFolder, const QString& welcome, QObject* parent)
+    : QObject(parent)
+    , m_dataFolder(dataFolder)
+    , m_dir(QDir(dataFolder).filePath(QStringLiteral("sheets")))
+{
+    Home::makePrivateFolder(m_dir);
+    m_docs = read(m_dir);
+    m_archived = read(archiveDir());
+
+    if (m_docs.isEmpty()) {
+        // A single sheet kept by an earlier version is read, never removed.
+        const auto legacy = TextFile::read(QDir(m_dataFolder).filePath(QStringLiteral("sheet.txt")));
+        const Doc first = makeSheet(withLineFeeds(legacy.value_or(welcome)));
+        m_docs.append(first);
+        writeSheet(first);
+    }
+
+    // Compared exactly as stored: an id followed by a line feed names nothing.
+    const QString named =
+        TextFile::read(QDir(m_dataFolder).filePath(QStringLiteral("current-sheet"))).value_or(QString());
+    m_currentID = indexOf(m_docs, named) >= 0 ? named : m_docs.first().id;
+}
+
+Library::Doc Library::current() const
+{
+    const qsizetype i = indexOf(m_docs, m_currentID);
+    if (i >= 0)
+        return m_docs[i];
+    return m_docs.isEmpty() ? Doc{} : m_docs.first();
+}
+
+std::optional<Library::Doc> Library::doc(const QString& id) const
+{
+    if (const qsizetype i = indexOf(m_docs, id); i >= 0)
+        return m_docs[i];
+    if (const qsizetype i = indexOf(m_archived, id); i >= 0)
+        return m_archived[i];
+    return std::nullopt;
+}
+
+QList<Library::Doc> Library::search(const QString& query, bool archived) const
+{
+    const QList<Doc>& list = archived ? m_archived : m_docs;
+    // Composed form on both sides, so "é" typed one way finds it stored the other.
+    const QStringList words =
+        query.toLower().normalized(QString::NormalizationForm_C).split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return list;
+    QList<Doc> found;
+    for (const Doc& doc : list) {
+        const QString text = doc.text.toLower().normalized(QString::NormalizationForm_C);
+        if (std::all_of(words.cbegin(), words.cend(), [&](const QString& w) { return text.contains(w); }))
+            found.append(doc);
+    }
+    return found;
+}
+
+bool Library::save(const QString& text)
+{
+    const qsizetype i = indexOf(m_docs, m_currentID);
+    if (i < 0)
+        return false;
+    // Sheets whose files missed an earlier write are written again, the
+    // current one even when its text is unchanged.
+    for (const Doc& doc : std::as_const(m_docs)) {
+        if (doc.id != m_currentID && m_unsaved.contains(doc.id))
+            writeSheet(doc);
+    }
+    const QString fresh = withLineFeeds(text);
+    if (m_docs[i].text == fresh)
+        return !m_unsaved.contains(m_docs[i].id) || writeSheet(m_docs[i]);
+    m_docs[i].text = fresh;
+    m_docs[i].modified = QDateTime::currentDateTimeUtc();
+    const bool written = writeSheet(m_docs[i]);
+    sortNewestFirst(m_docs);
+    emit docsChanged();
+    return written;
+}
+
+void Library::open(const QString& id)
+{
+    if (id == m_currentID || indexOf(m_docs, id) < 0)
+        return;
+    const Doc previous = current();
+    setCurrent(id);
+    // A blank sheet does not outlive being left.
+    if (previous.isEmpty())
+        remove(previous.id);
+}
+
+void Library::create()
+{
+    // A blank current sheet already serves as the new one.
+    if (current().isEmpty())
+        return;
+    const Doc fresh = makeSheet(QString());
+    m_docs.prepend(fresh);
+    writeSheet(fresh);
+    emit docsChanged();
+    open(fresh.id);
+}
+
+void Library::deleteSheet(const QString& id)
+{
+    if (const qsizetype i = indexOf(m_archived, id); i >= 0) {
+        m_archived.removeAt(i);
+        emit archivedChanged();
+        removeSheetFile(archiveDir(), id);
+        if (indexOf(m_docs, id) < 0)
+            m_unsaved.remove(id);
+        return;
+    }
+    if (indexOf(m_docs, id) < 0)
+        return;
+    leave(id);
+    remove(id);
+}
+
+void Library::archive(const QString& id)
+{
+    const qsizetype i = indexOf(m_docs, id);
+    if (i < 0)
+        return;
+    if (m_docs[i].isEmpty()) {
+        deleteSheet(id);
+        return;
+    }
+    leave(id);
+    Home::makePrivateFolder(archiveDir());
+    moveSheetFile(m_dir, archiveDir(), id);
+    // leave() may have put a new sheet in front.
+    const Doc doc = m_docs.takeAt(indexOf(m_docs, id));
+    emit docsChanged();
+    m_archived.prepend(doc);
+    emit archivedChanged();
+}
+
+void Library::unarchive(const QString& id)
+{
+    const qsizetype i = indexOf(m_archived, id);
+    if (i < 0)
+        return;
+    moveSheetFile(archiveDir(), m_dir, id);
+    const Doc doc = m_archived.takeAt(i);
+    emit archivedChanged();
+    m_docs.prepend(doc);
+    emit docsChanged();
+}
+
+QString Library::archiveDir() const
+{
+    return QDir(m_dir).filePath(QStringLiteral("archive"));
+}
+
+QList<Library::Doc> Library::read(const QString& folder) const
+{
+    // Regular files only (hidden ones included): a pipe named "x.txt" would
+    // block the read, and a folder is no sheet.
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    QList<Doc> docs;
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        // Exactly ".txt" in lower case; a file named ".txt" has no name to be an id.
+        if (!name.endsWith(sheetSuffix) || name.size() == sheetSuffix.size())
+            continue;
+        const auto text = TextFile::read(entry.filePath());
+        if (!text)
+            continue;   // not UTF-8: not ours, left as it is
+        docs.append(Doc{name.chopped(sheetSuffix.size()), withLineFeeds(*text),
+                        entry.fileTime(QFileDevice::FileModificationTime)});
+    }
+    sortNewestFirst(docs);
+    return docs;
+}
+
+Library::Doc Library::makeSheet(const QString& text)
+{
+    return Doc{newSheetID(), text, QDateTime::currentDateTimeUtc()};
+}
+
+bool Library::writeSheet(const Doc& doc)
+{
+    const auto path = sheetFilePath(m_dir, doc.id);
+    const bool written = path && TextFile::write(*path, doc.text);
+    if (written)
+        m_unsaved.remove(doc.id);
+    else
+        m_unsaved.insert(doc.id);
+    return written;
+}
+
+void Library::setCurrent(const QString& id)
+{
+    m_currentID = id;
+    emit currentIDChanged();
+    TextFile::write(QDir(m_dataFolder).filePath(QStringLiteral("current-sheet")), id);
+}
+
+void Library::leave(const QString& id)
+{
+    if (id != m_currentID)
+        return;
+    // The first other sheet of the list, not the neighbour of the one going.
+    for (const Doc& doc : m_docs) {
+        if (doc.id != id) {
+            setCurrent(doc.id);
+            return;
+        }
+    }
+    const Doc fresh = makeSheet(QString());
+    m_docs.prepend(fresh);
+    writeSheet(fresh);
+    emit docsChanged();
+    setCurrent(fresh.id);
+}
+
+void Library::remove(const QString& id)
+{
+    if (indexOf(m_docs, id) < 0)
+        return;
+    m_docs.removeIf([&](const Doc& doc) { return doc.id == id; });
+    emit docsChanged();
+    m_unsaved.remove(id);
+    removeSheetFile(m_dir, id);
+}
+
+qsizetype Library::indexOf(const QList<Doc>& list, const QString& id)
+{
+    const auto it = std::find_if(list.cbegin(), list.cend(), [&](const Doc& doc) { return doc.id == id; });
+    return it == list.cend() ? -1 : it - list.cbegin();
+}

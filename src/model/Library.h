@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// The sheets on disk: one ".txt" file per sheet in "sheets" of the data
+// folder, put-aside sheets in its subfolder "archive", and "current-sheet"
+// naming the sheet on screen. Every operation changes the lists and the
+// files together, at once, on the caller's (main) thread.
+class Library : public QObject {
+    Q_OBJECT
+public:
+    // One stored sheet.
+    struct Doc {
+        QString id;          // the file name without ".txt"
+        QString text;        // lines joined by '\n', nothing added at the end
+        QDateTime modified;  // invalid when the file's time was unknown: sorts last
+
+        // The first usable line without its comment marker, or "Empty sheet".
+        QString title() const;
+        // Nothing but white space and line breaks.
+        bool isEmpty() const;
+
+        friend bool operator==(const Doc&, const Doc&) = default;
+    };
+
+    // Creates "sheets" in the data folder when missing, loads both folders,
+    // makes the first sheet (from an old "sheet.txt", else `welcome`) when
+    // there is none, and picks the current sheet.
+    Library(const QString& dataFolder, const QString& welcome, QObject* parent = nullptr);
+
+    const QList<Doc>& docs() const { return m_docs; }          // live sheets, newest first
+    const QList<Doc>& archived() const { return m_archived; }
+    const QString& currentID() const { return m_currentID; }
+    const QString& dir() const { return m_dir; }                 // the "sheets" folder
+
+    Doc current() const;
+    std::optional<Doc> doc(const QString& id) const;
+    // The sheets of one list that contain every space-separated word of the
+    // query, in any letter case; the whole list when the query has no words.
+    QList<Doc> search(const QString& query, bool archived) const;
+
+    // Stores a new text for the current sheet. True when its file holds the
+    // text afterwards; on false the sheet keeps an unsaved mark and the next
+    // save, even of the same text, writes it again (other live sheets with
+    // the mark are written again too).
+    bool save(const QString& text);
+    void open(const QString& id);
+    void create();
+    // Deletes an archived or a live sheet with its file.
+    void deleteSheet(const QString& id);
+    void archive(const QString& id);
+    void unarchive(const QString& id);
+
+    // The sheet's text has not reached its file yet.
+    bool isUnsaved(const QString& id) const { return m_unsaved.contains(id); }
+
+signals:
+    void docsChanged();
+    void archivedChanged();
+    void currentIDChanged();
+
+private:
+    QString archiveDir() const;
+    QList<Doc> read(const QString& folder) const;
+    Doc makeSheet(const QString& text);
+    bool writeSheet(const Doc& doc);
+    void setCurrent(const QString& id);
+    void leave(const QString& id);
+    void remove(const QString& id);
+    static qsizetype indexOf(const QList<Doc>& list, const QString& id);
+
+    QList<Doc> m_docs;
+    QList<Doc> m_archived;
+    QString m_currentID;
+    QString m_dataFolder;
+    QString m_dir;
+    QSet<QString> m_unsaved;
+};
+
+// The file of sheet `id` in `folder`; nullopt for an id that could name
+// anything but one file there (empty, or holding '/' or NUL). Every sheet
+// path goes through here.
+std::optional<QString> sheetFilePath(const QString& folder, const QString& id);
+
+// '\n' for every "\r\n" and lone '\r', so that lines count alike everywhere.
+QString withLineFeeds(QString text);
+
+// New sheet ids: a random UUID in upper case.
+QString newSheetID();

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reading and writing the user's text files: sheets, "current-sheet",
+// exported sheets.
+namespace TextFile {
+
+// Strict UTF-8: bytes in any other encoding give nullopt, so a file that is
+// not ours is never taken for text and later written back changed. A
+// leading byte-order mark is dropped.
+std::optional<QString> decodeUtf8(const QByteArray& bytes);
+
+// The whole file, decoded strictly; nullopt when it cannot be read.
+std::optional<QString> read(const QString& path);
+
+// Replaces the whole file at once, so a crash mid-write leaves the old text
+// and readers never see half of the new one. False when it was not written.
+bool write(const QString& path, const QString& text);
+
+} // namespace TextFile
