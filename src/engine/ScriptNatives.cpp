@@ -1,10 +1,248 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ScriptNatives.h"
 
+#include <date/tz.h>
+// ptz.h names hh_mm_ss unqualified under two using-directives, which C++20's
+// <chrono> makes ambiguous; this declaration is found first.
+namespace Posix {
+using date::hh_mm_ss;
+}
+#include <date/ptz.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace ScriptNatives {
 
-void install(JSGlobalContextRef)
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the library reads the system's database; the rule at the end of
+// each file is read from the same place.
+constexpr std::string_view zoneFolder = "/usr/share/zoneinfo/";
+
+// The widest instant a JavaScript Date holds.
+constexpr double maxMilliseconds = 8.64e15;
+
+// Longer than any database name.
+constexpr size_t maxNameLength = 128;
+
+// TZ when it names a zone of the database, else the zone the system is set
+// to; UTC when neither can be read, as the C library does. Read on every
+// call so that a test may set TZ for a while.
+const date::time_zone* localZone()
 {
+    if (const char* tz = std::getenv("TZ")) {
+        std::string_view name(tz);
+        if (name.starts_with(':'))
+            name.remove_prefix(1);
+        if (name.starts_with(zoneFolder))
+            name.remove_prefix(zoneFolder.size());
+        if (!name.empty() && name.size() <= maxNameLength) {
+            try {
+                return date::locate_zone(name);
+            } catch (const std::exception&) {
+            }
+        }
+    } else {
+        try {
+            return date::current_zone();
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        return date::locate_zone("Etc/UTC");
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// The rule a zone follows after the last change its file lists. Files
+// written in the "fat" form list changes only up to 2037, and the library
+// would keep the 2037 offset forever after; this rule carries on with
+// summer time.
+class LaterRules {
+public:
+    const Posix::time_zone* forZone(const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_rules.find(name);
+        if (it == m_rules.end())
+            it = m_rules.emplace(name, read(name)).first;
+        return it->second ? &*it->second : nullptr;
+    }
+
+private:
+    static std::optional<Posix::time_zone> read(const std::string& name)
+    {
+        if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+            return std::nullopt;
+        std::ifstream file(std::string(zoneFolder) + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // Version 2 and later files end with "\n<rule>\n".
+        if (bytes.size() < 6 || bytes.compare(0, 4, "TZif") != 0 || bytes[4] < '2' || bytes.back() != '\n')
+            return std::nullopt;
+        const size_t start = bytes.rfind('\n', bytes.size() - 2);
+        if (start == std::string::npos || start + 1 >= bytes.size() - 1)
+            return std::nullopt;
+        try {
+            return Posix::time_zone(bytes.substr(start + 1, bytes.size() - start - 2));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, std::optional<Posix::time_zone>> m_rules;
+};
+
+LaterRules& laterRules()
+{
+    static LaterRules rules;
+    return rules;
+}
+
+struct ZoneOffset {
+    std::string zone;     // the database name, e.g. "Asia/Tokyo"
+    long long offset = 0; // seconds east of UTC
+    std::string abbr;     // "JST", "CEST", or a number such as "+05"
+    bool dst = false;
+};
+
+// Empty `zone` means the computer's own zone. Nothing for a zone the
+// database does not know.
+std::optional<ZoneOffset> zoneOffset(const std::string& zone, long long seconds)
+{
+    const date::time_zone* found = nullptr;
+    if (zone.empty()) {
+        found = localZone();
+    } else if (zone.size() <= maxNameLength) {
+        try {
+            found = date::locate_zone(zone);
+        } catch (const std::exception&) {
+        }
+    }
+    if (!found)
+        return std::nullopt;
+
+    const date::sys_seconds instant{std::chrono::seconds{seconds}};
+    date::sys_info info = found->get_info(instant);
+    // The library marks "no later change listed" with an end in year 32767.
+    if (info.end >= date::sys_days{date::year{9999} / 1 / 1}) {
+        if (const Posix::time_zone* rule = laterRules().forZone(found->name())) {
+            info = rule->get_info(instant);
+            // A rule without summer time leaves `save` unset.
+            if (info.begin == date::sys_days{date::year::min() / date::January / 1})
+                info.save = 0min;
+        }
+    }
+    return ZoneOffset{found->name(), info.offset.count(), info.abbrev, info.save != 0min};
+}
+
+std::string utf8(JSContextRef context, JSValueRef value, JSValueRef* exception)
+{
+    JSStringRef text = JSValueToStringCopy(context, value, exception);
+    if (!text)
+        return {};
+    std::string out(JSStringGetMaximumUTF8CStringSize(text), '\0');
+    out.resize(JSStringGetUTF8CString(text, out.data(), out.size()) - 1);
+    JSStringRelease(text);
+    return out;
+}
+
+JSValueRef string(JSContextRef context, const std::string& text)
+{
+    JSStringRef ref = JSStringCreateWithUTF8CString(text.c_str());
+    JSValueRef value = JSValueMakeString(context, ref);
+    JSStringRelease(ref);
+    return value;
+}
+
+void setProperty(JSContextRef context, JSObjectRef object, const char* name, JSValueRef value)
+{
+    JSStringRef key = JSStringCreateWithUTF8CString(name);
+    JSObjectSetProperty(context, object, key, value, kJSPropertyAttributeNone, nullptr);
+    JSStringRelease(key);
+}
+
+// An error of the global constructor `kind` ("TypeError", "RangeError"),
+// or a plain Error when that is not at hand.
+JSValueRef makeError(JSContextRef context, const char* kind, const char* message)
+{
+    JSValueRef args[] = {string(context, message)};
+    JSStringRef name = JSStringCreateWithUTF8CString(kind);
+    JSValueRef constructor = JSObjectGetProperty(context, JSContextGetGlobalObject(context), name, nullptr);
+    JSStringRelease(name);
+    if (constructor && JSValueIsObject(context, constructor)) {
+        JSObjectRef object = JSValueToObject(context, constructor, nullptr);
+        if (object && JSObjectIsConstructor(context, object)) {
+            JSValueRef ignored = nullptr;
+            if (JSObjectRef error = JSObjectCallAsConstructor(context, object, 1, args, &ignored))
+                return error;
+        }
+    }
+    return JSObjectMakeError(context, 1, args, nullptr);
+}
+
+JSValueRef zoneAt(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
+                  JSValueRef* exception)
+{
+    std::string name;
+    if (count > 0 && JSValueIsString(context, args[0])) {
+        name = utf8(context, args[0], exception);
+        if (*exception)
+            return nullptr;
+    } else if (count > 0 && !JSValueIsUndefined(context, args[0]) && !JSValueIsNull(context, args[0])) {
+        *exception = makeError(context, "TypeError", "zoneAt: the zone must be a name");
+        return nullptr;
+    }
+    if (count < 2 || !JSValueIsNumber(context, args[1])) {
+        *exception = makeError(context, "TypeError", "zoneAt: the instant must be a number of milliseconds");
+        return nullptr;
+    }
+    const double ms = JSValueToNumber(context, args[1], exception);
+    if (*exception)
+        return nullptr;
+    if (!std::isfinite(ms) || std::fabs(ms) > maxMilliseconds) {
+        *exception = makeError(context, "RangeError", "zoneAt: the instant is out of range");
+        return nullptr;
+    }
+    try {
+        const auto found = zoneOffset(name, static_cast<long long>(std::floor(ms / 1000)));
+        if (!found)
+            return JSValueMakeNull(context);
+        JSObjectRef result = JSObjectMake(context, nullptr, nullptr);
+        setProperty(context, result, "zone", string(context, found->zone));
+        setProperty(context, result, "offset", JSValueMakeNumber(context, static_cast<double>(found->offset)));
+        setProperty(context, result, "abbr", string(context, found->abbr));
+        setProperty(context, result, "dst", JSValueMakeBoolean(context, found->dst));
+        return result;
+    } catch (const std::exception& e) {
+        // Nothing of the library's may unwind through the script engine.
+        *exception = makeError(context, "Error", (std::string("zoneAt: ") + e.what()).c_str());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void install(JSGlobalContextRef context)
+{
+    JSStringRef name = JSStringCreateWithUTF8CString("zoneAt");
+    JSObjectRef function = JSObjectMakeFunctionWithCallback(context, name, zoneAt);
+    JSObjectSetProperty(context, JSContextGetGlobalObject(context), name, function,
+                        kJSPropertyAttributeDontEnum | kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete,
+                        nullptr);
+    JSStringRelease(name);
 }
 
 } // namespace ScriptNatives

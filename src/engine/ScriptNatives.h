@@ -5,6 +5,16 @@
 
 // Native functions that every context running the calculation script gets
 // before the script itself runs.
+//
+// zoneAt(zone, ms): the UTC offset of a time zone at an instant, from the
+// operating system's time-zone database (kept current by the OS, unlike the
+// rules built into Intl). `zone` is a database name such as "Asia/Tokyo", or
+// null, undefined or "" for the computer's own zone; `ms` is milliseconds
+// since 1970 UTC. Gives {zone, offset (seconds east of UTC), abbr, dst}, or
+// null for a name the database does not know; throws a TypeError or a
+// RangeError for arguments of the wrong kind.
 namespace ScriptNatives {
+
 void install(JSGlobalContextRef context);
-}
+
+} // namespace ScriptNatives
