@@ -1,0 +1,665 @@
+// SPDX-License-Identifier: MIT
+// Reads the words of dates, times of day, durations and places into values.
+// Values:
+//   day     {k, n (day number), recur?}           a calendar date
+//   clock   {k, sec, zone, day, carry}           a time of day, in a zone
+//                                                (null: the computer's own),
+//                                                on a given day or today
+//   moment  {k, ms, zone, timeish}               an instant, shown in a zone
+//   dur     {k, months, days, ms, text}          a length of time as written
+//   diff    {k, ms, days}                        a difference (days: whole
+//                                                days between dates)
+//   num     {k, v}                               a plain number
+// Every value has `desc`, how the explanation shows it.
+(function (Calc) {
+  "use strict";
+
+  var T = Calc.time;
+  var DAY = T.DAY, HOUR = T.HOUR, MINUTE = T.MINUTE;
+
+  // A question that reads as a date or time but cannot be answered.
+  function Fail(message) { this.message = message; }
+
+  var MONTH_WORDS = {
+    jan: 1, january: 1, feb: 2, february: 2, mar: 3, march: 3, apr: 4, april: 4, may: 5, jun: 6, june: 6,
+    jul: 7, july: 7, aug: 8, august: 8, sep: 9, sept: 9, september: 9, oct: 10, october: 10,
+    nov: 11, november: 11, dec: 12, december: 12,
+  };
+  var WEEKDAY_WORDS = {
+    mon: 0, monday: 0, tue: 1, tues: 1, tuesday: 1, wed: 2, weds: 2, wednesday: 2, thu: 3, thur: 3, thurs: 3,
+    thursday: 3, fri: 4, friday: 4, sat: 5, saturday: 5, sun: 6, sunday: 6,
+  };
+  // Lengths of time: exact milliseconds, or calendar days and months.
+  var UNIT_WORDS = {};
+  function units(words, value, name) {
+    words.split(" ").forEach(function (w) { UNIT_WORDS[w] = { value: value, name: name }; });
+  }
+  units("s sec secs second seconds", { ms: 1000 }, "second");
+  units("min mins minute minutes", { ms: MINUTE }, "minute");
+  units("h hr hrs hour hours", { ms: HOUR }, "hour");
+  units("d day days", { days: 1 }, "day");
+  units("w wk wks week weeks", { days: 7 }, "week");
+  units("fortnight fortnights", { days: 14 }, "fortnight");
+  units("mo mos month months", { months: 1 }, "month");
+  units("y yr yrs year years", { months: 12 }, "year");
+
+  // Named days: month, day; `coming` ones mean the next one when no year
+  // is given (the new year is always ahead).
+  var NAMED_DAYS = {
+    "christmas": [12, 25], "christmas day": [12, 25], "xmas": [12, 25], "xmas day": [12, 25],
+    "christmas eve": [12, 24], "xmas eve": [12, 24],
+    "new year": [1, 1, true], "new years": [1, 1, true], "new years day": [1, 1, true], "new year day": [1, 1, true],
+    "new years eve": [12, 31], "new year eve": [12, 31], "nye": [12, 31],
+    "halloween": [10, 31],
+    "valentines": [2, 14], "valentines day": [2, 14], "valentine day": [2, 14], "saint valentines day": [2, 14],
+    "st valentines day": [2, 14],
+  };
+
+  // ---- words of a question
+  function normalize(text) {
+    return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase()
+      .replace(/[’‘`´']/g, "")
+      .replace(/(^|[^a-z])([ap])\.\s?m\.?(?![a-z])/g, "$1$2m")
+      .replace(/\.(?!\d)/g, " ")
+      .replace(/,(?!\d{3}(?!\d))/g, " ")
+      .replace(/_/g, " ")
+      .replace(/([a-z])-(?=[a-z])/g, "$1 ")
+      .replace(/[?!]+\s*$/, "")
+      .replace(/\s+/g, " ")
+      .trim();
+  }
+
+  var ISO = /(\d{4})-(\d{1,2})-(\d{1,2})(?:t(\d{1,2}):(\d{2})(?::(\d{2}))?)?(?![\d:-])/y;
+  var CLOCK = /(\d{1,2}):(\d{2})(?::(\d{2}))?(?![\d:])/y;
+  var NUMBER = /(?:\d{1,3}(?:,\d{3})+(?!\d)|\d+)(?:\.\d+)?|\.\d+/y;
+  var WORD = /[a-z]+(?:\/[a-z]+)*/y;
+
+  function tokenize(s) {
+    var out = [];
+    var i = 0;
+    var gap = true;
+    while (i < s.length) {
+      var c = s[i];
+      if (c === " ") { gap = true; i++; continue; }
+      var tok = null;
+      var m;
+      var len = 1;
+      ISO.lastIndex = CLOCK.lastIndex = NUMBER.lastIndex = WORD.lastIndex = i;
+      if ((m = ISO.exec(s))) {
+        tok = { t: "iso", y: +m[1], m: +m[2], d: +m[3], time: m[4] === undefined ? null : [+m[4], +m[5], +(m[6] || 0)] };
+      } else if ((m = CLOCK.exec(s))) {
+        tok = { t: "clock", h: +m[1], mi: +m[2], s: +(m[3] || 0) };
+      } else if ((m = NUMBER.exec(s))) {
+        tok = { t: "num", v: parseFloat(m[0].replace(/,/g, "")), text: m[0] };
+      } else if ((m = WORD.exec(s))) {
+        tok = { t: "word", v: m[0] };
+      } else if (c === "+" || c === "-") {
+        tok = { t: "op", v: c };
+      } else {
+        return null;
+      }
+      if (m) len = m[0].length;
+      tok.gap = gap;
+      gap = false;
+      out.push(tok);
+      i += len;
+    }
+    return out;
+  }
+
+  // ---- values
+  function day(n, recur) {
+    if (!T.inRange(n)) throw new Fail("That date is out of range");
+    return { k: "day", n: n, recur: recur || null, desc: T.dayText(n) };
+  }
+
+  // The next (or last) day with a recurring date, counting today.
+  function nextOf(v, today) {
+    var r = v.recur;
+    if (!r) return v.n;
+    if (r.wd !== undefined) return today + ((r.wd - T.weekday(today) + 7) % 7);
+    var y = T.civilFromDays(today).y;
+    for (var k = 0; k < 9; k++) {
+      if (r.d <= T.monthLength(y + k, r.m)) {
+        var n = T.daysFromCivil(y + k, r.m, r.d);
+        if (n >= today) return n;
+      }
+    }
+    return v.n;
+  }
+
+  function lastOf(v, today) {
+    var r = v.recur;
+    if (!r) return v.n;
+    if (r.wd !== undefined) return today - ((T.weekday(today) - r.wd + 7) % 7);
+    var y = T.civilFromDays(today).y;
+    for (var k = 0; k < 9; k++) {
+      if (r.d <= T.monthLength(y - k, r.m)) {
+        var n = T.daysFromCivil(y - k, r.m, r.d);
+        if (n <= today) return n;
+      }
+    }
+    return v.n;
+  }
+
+  // ---- the parser: each reading returns a value or null, and on null
+  // leaves the position where it was.
+  function Parser(tokens, env) {
+    this.toks = tokens;
+    this.i = 0;
+    this.env = env;
+  }
+
+  var P = Parser.prototype;
+  P.peek = function (k) { return this.toks[this.i + (k || 0)] || null; };
+  P.atEnd = function () { return this.i >= this.toks.length; };
+  P.isWord = function (w, k) {
+    var t = this.peek(k);
+    return !!t && t.t === "word" && (typeof w === "string" ? t.v === w : w.hasOwnProperty(t.v));
+  };
+  P.word = function (w) {
+    if (this.isWord(w)) { this.i++; return true; }
+    return false;
+  };
+  // A run of words, all or nothing: this.words("how", "many").
+  P.words = function () {
+    for (var k = 0; k < arguments.length; k++) if (!this.isWord(arguments[k], k)) return false;
+    this.i += arguments.length;
+    return true;
+  };
+  P.attempt = function (fn) {
+    var start = this.i;
+    var v = fn.call(this);
+    if (v === null || v === undefined) { this.i = start; return null; }
+    return v;
+  };
+
+  // ---- places
+  P.place = function () {
+    return this.attempt(function () {
+      var t = this.peek();
+      if (!t || t.t !== "word") return null;
+      var zone = null;
+      // "UTC+2", "GMT-5:30", "utc+0530"
+      if ((t.v === "utc" || t.v === "gmt") && this.peek(1) && this.peek(1).t === "op" && !this.peek(1).gap) {
+        var n = this.peek(2);
+        if (n && !n.gap && (n.t === "num" || n.t === "clock")) {
+          var seconds;
+          if (n.t === "clock") seconds = n.h * 3600 + n.mi * 60;
+          else if (/^\d{3,4}$/.test(n.text)) seconds = Math.floor(n.v / 100) * 3600 + (n.v % 100) * 60;
+          else if (/^\d{1,2}(\.\d+)?$/.test(n.text)) seconds = Math.round(n.v * 3600);
+          else return null;
+          if (seconds > 14 * 3600 || (n.t === "clock" && n.mi >= 60)) return null;
+          this.i += 3;
+          zone = T.fixedZone(this.peek(-2).v === "-" ? -seconds : seconds);
+        }
+      }
+      if (!zone) {
+        var words = [];
+        for (var k = 0; k < Calc.places.longest(); k++) {
+          var w = this.peek(k);
+          if (!w || w.t !== "word") break;
+          words.push(w.v);
+        }
+        for (var len = words.length; len > 0 && !zone; len--) {
+          var found = Calc.places.lookup(Calc.places.key(words.slice(0, len).join(" ")));
+          if (found) {
+            zone = found;
+            this.i += len;
+          }
+        }
+      }
+      if (!zone) return null;
+      this.word("time");
+      return zone;
+    });
+  };
+
+  // ---- times of day: "3pm", "9:30 am", "15:00", "noon", "12 midnight"
+  P.clockAtom = function () {
+    return this.attempt(function () {
+      var t = this.peek();
+      if (!t) return null;
+      var h, mi = 0, s = 0, ampm = null;
+      if (t.t === "word" && (t.v === "noon" || t.v === "midday" || t.v === "midnight")) {
+        this.i++;
+        return { h: t.v === "midnight" ? 0 : 12, mi: 0, s: 0, text: t.v };
+      }
+      if (t.t === "clock") {
+        h = t.h; mi = t.mi; s = t.s;
+      } else if (t.t === "num" && /^\d{1,2}$/.test(t.text)) {
+        h = t.v;
+      } else {
+        return null;
+      }
+      this.i++;
+      if (this.isWord("am") || this.isWord("pm")) {
+        ampm = this.peek().v;
+        this.i++;
+      } else if (t.t === "num") {
+        // "12 noon"
+        if (t.v === 12 && (this.word("noon") || this.word("midday"))) return { h: 12, mi: 0, s: 0 };
+        if (t.v === 12 && this.word("midnight")) return { h: 0, mi: 0, s: 0 };
+        return null;
+      }
+      if (mi > 59 || s > 59) return null;
+      if (ampm) {
+        if (h < 1 || h > 12) return null;
+        h = (h % 12) + (ampm === "pm" ? 12 : 0);
+      } else if (h > 23) {
+        return null;
+      }
+      return { h: h, mi: mi, s: s };
+    });
+  };
+
+  // A time of day with its place and day: "3pm tokyo", "9am on 1 jul",
+  // "tomorrow at 9am", "25 dec 2026 15:00 utc".
+  P.clock = function () {
+    return this.attempt(function () {
+      var iso = this.peek();
+      if (iso && iso.t === "iso" && iso.time) {
+        if (iso.m < 1 || iso.m > 12 || iso.d < 1 || iso.time[0] > 23 || iso.time[1] > 59 || iso.time[2] > 59) return null;
+        this.i++;
+        var at = { k: "clock", sec: iso.time[0] * 3600 + iso.time[1] * 60 + iso.time[2], zone: null,
+          day: calendarDay(iso.y, iso.m, iso.d), carry: 0 };
+        at.zone = this.place();
+        at.zoned = !!at.zone;
+        at.desc = clockDesc(at);
+        return at;
+      }
+      var before = this.attempt(function () {
+        var d = this.dayAtom();
+        if (!d) return null;
+        this.word("at");
+        return d;
+      });
+      var c = this.clockAtom();
+      if (!c) return null;
+      var zone = this.place();
+      var on = null;
+      if (!before) {
+        on = this.attempt(function () {
+          this.word("on");
+          return this.dayAtom();
+        });
+      }
+      var d = before || on;
+      if (d && d.recur && d.recur.wd !== undefined && d.bare) d = day(d.n);
+      var value = { k: "clock", sec: c.h * 3600 + c.mi * 60 + c.s, zone: zone, day: d ? d.n : null, carry: 0, zoned: !!zone };
+      value.desc = clockDesc(value);
+      return value;
+    });
+  };
+
+  function clockDesc(c) {
+    var text = T.clockText(c.sec * 1000, c.sec % 60 !== 0);
+    if (c.day !== null) text = T.dayText(c.day) + " " + text;
+    return c.zone ? text + " " + (c.zone.label || "") : text;
+  }
+
+  // ---- lengths of time: "3 weeks", "2 hours 30 minutes", "2h30m", "a day"
+  P.duration = function () {
+    return this.attempt(function () {
+      var out = { k: "dur", months: 0, days: 0, ms: 0, text: "" };
+      var parts = [];
+      var last = null;
+      for (;;) {
+        var part = this.attempt(function () {
+          var t = this.peek();
+          var n;
+          if (t && t.t === "num") n = t.v;
+          else if (t && t.t === "word" && (t.v === "a" || t.v === "an" || t.v === "one")) n = 1;
+          else return null;
+          this.i++;
+          var u = this.peek();
+          if (!u || u.t !== "word") return null;
+          var unit = UNIT_WORDS[u.v];
+          // After hours, "m" is minutes: "2h30m".
+          if (!unit && u.v === "m" && last === "hour") unit = UNIT_WORDS.min;
+          if (!unit || ((t.t === "word") && /^[a-z]{1,3}$/.test(u.v) && u.v !== "day")) return null;
+          this.i++;
+          return { n: n, unit: unit };
+        });
+        if (!part) break;
+        // "1.5 months" has no calendar meaning; lengths in other words may.
+        if (part.unit.value.months && part.n !== Math.floor(part.n)) return null;
+        out.months += (part.unit.value.months || 0) * part.n;
+        out.days += (part.unit.value.days || 0) * part.n;
+        out.ms += (part.unit.value.ms || 0) * part.n;
+        parts.push(Calc.format(part.n) + " " + part.unit.name + (part.n === 1 ? "" : "s"));
+        last = part.unit.name;
+        if (this.isWord("and") && this.attempt(function () { this.i++; return this.peek() && this.peek().t === "num" ? true : null; })) continue;
+      }
+      if (!parts.length) return null;
+      // Fractions of days are exact lengths.
+      if (out.days !== Math.floor(out.days)) {
+        out.ms += (out.days - Math.floor(out.days)) * DAY;
+        out.days = Math.floor(out.days);
+      }
+      out.text = out.desc = parts.join(" ");
+      return out;
+    });
+  };
+
+  // ---- dates
+  P.year = function () {
+    var t = this.peek();
+    if (t && t.t === "num" && /^\d{4}$/.test(t.text) && t.v >= 1) { this.i++; return t.v; }
+    return null;
+  };
+
+  P.dayOfMonth = function () {
+    var t = this.peek();
+    if (!t || t.t !== "num" || !/^\d{1,2}$/.test(t.text) || t.v < 1 || t.v > 31) return null;
+    this.i++;
+    var s = this.peek();
+    if (s && !s.gap && s.t === "word" && /^(st|nd|rd|th)$/.test(s.v)) this.i++;
+    return t.v;
+  };
+
+  function calendarDay(y, m, d) {
+    if (d > T.monthLength(y, m)) {
+      throw new Fail(T.MONTH_NAMES[m - 1] + " " + y + " has " + T.monthLength(y, m) + " days");
+    }
+    return T.daysFromCivil(y, m, d);
+  }
+
+  // A date with a month and day, and a year when given.
+  P.monthDay = function (m, d) {
+    var y = this.year();
+    var today = this.env.today;
+    if (y !== null) return day(calendarDay(y, m, d));
+    var thisYear = T.civilFromDays(today).y;
+    if (d > T.monthLength(thisYear, m) && !(m === 2 && d === 29)) calendarDay(thisYear, m, d);
+    var v = day(calendarDay(d <= T.monthLength(thisYear, m) ? thisYear : nextLeap(thisYear), m, d), { m: m, d: d });
+    return v;
+  };
+
+  function nextLeap(y) {
+    while (T.monthLength(y, 2) !== 29) y++;
+    return y;
+  }
+
+  P.dayAtom = function () {
+    return this.attempt(function () {
+      var env = this.env;
+      var t = this.peek();
+      if (!t) return null;
+      if (t.t === "iso") {
+        if (t.m < 1 || t.m > 12 || t.d < 1) return null;
+        this.i++;
+        var n = calendarDay(t.y, t.m, t.d);
+        if (t.time) return null;
+        return day(n);
+      }
+      if (t.t === "num") {
+        var start = this.i;
+        var d = this.dayOfMonth();
+        if (d !== null) {
+          this.word("of");
+          if (this.isWord(MONTH_WORDS)) {
+            var m = MONTH_WORDS[this.peek().v];
+            this.i++;
+            return this.monthDay(m, d);
+          }
+        }
+        this.i = start;
+        return this.relative();
+      }
+      if (t.t !== "word") return null;
+      if (this.word("the")) {
+        if (this.isWord("day")) return this.dayAtom();
+        var dd = this.dayOfMonth();
+        if (dd === null) return null;
+        this.word("of");
+        if (!this.isWord(MONTH_WORDS)) return null;
+        var mm = MONTH_WORDS[this.peek().v];
+        this.i++;
+        return this.monthDay(mm, dd);
+      }
+      if (this.word("today")) return day(env.today);
+      if (this.word("tomorrow")) return day(env.today + 1);
+      if (this.word("yesterday")) return day(env.today - 1);
+      if (this.words("day", "after", "tomorrow")) return day(env.today + 2);
+      if (this.words("day", "before", "yesterday")) return day(env.today - 2);
+      if (this.isWord(MONTH_WORDS)) {
+        var month = MONTH_WORDS[t.v];
+        this.i++;
+        var md = this.dayOfMonth();
+        if (md === null) return null;
+        return this.monthDay(month, md);
+      }
+      // "next friday", "last monday", "this sunday"
+      if (this.isWord({ next: 1, last: 1, this: 1, coming: 1, previous: 1 }) && this.isWord(WEEKDAY_WORDS, 1)) {
+        var which = t.v;
+        var wd = WEEKDAY_WORDS[this.peek(1).v];
+        this.i += 2;
+        var ahead = (wd - T.weekday(env.today) + 7) % 7;
+        if (which === "next" || which === "coming") return day(env.today + (ahead || 7));
+        if (which === "this") return day(env.today + ahead);
+        var back = (T.weekday(env.today) - wd + 7) % 7;
+        return day(env.today - (back || 7));
+      }
+      if (this.isWord(WEEKDAY_WORDS)) {
+        var w = WEEKDAY_WORDS[t.v];
+        this.i++;
+        // "friday 25 dec 2026": the weekday must fit.
+        var dated = this.attempt(function () { return this.dayAtom(); });
+        if (dated) {
+          if (T.weekday(dated.n) !== w) {
+            throw new Fail(T.dayText(dated.n).slice(4) + " is a " + T.WEEKDAYS[T.weekday(dated.n)] + ", not a " + T.WEEKDAYS[w]);
+          }
+          return dated;
+        }
+        var v = day(env.today + ((w - T.weekday(env.today) + 7) % 7), { wd: w });
+        v.bare = true;
+        return v;
+      }
+      var named = this.named();
+      if (named) return named;
+      if (t.v === "in" || t.v === "a" || t.v === "an" || t.v === "one") return this.relative();
+      return null;
+    });
+  };
+
+  P.named = function () {
+    return this.attempt(function () {
+      var words = [];
+      for (var k = 0; k < 4; k++) {
+        var w = this.peek(k);
+        if (!w || w.t !== "word") break;
+        words.push(w.v);
+      }
+      for (var len = words.length; len > 0; len--) {
+        var name = words.slice(0, len).join(" ");
+        var md = NAMED_DAYS[name];
+        if (!md) continue;
+        this.i += len;
+        var y = this.year();
+        if (y !== null) return day(T.daysFromCivil(y, md[0], md[1]));
+        var today = this.env.today;
+        var thisYear = T.civilFromDays(today).y;
+        var v = day(T.daysFromCivil(thisYear, md[0], md[1]), { m: md[0], d: md[1] });
+        if (md[2]) v = day(nextOf(v, today), v.recur);
+        return v;
+      }
+      return null;
+    });
+  };
+
+  // "in 3 days", "3 days ago", "2 weeks from now", "3 days after christmas"
+  P.relative = function () {
+    return this.attempt(function () {
+      var env = this.env;
+      if (this.word("in")) {
+        var ahead = this.duration();
+        if (!ahead) return null;
+        return shift(nowOrToday(ahead, env), ahead, 1, env);
+      }
+      var dur = this.duration();
+      if (!dur) return null;
+      if (this.word("ago")) return shift(nowOrToday(dur, env), dur, -1, env);
+      if (this.words("from", "now") || this.word("later") || this.word("hence")) {
+        return shift(nowOrToday(dur, env), dur, 1, env);
+      }
+      var sign = this.word("after") || this.word("from") ? 1 : this.word("before") ? -1 : 0;
+      if (!sign) return null;
+      var base = this.when();
+      if (!base) return null;
+      return shift(base, dur, sign, env);
+    });
+  };
+
+  function nowOrToday(dur, env) {
+    return dur.ms ? { k: "moment", ms: env.now, zone: T.localZone(), timeish: true } : day(env.today);
+  }
+
+  // A date or a moment: the left side of "3 days after ...".
+  P.when = function () {
+    var c = this.clock();
+    if (c) return c;
+    if (this.word("now")) return nowValue(this.env);
+    return this.dayAtom();
+  };
+
+  function nowValue(env) {
+    return { k: "moment", ms: env.now, zone: T.localZone(), timeish: true, desc: "now" };
+  }
+
+  // ---- arithmetic on dates and times
+  function resolve(v, env) {
+    if (v.k === "clock") {
+      var zone = v.zone || T.localZone();
+      var d = (v.day !== null ? v.day : Math.floor(T.wallAt(zone, env.now) / DAY)) + (v.carry || 0);
+      return { k: "moment", ms: T.instantOf(zone, d * DAY + v.sec * 1000), zone: zone, timeish: true, refDay: d };
+    }
+    if (v.k === "day") {
+      var local = T.localZone();
+      return { k: "moment", ms: T.instantOf(local, v.n * DAY), zone: local, timeish: false };
+    }
+    return v;
+  }
+
+  // Date or time `v` moved by `sign` times the length `dur`.
+  function shift(v, dur, sign, env) {
+    var out;
+    if (v.k === "day" && !dur.ms) {
+      out = day(T.addMonths(v.n, sign * dur.months) + sign * dur.days);
+    } else if (v.k === "clock" && !dur.months && !dur.days && v.day === null) {
+      var total = v.sec + sign * Math.round(dur.ms / 1000);
+      var carry = Math.floor(total / 86400);
+      out = { k: "clock", sec: total - carry * 86400, zone: v.zone, day: null, carry: v.carry + carry, zoned: v.zoned };
+      out.desc = clockDesc(out);
+    } else {
+      var m = resolve(v, env);
+      var zone = m.zone;
+      var ms = m.ms;
+      if (dur.months || dur.days) {
+        var wall = T.wallAt(zone, ms);
+        var n = Math.floor(wall / DAY);
+        var within = wall - n * DAY;
+        var moved = T.addMonths(n, sign * dur.months) + sign * dur.days;
+        if (!T.inRange(moved)) throw new Fail("That date is out of range");
+        ms = T.instantOf(zone, moved * DAY + within);
+      }
+      ms += sign * dur.ms;
+      if (!isFinite(ms) || Math.abs(ms) > 8e15) throw new Fail("That date is out of range");
+      out = { k: "moment", ms: ms, zone: zone, timeish: m.timeish, refDay: m.refDay };
+    }
+    return out;
+  }
+
+  // a - b for two dates or times.
+  function difference(a, b, env, wrap) {
+    if (a.k === "day" && b.k === "day") return { k: "diff", days: a.n - b.n, ms: (a.n - b.n) * DAY };
+    if (a.k === "clock" && b.k === "clock" && a.day === null && b.day === null && !a.zoned && !b.zoned) {
+      var s = (a.sec + a.carry * 86400) - (b.sec + b.carry * 86400);
+      if (wrap && s < 0) s += 86400;
+      return { k: "diff", days: null, ms: s * 1000, clocks: true };
+    }
+    var ms = resolve(a, env).ms - resolve(b, env).ms;
+    if (wrap && a.k === "clock" && b.k === "clock" && ms < 0 && a.day === null) ms += DAY;
+    return { k: "diff", days: null, ms: ms, clocks: a.k === "clock" && b.k === "clock" };
+  }
+
+  function isWhen(v) { return v.k === "day" || v.k === "clock" || v.k === "moment"; }
+
+  // One term of an expression.
+  P.term = function () {
+    var env = this.env;
+    var v = this.clock();
+    if (v) return v;
+    v = this.dayAtom();
+    if (v) return v;
+    if (this.word("now")) return nowValue(env);
+    v = this.duration();
+    if (v) return v;
+    var t = this.peek();
+    if (t && t.t === "num") {
+      this.i++;
+      return { k: "num", v: t.v, desc: t.text };
+    }
+    if (t && t.t === "word") return this.name();
+    return null;
+  };
+
+  // A name of the sheet whose value reads as a date or time.
+  P.name = function () {
+    var env = this.env;
+    var t = this.peek();
+    var text = env.nameValue ? env.nameValue(t.v) : null;
+    if (text === null || text === undefined) return null;
+    if (env.depth >= 8) throw new Fail("“" + t.v + "” is defined by itself");
+    var inner = read(String(text), Object.assign({}, env, { depth: env.depth + 1 }), function (p) { return p.expr(); });
+    if (!inner) return null;
+    this.i++;
+    if (inner.k === "day") inner = Object.assign({}, inner, { bare: false });
+    inner.desc = t.v;
+    return inner;
+  };
+
+  // term (("+" | "-") term)*, left to right.
+  P.expr = function () {
+    var env = this.env;
+    var a = this.term();
+    if (!a) return null;
+    var steps = [a.desc];
+    var count = 0;
+    for (;;) {
+      var op = this.peek();
+      if (!op || op.t !== "op") break;
+      var start = this.i;
+      this.i++;
+      var b = this.term();
+      if (!b) { this.i = start; break; }
+      var sign = op.v === "+" ? 1 : -1;
+      var r = null;
+      if (isWhen(a) && b.k === "dur") r = shift(a, b, sign, env);
+      else if (a.k === "dur" && isWhen(b) && sign > 0) r = shift(b, a, 1, env);
+      else if (isWhen(a) && isWhen(b) && sign < 0) r = difference(a, b, env, false);
+      else if (isWhen(a) && isWhen(b)) throw new Fail("Dates can be subtracted but not added");
+      if (!r) return null;
+      steps.push(op.v + " " + b.desc);
+      a = r;
+      count++;
+    }
+    if (count) a = Object.assign({}, a, { steps: steps.join(" "), computed: true });
+    return a;
+  };
+
+  // Reads `text` with `grammar` (a function of the parser) over all of it.
+  function read(text, env, grammar) {
+    var tokens = tokenize(normalize(text));
+    if (!tokens || !tokens.length) return null;
+    var p = new Parser(tokens, env);
+    var v = grammar(p);
+    return v && p.atEnd() ? v : null;
+  }
+
+  Calc.when = {
+    Fail: Fail, Parser: Parser, normalize: normalize, tokenize: tokenize, read: read,
+    UNIT_WORDS: UNIT_WORDS, nextOf: nextOf, lastOf: lastOf, resolve: resolve, shift: shift,
+    difference: difference, isWhen: isWhen, day: day, nowValue: nowValue, clockDesc: clockDesc,
+  };
+})(Calc);

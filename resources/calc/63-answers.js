@@ -1,0 +1,382 @@
+// SPDX-License-Identifier: MIT
+// Answers questions about dates, times of day, time zones and unix time.
+// Dates and times of day are shown so that they never read as plain numbers
+// ("Fri 25 Dec 2026", "15:00"): they are not summed with the sheet's
+// numbers. Lengths of time are numbers with a unit ("358 days", "8 h"), so
+// they sum and convert like any other amount.
+(function (Calc) {
+  "use strict";
+
+  var T = Calc.time;
+  var W = Calc.when;
+  var DAY = T.DAY, HOUR = T.HOUR, MINUTE = T.MINUTE;
+  var Fail = W.Fail;
+
+  // Questions about dates and times are short; a long line is a sum.
+  var MAX_LENGTH = 160;
+
+  var AS = { as: 1, in: 1, to: 1, into: 1 };
+  var UNTIL = { until: 1, till: 1, til: 1 };
+
+  // Units a difference can be shown in; months and years have no fixed length.
+  var DIFF_UNITS = {
+    second: { ms: 1000, one: "s", many: "s" },
+    minute: { ms: MINUTE, one: "min", many: "min" },
+    hour: { ms: HOUR, one: "h", many: "h" },
+    day: { ms: DAY, one: "day", many: "days" },
+    week: { ms: 7 * DAY, one: "week", many: "weeks" },
+    fortnight: { ms: 14 * DAY, one: "fortnight", many: "fortnights" },
+  };
+
+  // ---- the names of the sheet, while the shared context has none to give
+  function nameReader(ctx) {
+    if (ctx && typeof ctx.nameValue === "function") return function (w) { return ctx.nameValue(w); };
+    return function (w) {
+      var names = Calc.state && Calc.state.names;
+      if (!names || typeof names !== "object" || !Object.prototype.hasOwnProperty.call(names, w)) return null;
+      return names[w];
+    };
+  }
+
+  function makeEnv(ctx) {
+    var now = T.clock.now();
+    return {
+      now: now,
+      today: Math.floor(T.wallAt(T.localZone(), now) / DAY),
+      depth: 0,
+      nameValue: nameReader(ctx),
+    };
+  }
+
+  // ---- shown text
+  function dayNote(n) {
+    if (!n) return "";
+    return " (" + (n > 0 ? "+" : "-") + Math.abs(n) + (Math.abs(n) === 1 ? " day)" : " days)");
+  }
+
+  function amount(value, unit) {
+    var shown = Calc.format(value);
+    if (shown === null) throw new Fail("That length of time is too large");
+    return shown + " " + (Math.abs(value) === 1 ? unit.one : unit.many);
+  }
+
+  // "51 weeks 1 day", "8 h 20 min"
+  function breakdown(ms, days) {
+    var neg = ms < 0 ? "-" : "";
+    var a = Math.abs(ms);
+    var parts = [];
+    if (days !== null && days !== undefined) {
+      var d = Math.abs(days);
+      if (d >= 7) parts.push(Math.floor(d / 7) + (Math.floor(d / 7) === 1 ? " week" : " weeks"));
+      if (d % 7) parts.push((d % 7) + (d % 7 === 1 ? " day" : " days"));
+    } else {
+      var wholeDays = Math.floor(a / DAY);
+      var h = Math.floor((a % DAY) / HOUR);
+      var m = Math.floor((a % HOUR) / MINUTE);
+      var s = Math.round((a % MINUTE) / 1000);
+      if (wholeDays) parts.push(wholeDays + (wholeDays === 1 ? " day" : " days"));
+      if (h) parts.push(h + " h");
+      if (m) parts.push(m + " min");
+      if (s) parts.push(s + " s");
+    }
+    return parts.length ? neg + parts.join(" ") : "";
+  }
+
+  function relativeText(n, today) {
+    var d = n - today;
+    if (d === 0) return "today";
+    if (d === 1) return "tomorrow";
+    if (d === -1) return "yesterday";
+    return d > 0 ? "in " + amount(d, DIFF_UNITS.day) : amount(-d, DIFF_UNITS.day) + " ago";
+  }
+
+  function longDay(n) {
+    var c = T.civilFromDays(n);
+    return T.WEEKDAYS[T.weekday(n)] + " " + c.d + " " + T.MONTH_NAMES[c.m - 1] + " " + c.y;
+  }
+
+  // One end of a zone conversion: "Thu 17 Dec 15:00 Tokyo (JST, UTC+9)".
+  function side(zone, ms, env, seconds) {
+    var info = T.infoAt(zone, ms);
+    var wall = ms + info.offset * 1000;
+    var n = Math.floor(wall / DAY);
+    var name = T.zoneName(zone, info);
+    var sameYear = T.civilFromDays(n).y === T.civilFromDays(env.today).y;
+    var text = T.dayText(n, !sameYear) + " " + T.clockText(wall, seconds) + " " + name.name;
+    return { text: name.note ? text + " " + name.note : text, wall: wall, day: n };
+  }
+
+  // ---- answers
+  function dateAnswer(v, env) {
+    var head = T.dayText(v.n);
+    var detail = longDay(v.n) + ", " + relativeText(v.n, env.today);
+    if (v.steps) detail = v.steps + " = " + head + "\n" + detail;
+    return { head: head, detail: detail };
+  }
+
+  function zoneAnswer(v, target, env) {
+    var m = W.resolve(v, env);
+    var from = side(m.zone, m.ms, env);
+    var to = side(target, m.ms, env);
+    var detail = from.text + " = " + to.text;
+    if (v.steps) detail = v.steps + "\n" + detail;
+    return { head: T.clockText(to.wall) + dayNote(to.day - from.day), detail: detail };
+  }
+
+  function momentAnswer(m, env) {
+    var here = side(m.zone, m.ms, env);
+    var head;
+    if (m.timeish) {
+      var ref = m.refDay !== undefined ? m.refDay : Math.floor(T.wallAt(m.zone, env.now) / DAY);
+      head = T.clockText(here.wall) + dayNote(here.day - ref);
+    } else {
+      head = T.dayText(here.day) + " " + T.clockText(here.wall);
+    }
+    return { head: head, detail: m.steps ? m.steps + " = " + here.text : here.text };
+  }
+
+  function clockAnswer(c) {
+    var head = T.clockText(c.sec * 1000, c.sec % 60 !== 0) + dayNote(c.carry);
+    return { head: head, detail: c.steps + " = " + head };
+  }
+
+  function diffAnswer(d, unit, label) {
+    var value, u;
+    if (unit) {
+      u = unit;
+      value = d.ms / unit.ms;
+    } else if (d.days !== null && d.days !== undefined) {
+      u = DIFF_UNITS.day;
+      value = d.days;
+    } else if (Math.abs(d.ms) >= DAY && !d.clocks) {
+      u = DIFF_UNITS.day;
+      value = d.ms / DAY;
+    } else if (d.ms % (15 * MINUTE) === 0) {
+      u = DIFF_UNITS.hour;
+      value = d.ms / HOUR;
+    } else {
+      u = DIFF_UNITS.minute;
+      value = d.ms / MINUTE;
+    }
+    var head = amount(value, u);
+    var more = breakdown(d.ms, d.days);
+    var detail = label + " = " + head + (more && more !== head ? " (" + more + ")" : "");
+    return { head: head, detail: detail };
+  }
+
+  function unixAnswer(v, env) {
+    var m = W.resolve(v, env);
+    var seconds = Math.floor(m.ms / 1000);
+    var here = side(m.zone, m.ms, env, true);
+    return { head: String(seconds), detail: here.text + " = " + seconds + " seconds since 1 Jan 1970 UTC" };
+  }
+
+  function fromUnixAnswer(value, text, zone, env) {
+    // Twelve digits and more are milliseconds: in seconds they would be
+    // more than 3,000 years away.
+    var ms = Math.abs(value) >= 1e11 ? value : value * 1000;
+    if (Math.abs(ms) > 8e15) throw new Fail("That timestamp is out of range");
+    var here = side(zone, ms, env, true);
+    var utc = side(T.fixedZone(0), ms, env, true);
+    var head = T.dayText(here.day) + " " + T.clockText(here.wall, true);
+    var unit = ms === value ? " milliseconds" : " seconds";
+    var detail = text + unit + " since 1 Jan 1970 UTC = " + (here.text === utc.text ? here.text : utc.text + " = " + here.text);
+    return { head: head, detail: detail };
+  }
+
+  function unitWord(p) {
+    var t = p.peek();
+    if (!t || t.t !== "word") return null;
+    var u = W.UNIT_WORDS[t.v];
+    if (!u || !DIFF_UNITS[u.name] || t.v.length < 3) return null;
+    p.i++;
+    return DIFF_UNITS[u.name];
+  }
+
+  // "in days", "as hours"
+  function targetUnit(p) {
+    return p.attempt(function () {
+      if (!this.isWord(AS)) return null;
+      this.i++;
+      return unitWord(this);
+    });
+  }
+
+  function isLocal(zone) { return !zone || zone.kind === "local"; }
+
+  // ---- the readings, tried in order; each must use every word.
+  function unixForm(p, env) {
+    p.word("current");
+    if (p.words("unix", "time") || p.words("unix", "timestamp") || p.words("epoch", "time") || p.words("unix", "now")) {
+      return p.atEnd() ? unixAnswer(W.nowValue(env), env) : null;
+    }
+    p.i = 0;
+    var t = p.peek();
+    if (t && t.t === "num" && p.isWord(AS, 1)) {
+      p.i += 2;
+      p.word("a");
+      var zone = null;
+      if (p.word("date") || p.word("time") || p.word("datetime") || p.words("local", "time")) zone = T.localZone();
+      else zone = p.place();
+      if (zone && p.atEnd()) return fromUnixAnswer(t.v, t.text, zone, env);
+      return null;
+    }
+    p.i = 0;
+    var v = p.expr();
+    if (!v || !W.isWhen(v) || !p.isWord(AS)) return null;
+    p.i++;
+    if (p.words("unix", "timestamp") || p.words("unix", "time") || p.word("unix") || p.word("timestamp") ||
+        p.words("epoch", "time") || p.word("epoch")) {
+      return p.atEnd() ? unixAnswer(v, env) : null;
+    }
+    return null;
+  }
+
+  function nowInForm(p, env) {
+    var asked = p.words("what", "time", "is", "it") || p.words("whats", "the", "time") ||
+      p.words("what", "is", "the", "time") || p.words("current", "time") || p.words("local", "time") ||
+      p.words("the", "time") || p.words("time", "now") || p.word("time");
+    if (asked) {
+      if (p.atEnd()) return p.i > 1 ? momentAnswer(W.nowValue(env), env) : null;
+      if (!(p.word("in") || p.word("at"))) return null;
+      var zone = p.place();
+      p.word("now");
+      return zone && p.atEnd() ? zoneAnswer(W.nowValue(env), zone, env) : null;
+    }
+    // "tokyo time", "london time now"
+    var place = p.place();
+    if (!place || p.toks[p.i - 1].v !== "time") return null;
+    p.word("now");
+    return p.atEnd() ? zoneAnswer(W.nowValue(env), place, env) : null;
+  }
+
+  function spanLabel(a, b) { return "from " + a.desc + " to " + b.desc; }
+
+  // "from 1 jan to christmas", "between 9am and 5pm", "9am to 5pm",
+  // "days from 1 jan to 1 mar"
+  function spanForm(p, env) {
+    p.words("how", "many");
+    var unit = unitWord(p);
+    var a, b;
+    if (p.word("from")) {
+      a = p.expr();
+      if (!a || !(p.word("to") || p.word("until") || p.word("till") || p.word("through") || p.word("thru"))) return null;
+    } else if (p.word("between")) {
+      a = p.expr();
+      if (!a || !p.word("and")) return null;
+    } else {
+      if (unit) return null;
+      a = p.expr();
+      if (!a || !(p.word("to") || p.word("until") || p.word("till"))) return null;
+    }
+    b = p.expr();
+    if (!b || !W.isWhen(a) || !W.isWhen(b)) return null;
+    unit = targetUnit(p) || unit;
+    if (!p.atEnd()) return null;
+    return diffAnswer(W.difference(b, a, env, true), unit, spanLabel(a, b));
+  }
+
+  // "days until christmas", "how long until 5pm", "weeks since 1 jan"
+  function countForm(p, env) {
+    var howLong = p.words("how", "many") ? false : p.words("how", "long") || p.word("time");
+    var unit = howLong ? null : unitWord(p);
+    var since;
+    if (p.isWord(UNTIL) || (p.isWord("to") && unit) || (p.isWord("before") && unit)) since = false;
+    else if (p.isWord("since")) since = true;
+    else return null;
+    p.i++;
+    var v = p.expr();
+    if (!v || !W.isWhen(v)) return null;
+    unit = targetUnit(p) || unit;
+    if (!p.atEnd()) return null;
+    var now = W.nowValue(env);
+    var d;
+    if (v.k === "day" && !(unit && unit.ms < DAY)) {
+      var n = since ? W.lastOf(v, env.today) : W.nextOf(v, env.today);
+      var target = W.day(n);
+      d = since ? W.difference(W.day(env.today), target, env) : W.difference(target, W.day(env.today), env);
+      return diffAnswer(d, unit, since ? "from " + target.desc + " to today" : "from today to " + target.desc);
+    }
+    if (v.k === "day") {
+      var at = W.day(since ? W.lastOf(v, env.today) : W.nextOf(v, env.today));
+      d = since ? W.difference(now, at, env) : W.difference(at, now, env);
+      return diffAnswer(d, unit, since ? "from " + at.desc + " to now" : "from now to " + at.desc);
+    }
+    d = since ? W.difference(now, v, env, v.k === "clock") : W.difference(v, now, env, v.k === "clock");
+    if (v.k === "clock") d.clocks = true;
+    return diffAnswer(d, unit, since ? "from " + v.desc + " to now" : "from now to " + v.desc);
+  }
+
+  // "weekday of 1 jan 2027", "what day is christmas"
+  function weekdayForm(p, env) {
+    var asked = p.words("day", "of", "the", "week", "of") || p.words("day", "of", "week", "of") ||
+      p.words("weekday", "of") || p.words("day", "of");
+    if (!asked) {
+      p.i = 0;
+      if (!(p.word("what") || p.word("which"))) return null;
+      if (!(p.words("day", "of", "the", "week") || p.word("weekday") || p.word("day"))) return null;
+      if (!(p.word("is") || p.word("was") || p.words("will", "be"))) return null;
+    }
+    var v = p.expr();
+    if (!v || !p.atEnd()) return null;
+    var n;
+    if (v.k === "day") n = v.n;
+    else if (v.k === "clock" || v.k === "moment") n = Math.floor(T.wallAt(W.resolve(v, env).zone, W.resolve(v, env).ms) / DAY);
+    else return null;
+    return { head: T.WEEKDAYS[T.weekday(n)], detail: longDay(n) + ", " + relativeText(n, env.today) };
+  }
+
+  function mainForm(p, env) {
+    var v = p.expr();
+    if (!v) return null;
+    if (p.isWord(AS)) {
+      var start = p.i;
+      var unit = targetUnit(p);
+      if (unit) return v.k === "diff" && p.atEnd() ? diffAnswer(v, unit, v.steps) : null;
+      p.i = start + 1;
+      var zone = p.place();
+      if (!zone || !p.atEnd()) return null;
+      if (v.k !== "clock" && v.k !== "moment") return null;
+      return zoneAnswer(v, zone, env);
+    }
+    if (!p.atEnd()) return null;
+    switch (v.k) {
+      case "day":
+        return v.bare ? null : dateAnswer(v, env);
+      case "clock":
+        if (v.steps && v.day === null && !v.zoned) return clockAnswer(v);
+        if (v.zoned && !isLocal(v.zone)) return zoneAnswer(v, T.localZone(), env);
+        if (v.day !== null || v.steps) return momentAnswer(Object.assign(W.resolve(v, env), { timeish: false, steps: v.steps }), env);
+        return null;
+      case "moment":
+        return momentAnswer(v, env);
+      case "diff":
+        return diffAnswer(v, null, v.steps);
+      default:
+        return null;
+    }
+  }
+
+  var FORMS = [unixForm, nowInForm, spanForm, countForm, weekdayForm, mainForm];
+
+  function reader(question, ctx) {
+    if (typeof question !== "string" || question.length > MAX_LENGTH) return null;
+    var tokens = W.tokenize(W.normalize(question));
+    if (!tokens || !tokens.length) return null;
+    var env = makeEnv(ctx);
+    var p = new W.Parser(tokens, env);
+    try {
+      for (var i = 0; i < FORMS.length; i++) {
+        p.i = 0;
+        var reply = FORMS[i](p, env);
+        if (reply) return reply;
+      }
+    } catch (e) {
+      if (e instanceof Fail || e instanceof T.ZoneError) return { err: e.message };
+      throw e;
+    }
+    return null;
+  }
+
+  Calc.readers.push(reader);
+})(Calc);
