@@ -13,7 +13,11 @@
   // ---- the clock: read once per question; tests pin it.
   var pinned = null;
   var clock = {
-    now: function () { return pinned !== null ? pinned : Date.now(); },
+    now: function () {
+      if (pinned !== null) return pinned;
+      var shared = Calc.state && Calc.state.now;
+      return typeof shared === "number" && isFinite(shared) ? shared : Date.now();
+    },
     // Milliseconds since 1970 UTC, or null for the real clock.
     pin: function (ms) { pinned = typeof ms === "number" && isFinite(ms) ? ms : null; },
   };
@@ -77,11 +81,12 @@
     return { id: null, label: offsetText(seconds), kind: "fixed", fixed: seconds };
   }
 
-  // {offset (seconds east of UTC), abbr, id} of a zone at an instant.
+  // {offset (seconds east of UTC), abbr, zone (its database name)} of a
+  // zone at an instant.
   function infoAt(zone, ms) {
-    if (zone.kind === "fixed") return { offset: zone.fixed, abbr: zone.label, id: null };
+    if (zone.kind === "fixed") return { offset: zone.fixed, abbr: zone.label, zone: null };
     if (!native) {
-      if (zone.kind === "local") return { offset: -new Date(ms).getTimezoneOffset() * 60, abbr: "", id: "" };
+      if (zone.kind === "local") return { offset: -new Date(ms).getTimezoneOffset() * 60, abbr: "", zone: "" };
       throw new ZoneError("Time zones are not available here");
     }
     var info = native(zone.id, ms);
@@ -95,8 +100,11 @@
   // The instant a wall clock shows in a zone. A time skipped when clocks go
   // forward moves on by the gap; a time that happens twice is the first.
   function instantOf(zone, wall) {
+    if (zone.kind === "fixed") return wall - zone.fixed * 1000;
     var before = infoAt(zone, wall - DAY).offset * 1000;
     var after = infoAt(zone, wall + DAY).offset * 1000;
+    // No change of offset within a day either side: the usual case.
+    if (before === after) return wall - before;
     var early = wall - before;
     var late = wall - after;
     var earlyOk = infoAt(zone, early).offset * 1000 === before;
@@ -147,7 +155,7 @@
     var offset = offsetText(info.offset, true);
     var label = zone.label;
     if (zone.kind === "abbr" && isWordAbbr(info.abbr)) label = info.abbr.toUpperCase() === "UTC" ? "UTC" : info.abbr;
-    if (!label) label = localLabel(info.id);
+    if (!label) label = localLabel(info.zone);
     if (label === "UTC" && info.offset === 0) return { name: "UTC", note: "" };
     if (label === info.abbr || !isWordAbbr(info.abbr) || info.abbr === "UTC") return { name: label, note: "(" + offset + ")" };
     return { name: label, note: "(" + info.abbr + ", " + offset + ")" };

@@ -36,7 +36,7 @@
     "Asia/Jakarta|Surabaya,Bandung,Medan,Semarang,Palembang,Yogyakarta",
     "Asia/Makassar|Bali,Denpasar,Balikpapan",
     "Asia/Bangkok|Chiang Mai,Phuket,Pattaya",
-    "Asia/Ho_Chi_Minh|Hanoi,Saigon,Da Nang,Haiphong",
+    "Asia/Ho_Chi_Minh|Ho Chi Minh City,Hanoi,Saigon,Da Nang,Haiphong",
     "Asia/Kuala_Lumpur|KL,Penang,George Town,Johor Bahru,Malacca",
     "Asia/Kuching|Kota Kinabalu,Sabah,Sarawak",
     "Asia/Yangon|Mandalay,Naypyidaw,Rangoon",
@@ -377,7 +377,7 @@
     addTable(REGIONS, "city");
     addTable(COUNTRIES, "city");
     addTable(ABBREVIATIONS, "abbr");
-    var utc = [["utc", "UTC"], ["gmt", "GMT"], ["ut", "UTC"], ["z", "UTC"], ["zulu", "UTC"],
+    var utc = [["utc", "UTC"], ["gmt", "GMT"], ["ut", "UTC"], ["zulu", "UTC"],
       ["coordinated universal", "UTC"], ["greenwich mean", "GMT"], ["universal", "UTC"]];
     for (var u = 0; u < utc.length; u++) add(utc[u][0], null, "utc", utc[u][1], true);
     add("local", "", "local", null, true);
@@ -405,6 +405,10 @@
     longest: function () {
       if (!places) build();
       return longest;
+    },
+    has: function (k) {
+      if (!places) build();
+      return places.has(k);
     },
     count: function () {
       if (!places) build();

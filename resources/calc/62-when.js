@@ -30,7 +30,7 @@
     thursday: 3, fri: 4, friday: 4, sat: 5, saturday: 5, sun: 6, sunday: 6,
   };
   // Lengths of time: exact milliseconds, or calendar days and months.
-  var UNIT_WORDS = {};
+  var UNIT_WORDS = Object.create(null);
   function units(words, value, name) {
     words.split(" ").forEach(function (w) { UNIT_WORDS[w] = { value: value, name: name }; });
   }
@@ -57,7 +57,9 @@
 
   // ---- words of a question
   function normalize(text) {
-    return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase()
+    // Accents only matter in place names ("São Paulo").
+    if (/[^\x00-\x7f]/.test(text)) text = text.normalize("NFD").replace(/[\u0300-\u036f]/g, "");
+    return text.toLowerCase()
       .replace(/[’‘`´']/g, "")
       .replace(/(^|[^a-z])([ap])\.\s?m\.?(?![a-z])/g, "$1$2m")
       .replace(/\.(?!\d)/g, " ")
@@ -95,6 +97,8 @@
         tok = { t: "word", v: m[0] };
       } else if (c === "+" || c === "-") {
         tok = { t: "op", v: c };
+      } else if (c === "(" || c === ")") {
+        tok = { t: c };
       } else {
         return null;
       }
@@ -148,6 +152,9 @@
     this.toks = tokens;
     this.i = 0;
     this.env = env;
+    // Expressions already read, by where they start: several readings of
+    // one question begin with the same expression.
+    this.memo = [];
   }
 
   var P = Parser.prototype;
@@ -473,8 +480,8 @@
       }
       for (var len = words.length; len > 0; len--) {
         var name = words.slice(0, len).join(" ");
+        if (!NAMED_DAYS.hasOwnProperty(name)) continue;
         var md = NAMED_DAYS[name];
-        if (!md) continue;
         this.i += len;
         var y = this.year();
         if (y !== null) return day(T.daysFromCivil(y, md[0], md[1]));
@@ -511,8 +518,11 @@
     });
   };
 
+  // "in 2 hours" is a time of day, "in 1.5 days" a date and time.
   function nowOrToday(dur, env) {
-    return dur.ms ? { k: "moment", ms: env.now, zone: T.localZone(), timeish: true } : day(env.today);
+    if (!dur.ms) return day(env.today);
+    var timeish = !dur.months && !dur.days && dur.ms < DAY;
+    return { k: "moment", ms: env.now, zone: T.localZone(), timeish: timeish };
   }
 
   // A date or a moment: the left side of "3 days after ...".
@@ -588,6 +598,17 @@
   // One term of an expression.
   P.term = function () {
     var env = this.env;
+    // A name's value comes in brackets: "(25 dec 2026) - today".
+    if (this.peek() && this.peek().t === "(") {
+      return this.attempt(function () {
+        this.i++;
+        var inner = this.expr();
+        if (!inner || !this.peek() || this.peek().t !== ")") return null;
+        this.i++;
+        if (inner.k === "day" && inner.bare) inner = day(inner.n);
+        return inner;
+      });
+    }
     var v = this.clock();
     if (v) return v;
     v = this.dayAtom();
@@ -621,6 +642,18 @@
 
   // term (("+" | "-") term)*, left to right.
   P.expr = function () {
+    var start = this.i;
+    var known = this.memo[start];
+    if (known) {
+      this.i = known.end;
+      return known.value;
+    }
+    var value = this.readExpr();
+    this.memo[start] = { value: value, end: this.i };
+    return value;
+  };
+
+  P.readExpr = function () {
     var env = this.env;
     var a = this.term();
     if (!a) return null;
@@ -657,7 +690,12 @@
     return v && p.atEnd() ? v : null;
   }
 
+  function isOwnWord(w) {
+    return MONTH_WORDS.hasOwnProperty(w) || WEEKDAY_WORDS.hasOwnProperty(w);
+  }
+
   Calc.when = {
+    isOwnWord: isOwnWord,
     Fail: Fail, Parser: Parser, normalize: normalize, tokenize: tokenize, read: read,
     UNIT_WORDS: UNIT_WORDS, nextOf: nextOf, lastOf: lastOf, resolve: resolve, shift: shift,
     difference: difference, isWhen: isWhen, day: day, nowValue: nowValue, clockDesc: clockDesc,

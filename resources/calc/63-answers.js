@@ -20,11 +20,11 @@
 
   // Units a difference can be shown in; months and years have no fixed length.
   var DIFF_UNITS = {
-    second: { ms: 1000, one: "s", many: "s" },
-    minute: { ms: MINUTE, one: "min", many: "min" },
-    hour: { ms: HOUR, one: "h", many: "h" },
-    day: { ms: DAY, one: "day", many: "days" },
-    week: { ms: 7 * DAY, one: "week", many: "weeks" },
+    second: { ms: 1000, one: "s", many: "s", shared: "s" },
+    minute: { ms: MINUTE, one: "min", many: "min", shared: "min" },
+    hour: { ms: HOUR, one: "h", many: "h", shared: "h" },
+    day: { ms: DAY, one: "day", many: "days", shared: "day" },
+    week: { ms: 7 * DAY, one: "week", many: "weeks", shared: "week" },
     fortnight: { ms: 14 * DAY, one: "fortnight", many: "fortnights" },
   };
 
@@ -39,12 +39,15 @@
   }
 
   function makeEnv(ctx) {
-    var now = T.clock.now();
+    var now = ctx && typeof ctx.now === "function" ? ctx.now() : T.clock.now();
+    if (typeof now !== "number" || !isFinite(now)) now = T.clock.now();
     return {
       now: now,
       today: Math.floor(T.wallAt(T.localZone(), now) / DAY),
       depth: 0,
-      nameValue: nameReader(ctx),
+      // Names come already put in by value when the shared context can.
+      nameValue: ctx && typeof ctx.resolved === "function" ? null : nameReader(ctx),
+      ctx: ctx,
     };
   }
 
@@ -54,7 +57,12 @@
     return " (" + (n > 0 ? "+" : "-") + Math.abs(n) + (Math.abs(n) === 1 ? " day)" : " days)");
   }
 
-  function amount(value, unit) {
+  // A length of time as a numeric answer: "358 days", "8 h", "1 week".
+  function amount(value, unit, ctx) {
+    if (ctx && typeof ctx.durationHead === "function" && unit.shared) {
+      var head = ctx.durationHead(value * unit.ms / 1000, unit.shared);
+      if (typeof head === "string" && head) return head;
+    }
     var shown = Calc.format(value);
     if (shown === null) throw new Fail("That length of time is too large");
     return shown + " " + (Math.abs(value) === 1 ? unit.one : unit.many);
@@ -140,7 +148,7 @@
     return { head: head, detail: c.steps + " = " + head };
   }
 
-  function diffAnswer(d, unit, label) {
+  function diffAnswer(d, unit, label, env) {
     var value, u;
     if (unit) {
       u = unit;
@@ -151,14 +159,14 @@
     } else if (Math.abs(d.ms) >= DAY && !d.clocks) {
       u = DIFF_UNITS.day;
       value = d.ms / DAY;
-    } else if (d.ms % (15 * MINUTE) === 0) {
+    } else if (Math.abs(d.ms) >= HOUR) {
       u = DIFF_UNITS.hour;
       value = d.ms / HOUR;
     } else {
       u = DIFF_UNITS.minute;
       value = d.ms / MINUTE;
     }
-    var head = amount(value, u);
+    var head = amount(value, u, env.ctx);
     var more = breakdown(d.ms, d.days);
     var detail = label + " = " + head + (more && more !== head ? " (" + more + ")" : "");
     return { head: head, detail: detail };
@@ -233,11 +241,13 @@
   }
 
   function nowInForm(p, env) {
-    var asked = p.words("what", "time", "is", "it") || p.words("whats", "the", "time") ||
+    // On their own, these ask for the time here; "time" alone is a word.
+    var alone = p.words("what", "time", "is", "it") || p.words("whats", "the", "time") ||
       p.words("what", "is", "the", "time") || p.words("current", "time") || p.words("local", "time") ||
-      p.words("the", "time") || p.words("time", "now") || p.word("time");
+      p.words("time", "now");
+    var asked = alone || p.words("the", "time") || p.word("time");
     if (asked) {
-      if (p.atEnd()) return p.i > 1 ? momentAnswer(W.nowValue(env), env) : null;
+      if (p.atEnd()) return alone ? momentAnswer(W.nowValue(env), env) : null;
       if (!(p.word("in") || p.word("at"))) return null;
       var zone = p.place();
       p.word("now");
@@ -273,7 +283,7 @@
     if (!b || !W.isWhen(a) || !W.isWhen(b)) return null;
     unit = targetUnit(p) || unit;
     if (!p.atEnd()) return null;
-    return diffAnswer(W.difference(b, a, env, true), unit, spanLabel(a, b));
+    return diffAnswer(W.difference(b, a, env, true), unit, spanLabel(a, b), env);
   }
 
   // "days until christmas", "how long until 5pm", "weeks since 1 jan"
@@ -295,16 +305,16 @@
       var n = since ? W.lastOf(v, env.today) : W.nextOf(v, env.today);
       var target = W.day(n);
       d = since ? W.difference(W.day(env.today), target, env) : W.difference(target, W.day(env.today), env);
-      return diffAnswer(d, unit, since ? "from " + target.desc + " to today" : "from today to " + target.desc);
+      return diffAnswer(d, unit, since ? "from " + target.desc + " to today" : "from today to " + target.desc, env);
     }
     if (v.k === "day") {
       var at = W.day(since ? W.lastOf(v, env.today) : W.nextOf(v, env.today));
       d = since ? W.difference(now, at, env) : W.difference(at, now, env);
-      return diffAnswer(d, unit, since ? "from " + at.desc + " to now" : "from now to " + at.desc);
+      return diffAnswer(d, unit, since ? "from " + at.desc + " to now" : "from now to " + at.desc, env);
     }
     d = since ? W.difference(now, v, env, v.k === "clock") : W.difference(v, now, env, v.k === "clock");
     if (v.k === "clock") d.clocks = true;
-    return diffAnswer(d, unit, since ? "from " + v.desc + " to now" : "from now to " + v.desc);
+    return diffAnswer(d, unit, since ? "from " + v.desc + " to now" : "from now to " + v.desc, env);
   }
 
   // "weekday of 1 jan 2027", "what day is christmas"
@@ -332,7 +342,7 @@
     if (p.isWord(AS)) {
       var start = p.i;
       var unit = targetUnit(p);
-      if (unit) return v.k === "diff" && p.atEnd() ? diffAnswer(v, unit, v.steps) : null;
+      if (unit) return v.k === "diff" && p.atEnd() ? diffAnswer(v, unit, v.steps, env) : null;
       p.i = start + 1;
       var zone = p.place();
       if (!zone || !p.atEnd()) return null;
@@ -351,7 +361,7 @@
       case "moment":
         return momentAnswer(v, env);
       case "diff":
-        return diffAnswer(v, null, v.steps);
+        return diffAnswer(v, null, v.steps, env);
       default:
         return null;
     }
@@ -359,10 +369,33 @@
 
   var FORMS = [unixForm, nowInForm, spanForm, countForm, weekdayForm, mainForm];
 
+  // Every question these readings answer holds a time of day, a date, or
+  // one of these words; other lines are left alone at once.
+  var KEY_WORDS = Object.create(null);
+  ("today tomorrow yesterday now noon midday midnight am pm time date datetime unix timestamp epoch ago until " +
+    "till til since weekday day days week weeks fortnight fortnights month months year years hour hours minute " +
+    "minutes second seconds christmas xmas halloween valentines valentine nye new").split(" ").forEach(function (w) {
+    KEY_WORDS[w] = true;
+  });
+
+  function worthReading(tokens) {
+    for (var i = 0; i < tokens.length; i++) {
+      var t = tokens[i];
+      if (t.t === "clock" || t.t === "iso") return true;
+      if (t.t === "word" && (KEY_WORDS[t.v] === true || W.isOwnWord(t.v))) return true;
+    }
+    return false;
+  }
+
   function reader(question, ctx) {
     if (typeof question !== "string" || question.length > MAX_LENGTH) return null;
-    var tokens = W.tokenize(W.normalize(question));
-    if (!tokens || !tokens.length) return null;
+    var text = question;
+    if (ctx && typeof ctx.resolved === "function") {
+      text = ctx.resolved();
+      if (typeof text !== "string" || text.length > MAX_LENGTH) return null;
+    }
+    var tokens = W.tokenize(W.normalize(text));
+    if (!tokens || !tokens.length || !worthReading(tokens)) return null;
     var env = makeEnv(ctx);
     var p = new W.Parser(tokens, env);
     try {
@@ -379,4 +412,15 @@
   }
 
   Calc.readers.push(reader);
+
+  // Words read here, which therefore can't name values: a name "today"
+  // would change what "today + 3 days" means.
+  var OWN_WORDS = {};
+  ("today tomorrow yesterday now time noon midday midnight am pm christmas xmas halloween valentines nye " +
+    "unix timestamp epoch ago until till since weekday").split(" ").forEach(function (w) { OWN_WORDS[w] = true; });
+  if (Array.isArray(Calc.wordCheckers)) {
+    Calc.wordCheckers.push(function (word) {
+      return OWN_WORDS[word] === true || W.isOwnWord(word) || Calc.places.has(word);
+    });
+  }
 })(Calc);

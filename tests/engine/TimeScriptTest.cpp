@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: MIT
+// Dates, times of day, time zones and unix time through the calculation
+// script, with the clock pinned and the computer's zone set by TZ.
+#include "engine/Resources.h"
+#include "engine/ScriptContext.h"
+#include "engine/Syntax.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Thu 17 Dec 2026 04:19:32 UTC.
+constexpr qint64 pinnedNow = 1797481172000;
+
+// Sets TZ for one test and restores it afterwards.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* zone) : m_had(std::getenv("TZ") != nullptr), m_old(qgetenv("TZ"))
+    {
+        setenv("TZ", zone, 1);
+    }
+    ~ScopedZone()
+    {
+        if (m_had)
+            setenv("TZ", m_old.constData(), 1);
+        else
+            unsetenv("TZ");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The staged calculation script with its clock pinned at `now`.
+std::unique_ptr<ScriptContext> pinnedScript(qint64 now)
+{
+    QFile staged(QDir(Resources::folder()).filePath(QStringLiteral("calc.js")));
+    if (!staged.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray pin = "\n;(function (ms) {\n"
+                           "  if (typeof Tallyvane._now === 'function') Tallyvane._now(ms);\n"
+                           "  else Calc.time.clock.pin(ms);\n"
+                           "})(" + QByteArray::number(now) + ");\n";
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("calc.js"));
+    if (!TestSupport::writeFile(path, staged.readAll() + pin))
+        return nullptr;
+    return ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+}
+
+struct Case {
+    const char* question;
+    const char* head;
+    const char* detailPart = nullptr;   // a text the detail must hold
+};
+
+void expectAnswers(ScriptContext& script, const std::vector<Case>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const auto reply = script.evaluate(QString::fromUtf8(c.question));
+        ASSERT_TRUE(reply);
+        EXPECT_FALSE(reply->err) << reply->err->toStdString();
+        EXPECT_EQ(reply->head.value_or(QString()), QString::fromUtf8(c.head));
+        if (c.detailPart) {
+            EXPECT_TRUE(reply->detail && reply->detail->contains(QString::fromUtf8(c.detailPart)))
+                << reply->detail.value_or(QString()).toStdString();
+        }
+    }
+}
+
+class TimeScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        script = pinnedScript(pinnedNow);
+        ASSERT_TRUE(script);
+    }
+    std::unique_ptr<ScriptContext> script;
+};
+
+} // namespace
+
+// The three zones whose rules changed after the script engine's own data:
+// the offsets must come from the system's database.
+TEST_F(TimeScript, ZonesFollowTheSystemDatabase)
+{
+    expectAnswers(*script, {
+        {"noon mexico city on 1 jul 2024 in utc", "18:00", "(CST, UTC-6)"},
+        {"noon almaty on 1 jul 2024 in utc", "07:00", "(UTC+5)"},
+        {"noon cairo on 1 jul 2024 in utc", "09:00", "(EEST, UTC+3)"},
+    });
+}
+
+TEST_F(TimeScript, ConvertsTimesBetweenZones)
+{
+    expectAnswers(*script, {
+        {"3pm tokyo in london", "06:00", "Thu 17 Dec 15:00 Tokyo (JST, UTC+9) = Thu 17 Dec 06:00 London (GMT, UTC+0)"},
+        // The day of a time without a date is today where that time is.
+        {"9:30 am PST in CET", "18:30", "Wed 16 Dec 09:30 PST (UTC-8) = Wed 16 Dec 18:30 CET (UTC+1)"},
+        {"noon in sydney", "23:00", "Thu 17 Dec 12:00 UTC = Thu 17 Dec 23:00 Sydney (AEDT, UTC+11)"},
+        {"time in tokyo", "13:19"},
+        {"what time is it in paris", "05:19"},
+        {"tokyo time", "13:19"},
+        {"now in new york", "23:19 (-1 day)", "Wed 16 Dec 23:19 New York (EST, UTC-5)"},
+        {"15:00 UTC+2 in utc", "13:00"},
+        {"3pm in tokyo", "00:00 (+1 day)", "Fri 18 Dec 00:00 Tokyo"},
+        {"3pm tokyo", "06:00"},
+        {"3pm + 2 hours in tokyo", "02:00 (+1 day)"},
+        // Daylight saving follows the date.
+        {"3pm tokyo on 1 jul in london", "07:00", "(BST, UTC+1)"},
+        {"9:30 am PST on 1 jul in utc", "16:30", "PDT"},
+        {"tomorrow 9am new york in london", "14:00", "Fri 18 Dec"},
+        // Past the last change the database lists (2037), its rule carries on.
+        {"noon london on 1 jul 2040 in utc", "11:00"},
+        // A time that clocks skip moves on by the gap; one that happens
+        // twice is the first.
+        {"2:30am new york on 8 mar 2026 in utc", "07:30"},
+        {"1:30am new york on 1 nov 2026 in utc", "05:30"},
+    });
+}
+
+TEST_F(TimeScript, ReadsPlaceNames)
+{
+    expectAnswers(*script, {
+        {"noon IST in utc", "06:30"},          // India
+        {"noon CST in utc", "18:00"},          // US Central
+        {"noon japan in utc", "03:00"},        // a country with one zone
+        {"noon texas in utc", "18:00"},        // a state
+        {"noon mumbai in utc", "06:30"},       // a city that is no zone's name
+        {"noon america/new_york in utc", "17:00"},
+        {"noon são paulo in utc", "15:00"},
+        {"noon st. john's in utc", "15:30"},
+        {"noon ho chi minh city in utc", "05:00"},
+        {"noon kiev in utc", "10:00"},          // an older name
+        {"noon eastern time in utc", "17:00"},
+    });
+}
+
+TEST_F(TimeScript, ReadsDates)
+{
+    expectAnswers(*script, {
+        {"today", "Thu 17 Dec 2026", "Thursday 17 December 2026, today"},
+        {"tomorrow", "Fri 18 Dec 2026"},
+        {"yesterday", "Wed 16 Dec 2026"},
+        {"next friday", "Fri 18 Dec 2026"},
+        {"last thursday", "Thu 10 Dec 2026"},
+        {"in 3 days", "Sun 20 Dec 2026"},
+        {"3 days ago", "Mon 14 Dec 2026"},
+        {"1 jan", "Thu 1 Jan 2026"},
+        {"january 1st, 2027", "Fri 1 Jan 2027"},
+        {"25 dec 2026", "Fri 25 Dec 2026", "in 8 days"},
+        {"2024-02-28", "Wed 28 Feb 2024"},
+        {"christmas", "Fri 25 Dec 2026"},
+        {"new year", "Fri 1 Jan 2027"},
+        {"halloween", "Sat 31 Oct 2026"},
+        {"valentine's day", "Sat 14 Feb 2026"},
+        {"weekday of 1 jan 2027", "Friday"},
+        {"what day is christmas", "Friday"},
+    });
+}
+
+TEST_F(TimeScript, CountsWithDates)
+{
+    expectAnswers(*script, {
+        {"today + 3 weeks", "Thu 7 Jan 2027", "Thu 17 Dec 2026 + 3 weeks = Thu 7 Jan 2027"},
+        {"today - 10 days", "Mon 7 Dec 2026"},
+        {"1 march 2025 + 30 days", "Mon 31 Mar 2025"},
+        // Months follow the calendar: the end of a short month stops there.
+        {"31 jan 2024 + 1 month", "Thu 29 Feb 2024"},
+        {"1 jan 2026 - 1 month", "Mon 1 Dec 2025"},
+        {"29 feb 2024 + 1 year", "Fri 28 Feb 2025"},
+        {"christmas - today", "8 days"},
+        {"from 1 jan to christmas", "358 days", "(51 weeks 1 day)"},
+        {"between 1 jan 2025 and 1 mar 2025", "59 days"},
+        {"days until christmas", "8 days"},
+        {"days until new year", "15 days"},
+        {"days since 1 jan", "350 days"},
+        {"christmas - today in weeks", "1.1429 weeks"},
+        {"3pm + 2 hours", "17:00"},
+        {"11pm + 2 hours", "01:00 (+1 day)"},
+        {"in 2 hours", "06:19"},
+        {"from 9am to 5pm", "8 h"},
+        {"from 10pm to 6am", "8 h"},
+        {"from 9:00 to 17:20", "8.3333 h", "(8 h 20 min)"},
+        {"1700000000 as date", "Tue 14 Nov 2023 22:13:20"},
+        {"1700000000000 as date", "Tue 14 Nov 2023 22:13:20"},
+        {"now as unix", "1797481172"},
+        {"1 jan 2026 as unix", "1767225600"},
+    });
+}
+
+// Lengths of time sum with the sheet's numbers; dates and times must not.
+TEST_F(TimeScript, OnlyLengthsOfTimeAreNumbers)
+{
+    const struct {
+        const char* question;
+        bool number;
+    } cases[] = {
+        {"from 1 jan to christmas", true}, {"from 9am to 5pm", true}, {"christmas - today", true},
+        {"today", false}, {"1 jan", false}, {"3pm tokyo in london", false}, {"now", false},
+        {"1700000000 as date", false}, {"weekday of 1 jan 2027", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const auto reply = script->evaluate(QString::fromUtf8(c.question));
+        ASSERT_TRUE(reply && reply->head);
+        EXPECT_EQ(Syntax::isNumber(*reply->head), c.number) << reply->head->toStdString();
+    }
+}
+
+TEST_F(TimeScript, ImpossibleDatesAreErrors)
+{
+    const struct {
+        const char* question;
+        const char* err;
+    } cases[] = {
+        {"30 feb", "February 2026 has 28 days"},
+        {"29 feb 2025 + 1 day", "February 2025 has 28 days"},
+        {"monday 25 dec 2026", "25 Dec 2026 is a Friday, not a Monday"},
+        {"christmas + new year", "Dates can be subtracted but not added"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const auto reply = script->evaluate(QString::fromUtf8(c.question));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->err, QString::fromUtf8(c.err));
+    }
+}
+
+// Words of dates and places inside ordinary text leave the line alone.
+TEST_F(TimeScript, ProseStaysText)
+{
+    for (const char* line : {"meeting in london tomorrow", "call mom at 3pm", "may the force be with you",
+                             "christmas shopping", "london", "new york", "friday", "15:00", "time",
+                             "tomorrow never dies", "paris in spring", "christmas in london"}) {
+        SCOPED_TRACE(line);
+        const auto reply = script->evaluate(QString::fromUtf8(line));
+        EXPECT_FALSE(reply && (reply->head || reply->err));
+    }
+}
+
+TEST_F(TimeScript, NamesHoldDates)
+{
+    script->forgetNames();
+    ASSERT_TRUE(script->defineName(QStringLiteral("deadline"), QStringLiteral("25 dec 2026")));
+    expectAnswers(*script, {
+        {"deadline - today", "8 days"},
+        {"days until deadline", "8 days"},
+        {"deadline + 1 week", "Fri 1 Jan 2027"},
+    });
+}
+
+// "Today" and times without a place are the computer's own zone's.
+TEST(TimeScriptZone, TheComputersZoneIsTZ)
+{
+    ScopedZone tokyo("Asia/Tokyo");
+    auto script = pinnedScript(1797537600000);   // Thu 17 Dec 2026 20:00 UTC
+    ASSERT_TRUE(script);
+    expectAnswers(*script, {
+        {"today", "Fri 18 Dec 2026"},
+        {"now", "05:00", "Fri 18 Dec 05:00 Tokyo (JST, UTC+9)"},
+        {"3pm in london", "06:00", "Fri 18 Dec 15:00 Tokyo (JST, UTC+9) = Fri 18 Dec 06:00 London"},
+    });
+}
+
+// The native function itself, called with arguments from JSON.
+TEST(ZoneAt, GivesOffsetsAndRefusesBadArguments)
+{
+    auto loaded = ScriptContext::load(TestSupport::fixture(QStringLiteral("zone-at.js")), nullptr);
+    ASSERT_TRUE(loaded.context);
+    const QString longName(500, QLatin1Char('x'));
+    const struct {
+        QString args;
+        const char* head;   // a text the result holds, or nullptr
+        const char* err;    // the start of the exception, or nullptr
+    } cases[] = {
+        {QStringLiteral(R"(["America/Mexico_City", 1719835200000])"), R"("offset":-21600,"abbr":"CST")", nullptr},
+        {QStringLiteral(R"(["Asia/Almaty", 1719835200000])"), R"("offset":18000)", nullptr},
+        {QStringLiteral(R"(["Africa/Cairo", 1719835200000])"), R"("offset":10800,"abbr":"EEST","dst":true)", nullptr},
+        {QStringLiteral(R"(["Europe/London", 2224756800000])"), R"("offset":3600,"abbr":"BST")", nullptr},
+        {QStringLiteral(R"(["Asia/Tokyo", 2224756800000])"), R"("offset":32400,"abbr":"JST","dst":false)", nullptr},
+        {QStringLiteral(R"([null, 0])"), R"("offset":0)", nullptr},
+        {QStringLiteral(R"(["Mars/Olympus", 0])"), "null", nullptr},
+        {QStringLiteral(R"(["../../etc/passwd", 0])"), "null", nullptr},
+        {QStringLiteral(R"([")") + longName + QStringLiteral(R"(", 0])"), "null", nullptr},
+        {QStringLiteral(R"([3, 0])"), nullptr, "TypeError"},
+        {QStringLiteral(R"(["UTC"])"), nullptr, "TypeError"},
+        {QStringLiteral(R"(["UTC", "0"])"), nullptr, "TypeError"},
+        {QStringLiteral(R"(["UTC", 1e300])"), nullptr, "RangeError"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.left(60).toStdString());
+        const auto reply = loaded.context->evaluate(c.args);
+        ASSERT_TRUE(reply);
+        if (c.head) {
+            EXPECT_TRUE(reply->head && reply->head->contains(QString::fromUtf8(c.head)))
+                << reply->head.value_or(QString()).toStdString();
+        }
+        if (c.err) {
+            EXPECT_TRUE(reply->err && reply->err->startsWith(QString::fromUtf8(c.err)))
+                << reply->err.value_or(QString()).toStdString();
+        }
+    }
+}
