@@ -236,6 +236,10 @@
         h = t.h; mi = t.mi; s = t.s;
       } else if (t.t === "num" && /^\d{1,2}$/.test(t.text)) {
         h = t.v;
+      } else if (t.t === "num" && /^\d{1,2}\.\d\d$/.test(t.text) && (this.isWord("am", 1) || this.isWord("pm", 1))) {
+        // "9.30am"
+        h = Math.floor(t.v);
+        mi = Math.round((t.v - h) * 100);
       } else {
         return null;
       }
@@ -243,7 +247,7 @@
       if (this.isWord("am") || this.isWord("pm")) {
         ampm = this.peek().v;
         this.i++;
-      } else if (t.t === "num") {
+      } else if (t.t === "num" && t.v === Math.floor(t.v)) {
         // "12 noon"
         if (t.v === 12 && (this.word("noon") || this.word("midday"))) return { h: 12, mi: 0, s: 0 };
         if (t.v === 12 && this.word("midnight")) return { h: 0, mi: 0, s: 0 };

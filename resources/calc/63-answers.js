@@ -124,11 +124,12 @@
 
   function zoneAnswer(v, target, env) {
     var m = W.resolve(v, env);
-    var from = side(m.zone, m.ms, env);
-    var to = side(target, m.ms, env);
+    var seconds = v.k === "clock" && v.sec % 60 !== 0;
+    var from = side(m.zone, m.ms, env, seconds);
+    var to = side(target, m.ms, env, seconds);
     var detail = from.text + " = " + to.text;
     if (v.steps) detail = v.steps + "\n" + detail;
-    return { head: T.clockText(to.wall) + dayNote(to.day - from.day), detail: detail };
+    return { head: T.clockText(to.wall, seconds) + dayNote(to.day - from.day), detail: detail };
   }
 
   function momentAnswer(m, env) {
@@ -281,6 +282,8 @@
     }
     b = p.expr();
     if (!b || !W.isWhen(a) || !W.isWhen(b)) return null;
+    // "from christmas to 1 jan": a date without a year comes after the first.
+    if (a.k === "day" && b.k === "day" && b.recur && b.n < a.n) b = W.day(W.nextOf(b, a.n), b.recur);
     unit = targetUnit(p) || unit;
     if (!p.atEnd()) return null;
     return diffAnswer(W.difference(b, a, env, true), unit, spanLabel(a, b), env);
