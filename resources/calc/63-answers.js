@@ -25,12 +25,10 @@
     hour: { ms: HOUR, one: "h", many: "h", shared: "h" },
     day: { ms: DAY, one: "day", many: "days", shared: "day" },
     week: { ms: 7 * DAY, one: "week", many: "weeks", shared: "week" },
-    fortnight: { ms: 14 * DAY, one: "fortnight", many: "fortnights" },
   };
 
-  // ---- the names of the sheet, while the shared context has none to give
-  function nameReader(ctx) {
-    if (ctx && typeof ctx.nameValue === "function") return function (w) { return ctx.nameValue(w); };
+  // ---- the names of the sheet, when no shared context puts them in
+  function nameReader() {
     return function (w) {
       var names = Calc.state && Calc.state.names;
       if (!names || typeof names !== "object" || !Object.prototype.hasOwnProperty.call(names, w)) return null;
@@ -46,7 +44,7 @@
       today: Math.floor(T.wallAt(T.localZone(), now) / DAY),
       depth: 0,
       // Names come already put in by value when the shared context can.
-      nameValue: ctx && typeof ctx.resolved === "function" ? null : nameReader(ctx),
+      nameValue: ctx && typeof ctx.resolved === "function" ? null : nameReader(),
       ctx: ctx,
     };
   }
