@@ -181,12 +181,13 @@
   function fromUnixAnswer(value, text, zone, env) {
     // Twelve digits and more are milliseconds: in seconds they would be
     // more than 3,000 years away.
-    var ms = Math.abs(value) >= 1e11 ? value : value * 1000;
+    var inMs = Math.abs(value) >= 1e11;
+    var ms = inMs ? value : value * 1000;
     if (Math.abs(ms) > 8e15) throw new Fail("That timestamp is out of range");
     var here = side(zone, ms, env, true);
     var utc = side(T.fixedZone(0), ms, env, true);
     var head = T.dayText(here.day) + " " + T.clockText(here.wall, true);
-    var unit = ms === value ? " milliseconds" : " seconds";
+    var unit = inMs ? " milliseconds" : " seconds";
     var detail = text + unit + " since 1 Jan 1970 UTC = " + (here.text === utc.text ? here.text : utc.text + " = " + here.text);
     return { head: head, detail: detail };
   }
