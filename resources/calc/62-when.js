@@ -328,7 +328,8 @@
           var unit = UNIT_WORDS[u.v];
           // After hours, "m" is minutes: "2h30m".
           if (!unit && u.v === "m" && last === "hour") unit = UNIT_WORDS.min;
-          if (!unit || ((t.t === "word") && /^[a-z]{1,3}$/.test(u.v) && u.v !== "day")) return null;
+          // "a day", "an hour", but not "a d" or "a min".
+          if (!unit || (t.t === "word" && u.v.length < 4 && u.v !== "day")) return null;
           this.i++;
           return { n: n, unit: unit };
         });
@@ -382,9 +383,9 @@
     var today = this.env.today;
     if (y !== null) return day(calendarDay(y, m, d));
     var thisYear = T.civilFromDays(today).y;
-    if (d > T.monthLength(thisYear, m) && !(m === 2 && d === 29)) calendarDay(thisYear, m, d);
-    var v = day(calendarDay(d <= T.monthLength(thisYear, m) ? thisYear : nextLeap(thisYear), m, d), { m: m, d: d });
-    return v;
+    // Without a year, 29 February is the next one there is.
+    var year = m === 2 && d === 29 ? nextLeap(thisYear) : thisYear;
+    return day(calendarDay(year, m, d), { m: m, d: d });
   };
 
   function nextLeap(y) {
@@ -398,11 +399,9 @@
       var t = this.peek();
       if (!t) return null;
       if (t.t === "iso") {
-        if (t.m < 1 || t.m > 12 || t.d < 1) return null;
+        if (t.time || t.m < 1 || t.m > 12 || t.d < 1) return null;
         this.i++;
-        var n = calendarDay(t.y, t.m, t.d);
-        if (t.time) return null;
-        return day(n);
+        return day(calendarDay(t.y, t.m, t.d));
       }
       if (t.t === "num") {
         var start = this.i;
@@ -537,6 +536,12 @@
     return this.dayAtom();
   };
 
+  // "Thu 17 Dec 2026 15:00"
+  function momentDesc(m) {
+    var wall = T.wallAt(m.zone, m.ms);
+    return T.dayText(Math.floor(wall / DAY)) + " " + T.clockText(wall);
+  }
+
   function nowValue(env) {
     return { k: "moment", ms: env.now, zone: T.localZone(), timeish: true, desc: "now" };
   }
@@ -580,6 +585,7 @@
       ms += sign * dur.ms;
       if (!isFinite(ms) || Math.abs(ms) > 8e15) throw new Fail("That date is out of range");
       out = { k: "moment", ms: ms, zone: zone, timeish: m.timeish, refDay: m.refDay };
+      out.desc = momentDesc(out);
     }
     return out;
   }
