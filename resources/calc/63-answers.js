@@ -225,7 +225,8 @@
       p.word("a");
       var zone = null;
       if (p.word("date") || p.word("time") || p.word("datetime") || p.words("local", "time")) zone = T.localZone();
-      else zone = p.place();
+      // "1700000000 in tokyo"; "2024 in tokyo" is no timestamp.
+      else if (Math.abs(t.v) >= 1e8) zone = p.place();
       if (zone && p.atEnd()) return fromUnixAnswer(t.v, t.text, zone, env);
       return null;
     }
@@ -371,8 +372,8 @@
 
   var FORMS = [unixForm, nowInForm, spanForm, countForm, weekdayForm, mainForm];
 
-  // Every question these readings answer holds a time of day, a date, or
-  // one of these words; other lines are left alone at once.
+  // Every question these readings answer holds a time of day, a date, a
+  // timestamp or one of these words; other lines are left alone at once.
   var KEY_WORDS = Object.create(null);
   ("today tomorrow yesterday now noon midday midnight am pm time date datetime unix timestamp epoch ago until " +
     "till til since weekday day days week weeks fortnight fortnights month months year years hour hours minute " +
@@ -384,6 +385,7 @@
     for (var i = 0; i < tokens.length; i++) {
       var t = tokens[i];
       if (t.t === "clock" || t.t === "iso") return true;
+      if (t.t === "num" && Math.abs(t.v) >= 1e8) return true;   // a timestamp
       if (t.t === "word" && (KEY_WORDS[t.v] === true || W.isOwnWord(t.v))) return true;
     }
     return false;

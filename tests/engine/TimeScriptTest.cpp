@@ -193,6 +193,7 @@ TEST_F(TimeScript, CountsWithDates)
         {"from 9:00 to 17:20", "8.3333 h", "(8 h 20 min)"},
         {"1700000000 as date", "Tue 14 Nov 2023 22:13:20"},
         {"1700000000000 as date", "Tue 14 Nov 2023 22:13:20"},
+        {"1700000000 in tokyo", "Wed 15 Nov 2023 07:13:20"},
         {"now as unix", "1797481172"},
         {"1 jan 2026 as unix", "1767225600"},
     });
@@ -241,7 +242,7 @@ TEST_F(TimeScript, ProseStaysText)
 {
     for (const char* line : {"meeting in london tomorrow", "call mom at 3pm", "may the force be with you",
                              "christmas shopping", "london", "new york", "friday", "15:00", "time",
-                             "tomorrow never dies", "paris in spring", "christmas in london"}) {
+                             "tomorrow never dies", "paris in spring", "christmas in london", "2024 in tokyo"}) {
         SCOPED_TRACE(line);
         const auto reply = script->evaluate(QString::fromUtf8(line));
         EXPECT_FALSE(reply && (reply->head || reply->err));
