@@ -148,13 +148,18 @@ std::optional<ZoneOffset> zoneOffset(const std::string& zone, long long seconds)
     return ZoneOffset{found->name(), info.offset.count(), info.abbrev, info.save != 0min};
 }
 
-std::string utf8(JSContextRef context, JSValueRef value, JSValueRef* exception)
+// The text of a string value; nothing when it is longer than any zone name.
+std::optional<std::string> zoneName(JSContextRef context, JSValueRef value, JSValueRef* exception)
 {
     JSStringRef text = JSValueToStringCopy(context, value, exception);
     if (!text)
-        return {};
-    std::string out(JSStringGetMaximumUTF8CStringSize(text), '\0');
-    out.resize(JSStringGetUTF8CString(text, out.data(), out.size()) - 1);
+        return std::nullopt;
+    std::optional<std::string> out;
+    if (JSStringGetLength(text) <= maxNameLength) {
+        std::string bytes(JSStringGetMaximumUTF8CStringSize(text), '\0');
+        bytes.resize(JSStringGetUTF8CString(text, bytes.data(), bytes.size()) - 1);
+        out = std::move(bytes);
+    }
     JSStringRelease(text);
     return out;
 }
@@ -197,10 +202,13 @@ JSValueRef zoneAt(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, 
                   JSValueRef* exception)
 {
     std::string name;
+    bool tooLong = false;
     if (count > 0 && JSValueIsString(context, args[0])) {
-        name = utf8(context, args[0], exception);
+        const auto text = zoneName(context, args[0], exception);
         if (*exception)
             return nullptr;
+        tooLong = !text;
+        name = text.value_or(std::string());
     } else if (count > 0 && !JSValueIsUndefined(context, args[0]) && !JSValueIsNull(context, args[0])) {
         *exception = makeError(context, "TypeError", "zoneAt: the zone must be a name");
         return nullptr;
@@ -216,6 +224,8 @@ JSValueRef zoneAt(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, 
         *exception = makeError(context, "RangeError", "zoneAt: the instant is out of range");
         return nullptr;
     }
+    if (tooLong)
+        return JSValueMakeNull(context);
     try {
         const auto found = zoneOffset(name, static_cast<long long>(std::floor(ms / 1000)));
         if (!found)
@@ -229,6 +239,9 @@ JSValueRef zoneAt(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, 
     } catch (const std::exception& e) {
         // Nothing of the library's may unwind through the script engine.
         *exception = makeError(context, "Error", (std::string("zoneAt: ") + e.what()).c_str());
+        return nullptr;
+    } catch (...) {
+        *exception = makeError(context, "Error", "zoneAt: the time-zone database failed");
         return nullptr;
     }
 }
