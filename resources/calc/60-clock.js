@@ -90,7 +90,10 @@
       throw new ZoneError("Time zones are not available here");
     }
     var info = native(zone.id, ms);
-    if (!info) throw new ZoneError("The time zone " + zone.id + " is missing from this computer");
+    if (!info) {
+      throw new ZoneError(zone.id ? "The time zone " + zone.id + " is missing from this computer"
+        : "This computer's time zone can't be read");
+    }
     return info;
   }
 
