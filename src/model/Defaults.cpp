@@ -40,6 +40,28 @@ void Defaults::setNumber(const QString& key, double value)
     m_settings->sync();
 }
 
+std::optional<bool> Defaults::flag(const QString& key) const
+{
+    const QVariant value = m_settings->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    // The INI file keeps every value as text.
+    const QString text = value.toString().trimmed().toLower();
+    if (text == u"true" || text == u"1")
+        return true;
+    if (text == u"false" || text == u"0")
+        return false;
+    return std::nullopt;
+}
+
+void Defaults::setFlag(const QString& key, bool value)
+{
+    m_settings->setValue(key, value);
+    m_settings->sync();
+}
+
 void Defaults::remove(const QString& key)
 {
     m_settings->remove(key);

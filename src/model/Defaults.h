@@ -8,8 +8,9 @@
 
 class QSettings;
 
-// Small window state that lives apart from the settings file, such as the
-// width of the answer column ("answerColumn"). Kept in an INI file.
+// Small window state that lives apart from the settings file: the width of
+// the answer column ("answerColumn") and whether answers are hidden
+// ("answersHidden"). Kept in an INI file.
 class Defaults {
 public:
     // The file to keep the values in; tests pass a temporary one.
@@ -22,6 +23,9 @@ public:
     // None when the key is missing or does not hold a number.
     std::optional<double> number(const QString& key) const;
     void setNumber(const QString& key, double value);
+    // None when the key is missing or holds no truth value.
+    std::optional<bool> flag(const QString& key) const;
+    void setFlag(const QString& key, bool value);
     void remove(const QString& key);
 
 private:
