@@ -1,0 +1,503 @@
+// SPDX-License-Identifier: MIT
+#include "model/Sheet.h"
+
+#include "engine/Home.h"
+#include "model/Defaults.h"
+#include "model/Library.h"
+#include "model/Notifications.h"
+#include "model/Preferences.h"
+#include "model/SheetDialogs.h"
+#include "model/SheetEngine.h"
+#include "model/SheetText.h"
+#include "model/TextFile.h"
+#include "model/WebSite.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+const QString answersHiddenKey = QStringLiteral("answersHidden");
+const QString answerColumnKey = QStringLiteral("answerColumn");
+
+// The root of the web site, or an invalid address when the setting is not
+// one https address: nothing else is ever opened.
+QUrl siteRoot(const QString& address)
+{
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty() || url.hasFragment())
+        return QUrl();
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    return url;
+}
+
+} // namespace
+
+Sheet::Sheet()
+    : Sheet(Setup{})
+{
+}
+
+Sheet::Sheet(Setup setup, QObject* parent)
+    : QObject(parent)
+{
+    const QString dataFolder = setup.dataFolder.isEmpty() ? Home::url() : setup.dataFolder;
+    m_defaults = setup.defaults ? setup.defaults : &Defaults::shared();
+    m_preferences = setup.preferences ? setup.preferences : &Preferences::shared();
+    m_dialogs = setup.dialogs;
+    setOpenURL(std::move(setup.openURL));
+    m_webSite = siteRoot(setup.webSite.isEmpty() ? buildWebSite() : setup.webSite);
+
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelay);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { store(m_pendingSave); });
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(setup.saveRetry);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { store(m_text); });
+
+    // Read once: a value written elsewhere meanwhile counts from the next start.
+    m_answersHidden = m_defaults->flag(answersHiddenKey).value_or(false);
+    m_column = m_defaults->number(answerColumnKey);
+
+    m_library = std::make_unique<Library>(dataFolder, welcomeText());
+    m_engine = setup.engine ? setup.engine() : SheetEngine::calculating(dataFolder);
+
+    // A sheet with text is evaluated here and once more below; only the
+    // second evaluation's answers are shown.
+    setText(m_library->current().text);
+    setFinding(qEnvironmentVariableIsSet("RECKONETTE_FIND"));
+
+    connect(m_library.get(), &Library::docsChanged, this, &Sheet::libraryChanged);
+    connect(m_library.get(), &Library::archivedChanged, this, &Sheet::libraryChanged);
+    connect(m_library.get(), &Library::currentIDChanged, this, &Sheet::libraryChanged);
+
+    m_engine->setOnRatesChanged([self = QPointer<Sheet>(this)] {
+        if (self)
+            self->evaluate();
+    });
+    evaluate();
+
+    Notifications& notifications = Notifications::shared();
+    connect(&notifications, &Notifications::namingChanged, this, &Sheet::evaluate);
+    connect(&notifications, &Notifications::autoSubtotalsChanged, this, &Sheet::evaluate);
+
+    // Answers that depend on the time or on rates stay current.
+    m_clock.setInterval(setup.refresh);
+    connect(&m_clock, &QTimer::timeout, this, &Sheet::evaluate);
+    m_clock.start();
+
+    // The last moments of typing are written before the application ends.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &Sheet::saveNow);
+}
+
+Sheet::~Sheet()
+{
+    if (m_saveTimer.isActive() || m_retryTimer.isActive())
+        m_library->save(m_text);
+}
+
+QString Sheet::welcomeText()
+{
+    return QStringLiteral("# One question a line\n"
+                          "\n"
+                          "Lunch: $12 \u00D7 3\n"
+                          "Tip: ans \u00D7 15%\n"
+                          "sum\n"
+                          "\n"
+                          "price := $8 \u00D7 3\n"
+                          "price in eur\n"
+                          "from 1 jan to christmas\n"
+                          "3pm tokyo in london\n"
+                          "20 ml in teaspoons");
+}
+
+QString Sheet::buildWebSite()
+{
+    return QString::fromUtf8(WebSite::address);
+}
+
+void Sheet::setText(const QString& text)
+{
+    const bool differs = text != m_text;
+    m_text = text;
+    emit textChanged();
+    if (differs)
+        changed();
+}
+
+void Sheet::changed()
+{
+    evaluate();
+    // A burst of typing writes the file once, after its last change.
+    m_pendingSave = m_text;
+    m_saveTimer.start();
+}
+
+void Sheet::evaluate()
+{
+    const quint64 generation = ++m_generation;
+    m_engine->evaluate(m_text.split(u'\n'), m_preferences->nameSign(), m_preferences->autoSubtotals(),
+                       [self = QPointer<Sheet>(this), generation](SheetEvaluation evaluation) {
+                           if (self)
+                               self->deliver(generation, std::move(evaluation));
+                       });
+}
+
+void Sheet::deliver(quint64 generation, SheetEvaluation evaluation)
+{
+    // A fast typist starts a new evaluation before the last one returns;
+    // answers from an older generation would overwrite fresher ones.
+    if (generation != m_generation)
+        return;
+    m_appliedGeneration = generation;
+
+    m_results = std::move(evaluation.lines);
+    emit resultsChanged();
+    m_trailingSubtotal = std::move(evaluation.trailingSubtotal);
+    emit trailingSubtotalChanged();
+    QSet<QString> names;
+    for (const LineResult& result : std::as_const(m_results)) {
+        if (result.variable)
+            names.insert(*result.variable);
+    }
+    m_names = std::move(names);
+    emit namesChanged();
+    setTotal(blockTotal(m_currentLine));
+}
+
+void Sheet::setCurrentLine(qsizetype line)
+{
+    const bool moved = line != m_currentLine;
+    m_currentLine = line;
+    emit currentLineChanged();
+    // While answers are on their way the total would be worked out from the
+    // old ones, waiting for the engine; their arrival sets it instead.
+    if (moved && !evaluationPending())
+        setTotal(blockTotal(line));
+}
+
+std::optional<QString> Sheet::blockTotal(qsizetype line)
+{
+    return m_engine->total(m_results, line);
+}
+
+void Sheet::setTotal(const std::optional<QString>& total)
+{
+    m_total = total;
+    emit totalChanged();
+}
+
+void Sheet::saveNow()
+{
+    m_saveTimer.stop();
+    store(m_text);
+}
+
+void Sheet::store(const QString& text)
+{
+    if (m_library->save(text)) {
+        m_retryTimer.stop();
+        return;
+    }
+    // The library keeps the text and writes it with its next save.
+    flashBriefly(QStringLiteral("Couldn't save the sheet"));
+    m_retryTimer.start();
+}
+
+void Sheet::show(bool keepFinding)
+{
+    if (!keepFinding)
+        setFinding(false);
+    const QString current = m_library->current().text;
+    if (m_text != current)
+        setText(current);
+    setCurrentLine(0);
+}
+
+void Sheet::setFlash(const std::optional<QString>& message)
+{
+    m_flash = message;
+    emit flashChanged();
+}
+
+void Sheet::flashBriefly(const QString& message)
+{
+    setFlash(message);
+    // One clearing per message: a newer, different message stays, and the
+    // same message shown twice goes with the first clearing.
+    QTimer::singleShot(flashDuration, this, [this, message] {
+        if (m_flash == message)
+            setFlash(std::nullopt);
+    });
+}
+
+void Sheet::setWidest(qreal width)
+{
+    m_widest = width;
+    emit widestChanged();
+}
+
+void Sheet::setAnswersHidden(bool hidden)
+{
+    m_answersHidden = hidden;
+    m_defaults->setFlag(answersHiddenKey, hidden);
+    emit answersHiddenChanged();
+}
+
+void Sheet::setEdgeHot(bool hot)
+{
+    m_edgeHot = hot;
+    emit edgeHotChanged();
+}
+
+void Sheet::setColumn(std::optional<qreal> width)
+{
+    m_column = width;
+    if (width)
+        m_defaults->setNumber(answerColumnKey, *width);
+    else
+        m_defaults->remove(answerColumnKey);
+    emit columnChanged();
+}
+
+void Sheet::setFinding(bool finding)
+{
+    m_finding = finding;
+    emit findingChanged();
+}
+
+void Sheet::setFindingArchive(bool archive)
+{
+    m_findingArchive = archive;
+    emit findingArchiveChanged();
+}
+
+void Sheet::setFinderChoice(const std::optional<QString>& id)
+{
+    m_finderChoice = id;
+    emit finderChoiceChanged();
+}
+
+void Sheet::setOpenURL(std::function<bool(const QUrl&)> openURL)
+{
+    if (openURL)
+        m_openURL = std::move(openURL);
+    else
+        m_openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+void Sheet::beep()
+{
+    if (m_dialogs)
+        m_dialogs->beep();
+}
+
+// Copying
+
+std::optional<QString> Sheet::answer(qsizetype line) const
+{
+    return SheetText::answerOf(m_results, line);
+}
+
+QString Sheet::line(qsizetype line) const
+{
+    return SheetText::lineOf(m_text, line);
+}
+
+void Sheet::copy(const QString& text, const std::optional<QString>& message)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+    flashBriefly(message.value_or(QStringLiteral("Copied ") + text));
+}
+
+void Sheet::copyLineWithAnswer(qsizetype line)
+{
+    const auto copied = SheetText::lineCopy(m_text, line, m_results);
+    if (!copied) {
+        beep();
+        return;
+    }
+    copy(*copied, QStringLiteral("Copied the line"));
+}
+
+void Sheet::copyAll()
+{
+    copy(SheetText::sheetCopy(m_text, m_results, m_trailingSubtotal), QStringLiteral("Copied the sheet"));
+}
+
+void Sheet::openOnWeb(qsizetype line)
+{
+    if (!m_preferences->openInBrowser() || !m_webSite.isValid())
+        return;
+    QUrl url = m_webSite;
+    const QString fragment = SheetText::webFragment(m_text, line, m_results, m_preferences->nameSign());
+    if (!fragment.isEmpty())
+        url.setFragment(fragment, QUrl::StrictMode);
+    if (url.isValid())
+        m_openURL(url);
+}
+
+// Sheet commands
+
+std::optional<QString> Sheet::target() const
+{
+    if (m_finding)
+        return m_finderChoice;
+    return m_library->currentID();
+}
+
+void Sheet::askNewSheet()
+{
+    saveNow();
+    m_library->create();
+    show(false);
+}
+
+void Sheet::askFinding()
+{
+    setFinding(!m_finding);
+}
+
+void Sheet::open(const QString& id)
+{
+    saveNow();
+    if (m_findingArchive)
+        m_library->unarchive(id);
+    m_library->open(id);
+    show(false);
+}
+
+void Sheet::archive(const QString& id)
+{
+    saveNow();
+    m_library->archive(id);
+    show(true);
+}
+
+void Sheet::bringBack(const QString& id)
+{
+    saveNow();
+    m_library->unarchive(id);
+    show(true);
+}
+
+void Sheet::toggleArchive(const QString& id)
+{
+    const QList<Library::Doc>& archived = m_library->archived();
+    const bool isArchived =
+        std::any_of(archived.begin(), archived.end(), [&](const Library::Doc& doc) { return doc.id == id; });
+    if (isArchived)
+        bringBack(id);
+    else
+        archive(id);
+}
+
+void Sheet::deleteSheet(const QString& id)
+{
+    saveNow();
+    m_library->deleteSheet(id);
+    show(false);
+}
+
+void Sheet::confirmDelete(const QString& id)
+{
+    const auto doc = m_library->doc(id);
+    if (!doc || !m_dialogs)
+        return;
+    const SheetDialogs::Question question{
+        QStringLiteral("Delete \u201C") + doc->title() + QStringLiteral("\u201D?"),
+        QStringLiteral("The sheet and everything on it go. This can't be undone."),
+        QStringLiteral("Delete"),
+        QStringLiteral("Cancel"),
+    };
+    if (!m_dialogs->confirm(question))
+        return;
+    const bool wasFinding = m_finding;
+    deleteSheet(id);
+    setFinding(wasFinding);
+}
+
+// Exporting
+
+std::optional<QString> Sheet::exported(const QString& id)
+{
+    saveNow();
+    const auto doc = m_library->doc(id);
+    if (!doc)
+        return std::nullopt;
+    const QStringList lines = doc->text.split(u'\n');
+    // The shown answers serve only when they were worked out from this very
+    // text: after an edit they may still be the previous text's.
+    const bool shownFit = id == m_library->currentID() && doc->text == m_text && !evaluationPending()
+        && m_results.size() == lines.size();
+    if (shownFit)
+        return SheetText::exportedText(doc->text, m_results, m_trailingSubtotal);
+    const SheetEvaluation evaluation =
+        m_engine->evaluateNow(lines, m_preferences->nameSign(), m_preferences->autoSubtotals());
+    return SheetText::exportedText(doc->text, evaluation.lines, evaluation.trailingSubtotal);
+}
+
+void Sheet::exportSheet(const QString& id)
+{
+    if (!m_library->doc(id) || !m_dialogs)
+        return;
+    const auto text = exported(id);
+    // Named after the text just saved, so a title typed a moment ago counts.
+    const auto doc = m_library->doc(id);
+    if (!text || !doc)
+        return;
+    const auto location = m_dialogs->exportLocation(SheetText::exportFileName(*doc, {}));
+    if (!location || location->isEmpty())
+        return;
+    if (!TextFile::write(*location, *text)) {
+        beep();
+        return;
+    }
+    flashBriefly(QStringLiteral("Exported ") + QFileInfo(*location).fileName());
+}
+
+void Sheet::exportAll()
+{
+    if (!m_dialogs)
+        return;
+    const auto folder = m_dialogs->exportFolder(QStringLiteral("Export Here"));
+    if (!folder || folder->isEmpty())
+        return;
+    const QDir dir(*folder);
+    QSet<QString> taken;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        taken.insert(entry.toLower());
+
+    // Saving first settles the order of the sheets before walking them.
+    saveNow();
+    const QList<Library::Doc> docs = m_library->docs();
+    int count = 0;
+    for (const Library::Doc& doc : docs) {
+        if (doc.isEmpty())
+            continue;
+        const auto text = exported(doc.id);
+        if (!text)
+            continue;
+        const QString name = SheetText::exportFileName(doc, taken);
+        // A name stays taken even when its file fails.
+        taken.insert(name.toLower());
+        if (TextFile::write(dir.filePath(name), *text))
+            ++count;
+    }
+    flashBriefly(QStringLiteral("Exported ") + QString::number(count) + QStringLiteral(" sheet")
+                 + (count == 1 ? QString() : QStringLiteral("s")));
+}

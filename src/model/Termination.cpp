@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "model/Termination.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The signal handler's only safe move: one byte down a socket that the
+// event loop watches.
+int wakeFds[2] = {-1, -1};
+
+void onSignal(int signal)
+{
+    const int saved = errno;
+    const char byte = char(signal);
+    [[maybe_unused]] const auto written = ::write(wakeFds[0], &byte, 1);
+    errno = saved;
+}
+
+std::function<void()>& beforeQuitAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
+} // namespace
+
+namespace Termination {
+
+bool install(std::function<void()> beforeQuit)
+{
+    beforeQuitAction() = std::move(beforeQuit);
+    static QSocketNotifier* notifier = nullptr;
+    if (notifier)
+        return true;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wakeFds) != 0)
+        return false;
+
+    notifier = new QSocketNotifier(wakeFds[1], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
+        std::array<char, 64> drained;
+        while (::read(wakeFds[1], drained.data(), drained.size()) > 0) {
+        }
+        if (const auto& action = beforeQuitAction())
+            action();
+        // Not quit(): that lets a window refuse, and the system is not asking.
+        QCoreApplication::exit(0);
+    });
+
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    bool routed = true;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        routed = ::sigaction(signal, &action, nullptr) == 0 && routed;
+    return routed;
+}
+
+} // namespace Termination

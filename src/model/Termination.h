@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+
+// Ending the application in order when the system asks it to (log-out,
+// power-off, `kill`), so that the sheet's last moments of typing are
+// written like at any quit.
+namespace Termination {
+
+// Turns SIGTERM, SIGINT and SIGHUP into an orderly end: on the main
+// thread's event loop `beforeQuit` runs (the application passes a call of
+// Sheet::saveNow()), then the event loop ends, so QCoreApplication's
+// aboutToQuit is emitted as well. Call from the main thread once the
+// application object exists; later calls only replace `beforeQuit`. False
+// when the signals could not be routed: they then end the process at once.
+bool install(std::function<void()> beforeQuit = {});
+
+} // namespace Termination

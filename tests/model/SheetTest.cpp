@@ -1,0 +1,773 @@
+// SPDX-License-Identifier: MIT
+#include "model/Defaults.h"
+#include "model/Library.h"
+#include "model/Preferences.h"
+#include "model/Sheet.h"
+#include "model/SheetDialogs.h"
+#include "model/SheetEngine.h"
+#include "model/Termination.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Kind = LineResult::Kind;
+
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+LineResult shown(const QString& display, Kind kind = Kind::Answer)
+{
+    return LineResult{kind, display, std::nullopt, std::nullopt, false};
+}
+
+LineResult bare(Kind kind)
+{
+    return LineResult{kind, std::nullopt, std::nullopt, std::nullopt, false};
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+// Holds every evaluation until the test completes it, in any order.
+class FakeEngine : public SheetEngine {
+public:
+    struct Run {
+        QStringList lines;
+        Syntax::Sign sign;
+        bool autoSubtotals;
+        std::function<void(SheetEvaluation)> completion;
+    };
+
+    void evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
+                  std::function<void(SheetEvaluation)> completion) override
+    {
+        runs.push_back({std::move(lines), sign, autoSubtotals, std::move(completion)});
+    }
+
+    SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign, bool) override
+    {
+        ++evaluatedNow;
+        return answers(lines);
+    }
+
+    // Names the line it was asked about, so tests see which block counted.
+    std::optional<QString> total(const QList<LineResult>& results, qsizetype around) override
+    {
+        totals.push_back(around);
+        if (results.isEmpty())
+            return std::nullopt;
+        return QStringLiteral("total of %1 at %2").arg(results.size()).arg(around);
+    }
+
+    void setOnRatesChanged(std::function<void()> callback) override { onRates = std::move(callback); }
+
+    // Numbers answer themselves, blank lines are blank, anything else is text.
+    static SheetEvaluation answers(const QStringList& lines)
+    {
+        SheetEvaluation evaluation;
+        for (const QString& line : lines) {
+            bool number = false;
+            line.toDouble(&number);
+            if (line.trimmed().isEmpty())
+                evaluation.lines.append(bare(Kind::Blank));
+            else if (number)
+                evaluation.lines.append(shown(line.trimmed()));
+            else
+                evaluation.lines.append(bare(Kind::Text));
+        }
+        return evaluation;
+    }
+
+    void complete(std::size_t run) { runs.at(run).completion(answers(runs.at(run).lines)); }
+    void complete(std::size_t run, const SheetEvaluation& evaluation) { runs.at(run).completion(evaluation); }
+    void completeLast() { complete(runs.size() - 1); }
+
+    std::vector<Run> runs;
+    int evaluatedNow = 0;
+    std::vector<qsizetype> totals;
+    std::function<void()> onRates;
+};
+
+class ScriptedDialogs : public SheetDialogs {
+public:
+    bool confirm(const Question& question) override
+    {
+        questions.push_back(question);
+        return confirmAnswer;
+    }
+    std::optional<QString> exportLocation(const QString& proposedName) override
+    {
+        proposed = proposedName;
+        return location;
+    }
+    std::optional<QString> exportFolder(const QString& acceptLabel) override
+    {
+        folderLabel = acceptLabel;
+        return folder;
+    }
+    void beep() override { ++beeps; }
+
+    bool confirmAnswer = false;
+    std::vector<Question> questions;
+    std::optional<QString> location;
+    QString proposed;
+    std::optional<QString> folder;
+    QString folderLabel;
+    int beeps = 0;
+};
+
+// Every test gets its own data folder, defaults file and settings; the
+// sheet model runs on a fake engine unless a test asks for the real one.
+class SheetTest : public ::testing::Test {
+protected:
+    SheetTest()
+        : defaults(dir.filePath(QStringLiteral("defaults.ini")))
+        , preferences(dataPath(), defaults)
+    {
+    }
+
+    QString dataPath() const { return dir.filePath(QStringLiteral("data")); }
+    QString sheetPath(const QString& id) const { return dataPath() + QStringLiteral("/sheets/") + id + QStringLiteral(".txt"); }
+
+    // A sheet file whose time is `second` seconds into 2024, so that the
+    // newest-first order does not depend on how fast the test runs.
+    void put(const QString& id, const QString& text, int second = 0)
+    {
+        ASSERT_TRUE(TestSupport::writeFile(sheetPath(id), text.toUtf8()));
+        QFile file(sheetPath(id));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).addSecs(second),
+                         QFileDevice::FileModificationTime);
+    }
+
+    Sheet::Setup setup()
+    {
+        Sheet::Setup setup;
+        setup.dataFolder = dataPath();
+        setup.defaults = &defaults;
+        setup.preferences = &preferences;
+        setup.engine = [this] {
+            auto engine = std::make_unique<FakeEngine>();
+            fake = engine.get();
+            return engine;
+        };
+        setup.dialogs = &dialogs;
+        setup.openURL = [this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        setup.webSite = QStringLiteral("https://example.org/");
+        return setup;
+    }
+
+    Sheet& make() { return make(setup()); }
+    Sheet& make(Sheet::Setup setup)
+    {
+        sheet = std::make_unique<Sheet>(std::move(setup));
+        return *sheet;
+    }
+
+    // Shows `text` with answers that the engine gives for it at once.
+    void showAnswered(const QString& text, std::optional<SheetEvaluation> evaluation = std::nullopt)
+    {
+        sheet->setText(text);
+        if (evaluation)
+            fake->complete(fake->runs.size() - 1, *evaluation);
+        else
+            fake->completeLast();
+    }
+
+    QTemporaryDir dir;
+    Defaults defaults;
+    Preferences preferences;
+    ScriptedDialogs dialogs;
+    std::vector<QUrl> opened;
+    FakeEngine* fake = nullptr;
+    std::unique_ptr<Sheet> sheet;
+};
+
+// Evaluation
+
+TEST_F(SheetTest, StartEvaluatesASheetWithTextTwiceAndShowsOnlyTheSecond)
+{
+    put(QStringLiteral("A"), QStringLiteral("1\n2"));
+    Sheet& s = make();
+    ASSERT_EQ(fake->runs.size(), 2u);
+    EXPECT_EQ(s.text(), QStringLiteral("1\n2"));
+    EXPECT_EQ(fake->runs[1].lines, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+
+    fake->complete(1, SheetEvaluation{{shown("second"), shown("second")}, std::nullopt});
+    QSignalSpy results(&s, &Sheet::resultsChanged);
+    fake->complete(0, SheetEvaluation{{shown("first"), shown("first")}, std::nullopt});
+    EXPECT_EQ(results.count(), 0);
+    EXPECT_EQ(s.results().value(0).display, QStringLiteral("second"));
+}
+
+TEST_F(SheetTest, StartWithABlankSheetEvaluatesOnce)
+{
+    put(QStringLiteral("A"), QString());
+    make();
+    EXPECT_EQ(fake->runs.size(), 1u);
+    EXPECT_EQ(fake->runs[0].lines, QStringList{QString()});
+}
+
+TEST_F(SheetTest, AStaleCompletionIsIgnoredWhicheverArrivesFirst)
+{
+    for (const bool newerFirst : {false, true}) {
+        SCOPED_TRACE(newerFirst ? "newer first" : "older first");
+        put(QStringLiteral("A"), QString());
+        Sheet& s = make();
+        s.setText(QStringLiteral("1"));
+        s.setText(QStringLiteral("1\n2\n3"));
+        const std::size_t older = fake->runs.size() - 2;
+        const std::size_t newer = fake->runs.size() - 1;
+        const SheetEvaluation newest{{shown("1"), shown("2"), shown("3")}, shown("6", Kind::Subtotal)};
+
+        if (newerFirst) {
+            fake->complete(newer, newest);
+            QSignalSpy results(&s, &Sheet::resultsChanged);
+            QSignalSpy total(&s, &Sheet::totalChanged);
+            fake->complete(older);
+            EXPECT_EQ(results.count(), 0);
+            EXPECT_EQ(total.count(), 0);
+        } else {
+            QSignalSpy results(&s, &Sheet::resultsChanged);
+            fake->complete(older);
+            EXPECT_EQ(results.count(), 0);
+            fake->complete(newer, newest);
+        }
+        EXPECT_EQ(s.results(), newest.lines);
+        EXPECT_EQ(s.trailingSubtotal(), newest.trailingSubtotal);
+        EXPECT_EQ(s.total(), QStringLiteral("total of 3 at 0"));
+    }
+}
+
+TEST_F(SheetTest, AnEqualTextStartsNothing)
+{
+    put(QStringLiteral("A"), QStringLiteral("12"));
+    Sheet& s = make();
+    const auto runs = fake->runs.size();
+    QSignalSpy text(&s, &Sheet::textChanged);
+    s.setText(QStringLiteral("12"));
+    EXPECT_EQ(fake->runs.size(), runs);
+    EXPECT_EQ(text.count(), 1);   // still announced
+}
+
+TEST_F(SheetTest, AppliedAnswersPublishNamesAndTheTotalOfTheCurrentLine)
+{
+    Sheet& s = make();
+    s.setCurrentLine(2);
+    LineResult rent = shown("2,400", Kind::Assignment);
+    rent.variable = QStringLiteral("rent");
+    showAnswered(QStringLiteral("rent := 2,400\nrent / 3\n5"),
+                 SheetEvaluation{{rent, shown("800"), shown("5")}, std::nullopt});
+    EXPECT_EQ(s.names(), QSet<QString>{QStringLiteral("rent")});
+    EXPECT_EQ(s.total(), QStringLiteral("total of 3 at 2"));
+}
+
+TEST_F(SheetTest, MovingTheCaretRecomputesTheTotalOnlyWhenTheLineChanges)
+{
+    Sheet& s = make();
+    showAnswered(QStringLiteral("1\n2\n3"));
+    fake->totals.clear();
+
+    s.setCurrentLine(0);
+    EXPECT_TRUE(fake->totals.empty());
+    s.setCurrentLine(1);
+    EXPECT_EQ(fake->totals, std::vector<qsizetype>{1});
+    EXPECT_EQ(s.total(), QStringLiteral("total of 3 at 1"));
+}
+
+TEST_F(SheetTest, CaretMovedWhileAnswersAreOnTheirWayGetsTheTotalWithThem)
+{
+    Sheet& s = make();
+    showAnswered(QStringLiteral("1\n2"));
+    s.setText(QStringLiteral("1\n2\n3"));
+    fake->totals.clear();
+
+    s.setCurrentLine(2);
+    EXPECT_TRUE(fake->totals.empty());   // the old answers would give a stale total
+    fake->completeLast();
+    EXPECT_EQ(fake->totals, std::vector<qsizetype>{2});
+    EXPECT_EQ(s.total(), QStringLiteral("total of 3 at 2"));
+}
+
+TEST_F(SheetTest, SettingsAndFreshRatesEvaluateAgainWithTheCurrentValues)
+{
+    Sheet& s = make();
+    s.setText(QStringLiteral("a: 1"));
+    const auto runs = fake->runs.size();
+
+    preferences.setNameSign(Syntax::Sign::Colon);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() == runs + 1; }, 5000));
+    EXPECT_EQ(fake->runs.back().sign, Syntax::Sign::Colon);
+
+    preferences.setAutoSubtotals(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() == runs + 2; }, 5000));
+    EXPECT_FALSE(fake->runs.back().autoSubtotals);
+
+    ASSERT_TRUE(fake->onRates);
+    fake->onRates();
+    EXPECT_EQ(fake->runs.size(), runs + 3);
+    EXPECT_EQ(fake->runs.back().lines, QStringList{QStringLiteral("a: 1")});
+}
+
+TEST_F(SheetTest, TheClockEvaluatesAgain)
+{
+    Sheet::Setup quick = setup();
+    quick.refresh = std::chrono::milliseconds(50);
+    make(std::move(quick));
+    const auto runs = fake->runs.size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() >= runs + 2; }, 5000));
+}
+
+TEST_F(SheetTest, FinderOpensAtStartWhenTheEnvironmentAsks)
+{
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set);
+        if (set)
+            qputenv("RECKONETTE_FIND", QByteArray());
+        else
+            qunsetenv("RECKONETTE_FIND");
+        EXPECT_EQ(make().finding(), set);
+    }
+    qunsetenv("RECKONETTE_FIND");
+}
+
+TEST_F(SheetTest, AnswerColumnStateLivesInTheDefaults)
+{
+    defaults.setFlag(QStringLiteral("answersHidden"), true);
+    defaults.setNumber(QStringLiteral("answerColumn"), 180);
+    Sheet& s = make();
+    EXPECT_TRUE(s.answersHidden());
+    EXPECT_EQ(s.column(), 180);
+
+    s.setColumn(0);
+    EXPECT_EQ(defaults.number(QStringLiteral("answerColumn")), 0);
+    s.setColumn(std::nullopt);
+    EXPECT_FALSE(defaults.number(QStringLiteral("answerColumn")).has_value());
+    s.setAnswersHidden(false);
+    EXPECT_EQ(defaults.flag(QStringLiteral("answersHidden")), false);
+
+    // Values that are not what they should be read as absent.
+    const QString odd = dir.filePath(QStringLiteral("odd.ini"));
+    ASSERT_TRUE(TestSupport::writeFile(odd, "[General]\nanswerColumn=wide\nanswersHidden=maybe\n"));
+    Defaults oddDefaults(odd);
+    Sheet::Setup setupOdd = setup();
+    setupOdd.defaults = &oddDefaults;
+    Sheet& fresh = make(std::move(setupOdd));
+    EXPECT_FALSE(fresh.column().has_value());
+    EXPECT_FALSE(fresh.answersHidden());
+    sheet.reset();
+}
+
+// Saving
+
+TEST_F(SheetTest, TwoEditsApartWriteOnceTheSecondText)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    Sheet& s = make();
+    QSignalSpy writes(&s.library(), &Library::docsChanged);
+
+    QElapsedTimer clock;
+    clock.start();
+    s.setText(QStringLiteral("first"));
+    QTest::qWait(200);
+    s.setText(QStringLiteral("second"));
+    if (clock.elapsed() > 350)
+        GTEST_SKIP() << "the machine paused longer than the save delay";
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("old"));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"second"; }, 5000));
+    QTest::qWait(600);
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("second"));
+}
+
+TEST_F(SheetTest, SaveNowWritesAtOnceAndTheDelayedSaveNeverRuns)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    Sheet& s = make();
+    s.setText(QStringLiteral("typed"));
+    s.saveNow();
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("typed"));
+
+    // A delayed save that still ran would write "typed" over this.
+    ASSERT_TRUE(s.library().save(QStringLiteral("changed elsewhere")));
+    QTest::qWait(700);
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("changed elsewhere"));
+}
+
+TEST_F(SheetTest, ReleasingTheModelWritesThePendingSave)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    make().setText(QStringLiteral("last words"));
+    sheet.reset();
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("last words"));
+}
+
+TEST_F(SheetTest, AFailedSaveSaysSoAndIsTriedAgain)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    Sheet::Setup quick = setup();
+    quick.saveRetry = std::chrono::milliseconds(300);
+    Sheet& s = make(std::move(quick));
+
+    // A folder where the sheet's file should go makes every write fail.
+    ASSERT_TRUE(QFile::remove(sheetPath(QStringLiteral("A"))));
+    ASSERT_TRUE(QDir().mkpath(sheetPath(QStringLiteral("A"))));
+    s.setText(QStringLiteral("kept"));
+    s.saveNow();
+    EXPECT_EQ(s.flash(), QStringLiteral("Couldn't save the sheet"));
+
+    ASSERT_TRUE(QDir().rmdir(sheetPath(QStringLiteral("A"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"kept"; }, 5000));
+}
+
+// Flash and copies
+
+TEST_F(SheetTest, EachMessageClearsThreeSecondsAfterItWasShown)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool goneBeforeTheSecondsClearing;
+    };
+    // The same text twice goes with the first clearing; a different second
+    // text stays until its own.
+    const Case cases[] = {{"a", "b", false}, {"a", "a", true}};
+    Sheet& s = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        QElapsedTimer clock;
+        clock.start();
+        s.copy(QString(), q(c.first));
+        QTest::qWait(1500);
+        s.copy(QString(), q(c.second));
+        EXPECT_EQ(s.flash(), q(c.second));
+        QTest::qWait(int(3750 - clock.elapsed()));   // between the two clearings
+        if (clock.elapsed() > 4300)
+            GTEST_SKIP() << "the machine paused past the second clearing";
+        EXPECT_EQ(s.flash().has_value(), !c.goneBeforeTheSecondsClearing);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.flash(); }, 3000));
+    }
+}
+
+TEST_F(SheetTest, CopiesPutPlainTextOnTheClipboard)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        SheetEvaluation evaluation;
+        std::function<void(Sheet&)> act;
+        const char* clipboard;
+        const char* flash;
+    };
+    const Case cases[] = {
+        {"reference resolved", "12\n@1 \xC3\x97 2", {{shown("12"), shown("24")}, std::nullopt},
+         [](Sheet& s) { s.copyLineWithAnswer(1); }, "12 \xC3\x97 2 = 24", "Copied the line"},
+        {"one line trimmed", "  rent / 3  ", {{shown("800")}, std::nullopt},
+         [](Sheet& s) { s.copyLineWithAnswer(0); }, "rent / 3 = 800", "Copied the line"},
+        {"sheet keeps spaces", "  rent / 3  \n@2 + 1", {{shown("800"), shown("1")}, std::nullopt},
+         [](Sheet& s) { s.copyAll(); }, "  rent / 3   = 800\n@2 + 1 = 1", "Copied the sheet"},
+        {"subtotals", "10\n20\n", {{shown("10"), shown("20"), shown("30", Kind::Subtotal)}, shown("5", Kind::Subtotal)},
+         [](Sheet& s) { s.copyAll(); }, "10 = 10\n20 = 20\ntotal = 30\ntotal = 5", "Copied the sheet"},
+        {"plain copy", "", {{bare(Kind::Blank)}, std::nullopt},
+         [](Sheet& s) { s.copy(QStringLiteral("42")); }, "42", "Copied 42"},
+    };
+    Sheet& s = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showAnswered(q(c.text), c.evaluation);
+        c.act(s);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), q(c.clipboard));
+        EXPECT_EQ(s.flash(), q(c.flash));
+    }
+}
+
+TEST_F(SheetTest, CopyingALineWithoutAnAnswerBeepsAndChangesNothing)
+{
+    Sheet& s = make();
+    showAnswered(QStringLiteral("12\nnote"));
+    s.copy(QStringLiteral("before"), QStringLiteral("shown"));
+    s.copyLineWithAnswer(1);
+    s.copyLineWithAnswer(7);
+    EXPECT_EQ(dialogs.beeps, 2);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(s.flash(), QStringLiteral("shown"));
+}
+
+TEST_F(SheetTest, OpenOnWebSendsTheExpressionAfterTheSiteAddress)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool allowed;
+        const char* site;
+        const char* opened;   // nullptr: nothing opened
+    };
+    const Case cases[] = {
+        {"expression", "price := $8 \xC3\x97 3", true, "https://example.org/", "https://example.org/#$8%20*%203"},
+        {"comment opens the root", "# groceries", true, "https://example.org", "https://example.org/"},
+        {"switched off", "2 + 2", false, "https://example.org/", nullptr},
+        {"plain http refused", "2 + 2", true, "http://example.org/", nullptr},
+        {"no address", "2 + 2", true, "not an address", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.setOpenInBrowser(c.allowed);
+        Sheet::Setup site = setup();
+        site.webSite = q(c.site);
+        Sheet& s = make(std::move(site));
+        showAnswered(q(c.text), SheetEvaluation{{shown("$24", Kind::Assignment)}, std::nullopt});
+        opened.clear();
+        s.openOnWeb(0);
+        if (!c.opened) {
+            EXPECT_TRUE(opened.empty());
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].toEncoded(), QByteArray(c.opened));
+    }
+}
+
+// Sheet commands
+
+TEST_F(SheetTest, TypingThenArchivingWithinTheSaveDelayArchivesTheTypedText)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"), 2);
+    put(QStringLiteral("B"), QStringLiteral("other"), 1);
+    Sheet& s = make();
+    ASSERT_EQ(s.library().currentID(), QStringLiteral("A"));
+    s.setFinding(true);
+    s.setText(QStringLiteral("typed"));
+    s.archive(QStringLiteral("A"));
+
+    EXPECT_EQ(readText(dataPath() + QStringLiteral("/sheets/archive/A.txt")), QStringLiteral("typed"));
+    EXPECT_EQ(s.text(), QStringLiteral("other"));
+    EXPECT_TRUE(s.finding());
+    QTest::qWait(600);   // the dropped save never writes "typed" into B
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("B"))), QStringLiteral("other"));
+}
+
+TEST_F(SheetTest, CommandsShowTheCurrentSheetAndCloseOrKeepTheFinder)
+{
+    put(QStringLiteral("A"), QStringLiteral("a"), 3);
+    put(QStringLiteral("B"), QStringLiteral("b"), 2);
+    Sheet& s = make();
+    s.setCurrentLine(4);
+
+    s.setFinding(true);
+    EXPECT_EQ(s.target(), std::nullopt);   // nothing highlighted
+    s.setFinderChoice(QStringLiteral("B"));
+    EXPECT_EQ(s.target(), QStringLiteral("B"));
+
+    s.toggleArchive(QStringLiteral("B"));   // live: archived, finder stays
+    EXPECT_EQ(s.library().archived().value(0).id, QStringLiteral("B"));
+    EXPECT_TRUE(s.finding());
+    EXPECT_EQ(s.currentLine(), 0);
+
+    s.setFindingArchive(true);
+    s.open(QStringLiteral("B"));   // from the archive: brought back first
+    EXPECT_EQ(s.library().currentID(), QStringLiteral("B"));
+    EXPECT_EQ(s.text(), QStringLiteral("b"));
+    EXPECT_FALSE(s.finding());
+    EXPECT_EQ(s.target(), QStringLiteral("B"));
+
+    s.askNewSheet();
+    const QString blank = s.library().currentID();
+    EXPECT_EQ(s.text(), QString());
+    s.setFinding(true);
+    s.askNewSheet();   // the blank sheet serves
+    EXPECT_EQ(s.library().currentID(), blank);
+    EXPECT_FALSE(s.finding());
+
+    s.askFinding();
+    EXPECT_TRUE(s.finding());
+}
+
+TEST_F(SheetTest, ConfirmDeleteCancelledChangesNothing)
+{
+    put(QStringLiteral("A"), QStringLiteral("# Rent\n2400"), 2);
+    put(QStringLiteral("B"), QStringLiteral("b"), 1);
+    Sheet& s = make();
+    s.setText(QStringLiteral("# Rent\n2400\n3"));
+    dialogs.confirmAnswer = false;
+    s.confirmDelete(QStringLiteral("A"));
+
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].message, q("Delete \xE2\x80\x9CRent\xE2\x80\x9D?"));
+    EXPECT_EQ(dialogs.questions[0].informativeText,
+              QStringLiteral("The sheet and everything on it go. This can't be undone."));
+    EXPECT_EQ(dialogs.questions[0].destructiveButton, QStringLiteral("Delete"));
+    EXPECT_EQ(dialogs.questions[0].cancelButton, QStringLiteral("Cancel"));
+    // Not even saved: the file is as it was, and the pending save still comes.
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("# Rent\n2400"));
+    EXPECT_EQ(s.library().docs().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"# Rent\n2400\n3"; }, 5000));
+
+    s.confirmDelete(QStringLiteral("nothing"));
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+}
+
+TEST_F(SheetTest, ConfirmDeleteConfirmedKeepsAnOpenFinderOpen)
+{
+    put(QStringLiteral("A"), QStringLiteral("a"), 2);
+    put(QStringLiteral("B"), QStringLiteral("b"), 1);
+    Sheet& s = make();
+    s.setFinding(true);
+    dialogs.confirmAnswer = true;
+    s.confirmDelete(QStringLiteral("A"));
+    EXPECT_FALSE(QFile::exists(sheetPath(QStringLiteral("A"))));
+    EXPECT_EQ(s.text(), QStringLiteral("b"));
+    EXPECT_TRUE(s.finding());
+}
+
+// Export
+
+TEST_F(SheetTest, ExportUsesTheShownAnswersOnlyWhenTheyBelongToTheText)
+{
+    put(QStringLiteral("A"), QStringLiteral("1\n2"), 2);
+    put(QStringLiteral("B"), QStringLiteral("7"), 1);
+    Sheet& s = make();
+    fake->completeLast();
+    const auto shownAnswers = [](const char* a, const char* b) {
+        return SheetEvaluation{{shown(q(a)), shown(q(b))}, std::nullopt};
+    };
+    showAnswered(QStringLiteral("1\n2"), shownAnswers("one", "two"));
+
+    // Current answers: used as shown, no evaluation.
+    EXPECT_EQ(s.exported(QStringLiteral("A")), QStringLiteral("1  = one\n2  = two"));
+    EXPECT_EQ(fake->evaluatedNow, 0);
+
+    // Same line count, answers of the previous text still shown.
+    s.setText(QStringLiteral("1\n3"));
+    EXPECT_EQ(s.exported(QStringLiteral("A")), QStringLiteral("1  = 1\n3  = 3"));
+    EXPECT_EQ(fake->evaluatedNow, 1);
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("1\n3"));   // saved first
+
+    // Another sheet is always evaluated.
+    EXPECT_EQ(s.exported(QStringLiteral("B")), QStringLiteral("7  = 7"));
+    EXPECT_EQ(fake->evaluatedNow, 2);
+    EXPECT_EQ(s.exported(QStringLiteral("nothing")), std::nullopt);
+}
+
+TEST_F(SheetTest, ExportWritesTheChosenFileAndSaysSo)
+{
+    put(QStringLiteral("A"), QStringLiteral("# Rent: May?\n12"));
+    Sheet& s = make();
+    const QString target = dir.filePath(QStringLiteral("out/rent.txt"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+
+    dialogs.location = std::nullopt;   // cancelled
+    s.exportSheet(QStringLiteral("A"));
+    EXPECT_EQ(dialogs.proposed, QStringLiteral("Rent- May-.txt"));
+    EXPECT_FALSE(s.flash().has_value());
+
+    dialogs.location = target;
+    s.exportSheet(QStringLiteral("A"));
+    EXPECT_EQ(readText(target), QStringLiteral("# Rent: May?\n12  = 12"));
+    EXPECT_EQ(s.flash(), QStringLiteral("Exported rent.txt"));
+
+    dialogs.location = dir.filePath(QStringLiteral("missing/folder/x.txt"));
+    s.exportSheet(QStringLiteral("A"));
+    EXPECT_EQ(dialogs.beeps, 1);
+}
+
+TEST_F(SheetTest, ExportAllNamesFilesBesideThoseInTheFolder)
+{
+    put(QStringLiteral("A"), QStringLiteral("notes\n1"), 3);
+    put(QStringLiteral("B"), QStringLiteral("NOTES\n2"), 2);
+    put(QStringLiteral("C"), QStringLiteral(" \n\t"), 1);
+    put(QStringLiteral("D"), QStringLiteral("archived"), 0);
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(TestSupport::writeFile(folder + QStringLiteral("/Notes.txt"), "mine"));
+    Sheet& s = make();
+    s.archive(QStringLiteral("D"));
+
+    dialogs.folder = folder;
+    s.exportAll();
+    EXPECT_EQ(dialogs.folderLabel, QStringLiteral("Export Here"));
+    EXPECT_EQ(readText(folder + QStringLiteral("/Notes.txt")), QStringLiteral("mine"));
+    EXPECT_EQ(readText(folder + QStringLiteral("/notes 2.txt")), QStringLiteral("notes\n1  = 1"));
+    EXPECT_EQ(readText(folder + QStringLiteral("/NOTES 3.txt")), QStringLiteral("NOTES\n2  = 2"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(s.flash(), QStringLiteral("Exported 2 sheets"));
+
+    // A folder that cannot be written to counts nothing, in the plural.
+    ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("file")), "x"));
+    dialogs.folder = dir.filePath(QStringLiteral("file"));
+    s.exportAll();
+    EXPECT_EQ(s.flash(), QStringLiteral("Exported 0 sheets"));
+
+    s.deleteSheet(QStringLiteral("B"));
+    dialogs.folder = dir.filePath(QStringLiteral("empty"));
+    ASSERT_TRUE(QDir().mkpath(*dialogs.folder));
+    s.exportAll();
+    EXPECT_EQ(s.flash(), QStringLiteral("Exported 1 sheet"));
+
+    dialogs.folder = std::nullopt;
+    const auto before = s.flash();
+    s.exportAll();
+    EXPECT_EQ(s.flash(), before);
+}
+
+// With the real engine
+
+TEST_F(SheetTest, RealEngineAnswersTheSheet)
+{
+    put(QStringLiteral("A"), QStringLiteral("2 + 3\n4"));
+    Sheet::Setup real = setup();
+    real.engine = {};
+    Sheet& s = make(std::move(real));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.results().size() == 2; }, 10000));
+    EXPECT_EQ(s.results()[0].display, QStringLiteral("5"));
+    EXPECT_EQ(s.total(), QStringLiteral("9"));
+
+    s.setText(QStringLiteral("x := 6\n10 / 4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.names().contains(QStringLiteral("x")); }, 10000));
+    EXPECT_EQ(s.results().value(1).display, QStringLiteral("2.5"));
+}
+
+// Ending the application
+
+TEST_F(SheetTest, TerminationWritesThePendingSave)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    Sheet& s = make();
+    bool before = false;
+    ASSERT_TRUE(Termination::install([&] { before = true; }));
+    s.setText(QStringLiteral("typed just now"));
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });   // never hang the run
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    Termination::install();
+    EXPECT_TRUE(before);
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("typed just now"));
+}
+
+} // namespace
