@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+// From a change of a sheet's text to its answers on screen, with the real
+// calculation engine: the work the main thread does for one change (taking
+// the text, and applying the answers with the total around the caret) and
+// the whole wait until the answers are applied.
+#include "model/Defaults.h"
+#include "model/Preferences.h"
+#include "model/Sheet.h"
+#include "model/SheetEngine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+QStringList realisticSheet(int count)
+{
+    const QStringList block = {
+        QStringLiteral("# groceries"),
+        QStringLiteral("rent := 2,400"),
+        QStringLiteral("rent / 3"),
+        QStringLiteral("Lunch: 12 × 3"),
+        QStringLiteral("20 kg in lb"),
+        QStringLiteral("in kg"),
+        QStringLiteral("1,250 + 300"),
+        QStringLiteral("buy milk and eggs"),
+        QStringLiteral("@3 * 2"),
+        QStringLiteral("31% tip on 197.50"),
+        QStringLiteral("$1,200"),
+        QStringLiteral("(1 + 2) * 3 ^ 2"),
+        QStringLiteral("sum"),
+        QStringLiteral(""),
+    };
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        QString line = block[i % block.size()];
+        if (line.startsWith(u'@'))
+            line = u'@' + QString::number(i - 6 + 1) + line.mid(2);
+        lines.append(line);
+    }
+    return lines;
+}
+
+// The real engine, with the time the main thread spends applying each
+// delivery measured.
+class TimedEngine : public SheetEngine {
+public:
+    explicit TimedEngine(const QString& dataFolder)
+        : m_inner(SheetEngine::calculating(dataFolder))
+    {
+    }
+
+    void evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
+                  std::function<void(SheetEvaluation)> completion) override
+    {
+        m_inner->evaluate(std::move(lines), sign, autoSubtotals,
+                          [this, completion = std::move(completion)](SheetEvaluation evaluation) {
+                              QElapsedTimer clock;
+                              clock.start();
+                              completion(std::move(evaluation));
+                              lastApply = clock.nsecsElapsed();
+                              ++delivered;
+                          });
+    }
+    SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals) override
+    {
+        return m_inner->evaluateNow(lines, sign, autoSubtotals);
+    }
+    std::optional<QString> total(const QList<LineResult>& results, qsizetype around) override
+    {
+        return m_inner->total(results, around);
+    }
+    void setOnRatesChanged(std::function<void()> callback) override
+    {
+        m_inner->setOnRatesChanged(std::move(callback));
+    }
+
+    qint64 lastApply = 0;
+    int delivered = 0;
+
+private:
+    std::unique_ptr<SheetEngine> m_inner;
+};
+
+struct Bench {
+    QTemporaryDir dir;
+    Defaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
+    Preferences preferences{dir.filePath(QStringLiteral("data")), defaults};
+    TimedEngine* engine = nullptr;
+    std::unique_ptr<Sheet> sheet;
+    bool applied = false;
+    qint64 appliedAt = 0;
+    QElapsedTimer clock;
+
+    Bench()
+    {
+        clock.start();
+        Sheet::Setup setup;
+        setup.dataFolder = dir.filePath(QStringLiteral("data"));
+        setup.defaults = &defaults;
+        setup.preferences = &preferences;
+        setup.engine = [this] {
+            auto timed = std::make_unique<TimedEngine>(dir.filePath(QStringLiteral("data")));
+            engine = timed.get();
+            return timed;
+        };
+        sheet = std::make_unique<Sheet>(std::move(setup));
+        QObject::connect(sheet.get(), &Sheet::totalChanged, [this] {
+            applied = true;
+            appliedAt = clock.nsecsElapsed();
+        });
+    }
+
+    void waitForAnswers()
+    {
+        while (!applied)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+};
+
+// One change in the middle of the sheet, its line count kept, the caret on
+// that line; the next change only once the answers are applied.
+void textChangeToAnswers(benchmark::State& state)
+{
+    Bench bench;
+    QStringList lines = realisticSheet(int(state.range(0)));
+    const qsizetype middle = lines.size() / 2;
+    bench.sheet->setText(lines.join(u'\n'));
+    bench.sheet->setCurrentLine(middle);
+    bench.applied = false;
+    bench.waitForAnswers();
+
+    qint64 mainSum = 0;
+    qint64 mainMax = 0;
+    int round = 0;
+    for (auto _ : state) {
+        lines[middle] = QStringLiteral("1,250 + ") + QString::number(300 + (++round % 2));
+        const QString text = lines.join(u'\n');
+        bench.applied = false;
+        const qint64 start = bench.clock.nsecsElapsed();
+        bench.sheet->setText(text);
+        const qint64 taken = bench.clock.nsecsElapsed() - start;
+        bench.waitForAnswers();
+        const qint64 main = taken + bench.engine->lastApply;
+        mainSum += main;
+        mainMax = std::max(mainMax, main);
+        state.SetIterationTime(double(bench.appliedAt - start) / 1e9);
+    }
+    state.counters["main_ms"] = benchmark::Counter(double(mainSum) / 1e6 / double(state.iterations()));
+    state.counters["main_max_ms"] = benchmark::Counter(double(mainMax) / 1e6);
+}
+BENCHMARK(textChangeToAnswers)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A fast typist: a change every 2 ms, each with the caret on a new line,
+// while the engine is still busy with the previous text. The time is the
+// longest the main thread was held by any one step.
+void typingBurst(benchmark::State& state)
+{
+    Bench bench;
+    QStringList lines = realisticSheet(int(state.range(0)));
+    bench.sheet->setText(lines.join(u'\n'));
+    bench.applied = false;
+    bench.waitForAnswers();
+
+    qint64 longest = 0;
+    for (auto _ : state) {
+        qint64 iterationLongest = 0;
+        for (int key = 0; key < 20; ++key) {
+            lines[key * 7 % lines.size()] += u'1';
+            const QString text = lines.join(u'\n');
+            const qint64 start = bench.clock.nsecsElapsed();
+            bench.sheet->setText(text);
+            bench.sheet->setCurrentLine(key * 7 % lines.size());
+            iterationLongest = std::max(iterationLongest, bench.clock.nsecsElapsed() - start);
+            const QDeadlineTimer pause(2);
+            while (!pause.hasExpired()) {
+                const int before = bench.engine->delivered;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                if (bench.engine->delivered != before)
+                    iterationLongest = std::max(iterationLongest, bench.engine->lastApply);
+            }
+        }
+        bench.applied = false;
+        const int before = bench.engine->delivered;
+        bench.waitForAnswers();
+        if (bench.engine->delivered != before)
+            iterationLongest = std::max(iterationLongest, bench.engine->lastApply);
+        longest = std::max(longest, iterationLongest);
+        state.SetIterationTime(double(iterationLongest) / 1e9);
+    }
+    state.counters["longest_ms"] = benchmark::Counter(double(longest) / 1e6);
+}
+BENCHMARK(typingBurst)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing of the user's is read or written.
+    QTemporaryDir home;
+    qputenv("RECKONETTE_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
