@@ -4,51 +4,158 @@
 // {head, detail?} for an answer, {err, detail?} for an error, or null when
 // the line is not a calculation; _varSign, _vars, _ans and _rates keep the
 // little state the script has between questions.
+//
 // The script is several files joined in name order; they share the one
-// namespace object Calc. Readers (Calc.readers) are tried in order on every
-// question before the arithmetic reading; each returns a reply or null.
-var Calc = { readers: [], state: { sign: ":=", names: null, ans: null, rates: null } };
+// namespace object Calc. Files 6x-* read times, dates and zones; the others
+// read numbers, units, money and words.
+//
+// ---- Readers: how other parts plug in
+// Calc.readers holds functions (question, ctx) -> reply | null, tried in
+// order on every question before the script's own reading. A reply is
+// {head, detail?} or {err, detail?}; null hands the question on. A reader
+// must give the same reply to the same question and state; a throw is caught
+// and counts as null.
+//
+// ctx, made once per question (cheap: every member is computed on demand):
+//   ctx.text            the question, trimmed, exactly as the engine sent it
+//   ctx.lower           ctx.text lowercased
+//   ctx.sign            the naming sign: ":=", ":" or "="
+//   ctx.resolved()      the question with every defined name and "ans",
+//                       "answer", "prev" put in by value. A value that holds
+//                       a space or an operator goes in brackets ("(20 kg)",
+//                       "(today + 3 days)"); a single word or number goes in
+//                       as it is ("2400", "3pm"). null when that fails (a
+//                       name defined through itself, no answer above yet);
+//                       ctx.resolveError() then gives the error reply.
+//   ctx.now()           the current time in ms since 1970, read once per
+//                       question; tests pin it with Tallyvane._now(ms)
+//   ctx.rates           the currency rates in use (30-money.js):
+//                       rate(code) units per 1 USD or null, date(code)
+//   ctx.format(x)       a number as answers show it: "1,234.5", "0.3333"
+//   ctx.quantity(t)     reads the text t as a number with a unit through the
+//                       script's own reading (names resolved, readers not
+//                       asked): null when t is no quantity, {err} when it
+//                       fails, else {value, unit, seconds}: value in the unit
+//                       it was written in, unit its display text ("" for a
+//                       plain number), seconds set only for a duration
+//                       ("3 weeks" -> {value: 3, unit: "weeks", seconds:
+//                       1814400})
+//   ctx.durations       seconds per duration unit: s, min, h, day, week,
+//                       month and year (both Gregorian averages)
+//   ctx.durationHead(seconds, unit)
+//                       the answer text of a duration in one of those units,
+//                       numeric so that it sums and converts: "358 days",
+//                       "2.5 h", "1 week"
+//   ctx.isWordRead(w)   whether the script reads the lowercase word w itself
+//                       (a unit, a currency, a keyword, a function)
+//
+// Calc.wordCheckers: functions (lowercase word) -> true for the words a
+// reader reads itself ("today", city names), so they can't become names.
+// Calc.api: extra members copied onto Tallyvane at load (for example _now);
+// each is wrapped so that it never throws.
+var Calc = {
+  readers: [],
+  wordCheckers: [],
+  api: {},
+  // What survives between questions: the naming sign, the names table the
+  // engine hands over (kept, never copied), the last answer, the rates, and
+  // a pinned clock for tests.
+  state: { sign: ":=", names: null, ans: null, now: null }
+};
 
 (function (Calc) {
   "use strict";
 
   // ---- numbers as shown: "," groups, up to 4 decimals, never an exponent
+
   function group(intDigits) {
-    var out = "";
-    for (var i = 0; i < intDigits.length; i++) {
-      if (i > 0 && (intDigits.length - i) % 3 === 0) out += ",";
-      out += intDigits[i];
-    }
+    var n = intDigits.length;
+    if (n <= 3) return intDigits;
+    var head = n % 3 || 3;
+    var out = intDigits.slice(0, head);
+    for (var i = head; i < n; i += 3) out += "," + intDigits.slice(i, i + 3);
     return out;
   }
 
-  // Fixed notation for any finite double, without exponent.
-  function plainDigits(a, decimals) {
+  // Fixed notation of a non-negative finite double without exponent.
+  function fixed(a, decimals) {
     if (a >= 1e21) return BigInt(Math.round(a)).toString();
-    return a.toFixed(decimals);
+    var text = a.toFixed(decimals);
+    if (text.indexOf(".") >= 0) text = text.replace(/0+$/, "").replace(/\.$/, "");
+    return text;
   }
 
-  function format(x) {
-    if (!isFinite(x)) return null;
-    if (Object.is(x, -0)) x = 0;
-    var neg = x < 0;
-    var a = Math.abs(x);
-    var text;
-    if (a !== 0 && a < 0.0001) {
-      // Very small values keep four significant digits.
-      var digits = Math.max(4, Math.min(20, 3 - Math.floor(Math.log10(a))));
-      text = a.toFixed(digits).replace(/0+$/, "").replace(/\.$/, "");
-    } else {
-      text = plainDigits(a, a >= 1e15 ? 0 : 4);
-      if (text.indexOf(".") >= 0) text = text.replace(/0+$/, "").replace(/\.$/, "");
-    }
+  function withGroups(text) {
     var dot = text.indexOf(".");
-    var intPart = dot >= 0 ? text.slice(0, dot) : text;
-    var rest = dot >= 0 ? text.slice(dot) : "";
-    var shown = group(intPart) + rest;
-    if (shown === "0" || /^0(\.0*)?$/.test(shown)) neg = false;
-    return (neg ? "-" : "") + shown;
+    return dot >= 0 ? group(text.slice(0, dot)) + text.slice(dot) : group(text);
+  }
+
+  function signed(neg, text) {
+    return neg && /[1-9]/.test(text) ? "-" + text : text;
+  }
+
+  // Up to 4 decimals; below 0.1 enough decimals for 4 significant digits,
+  // so small values don't collapse to 0.
+  function format(x) {
+    if (typeof x !== "number" || !isFinite(x)) return null;
+    var a = Math.abs(x);
+    var decimals = 4;
+    if (a >= 1e15) decimals = 0;
+    else if (a > 0 && a < 0.1) decimals = Math.min(40, 3 - Math.floor(Math.log10(a)));
+    return signed(x < 0, withGroups(fixed(a, decimals)));
+  }
+
+  // Exactly `decimals` decimals, grouped: money.
+  function formatFixed(x, decimals) {
+    if (typeof x !== "number" || !isFinite(x)) return null;
+    var a = Math.abs(x);
+    var text = a >= 1e21 ? BigInt(Math.round(a)).toString() + (decimals ? "." + "0".repeat(decimals) : "") : a.toFixed(decimals);
+    return signed(x < 0, withGroups(text));
+  }
+
+  // Up to `sig` significant decimals below 1 and `sig` decimals above it,
+  // trailing zeros trimmed: crypto-currencies.
+  function formatFine(x, sig) {
+    if (typeof x !== "number" || !isFinite(x)) return null;
+    var a = Math.abs(x);
+    var decimals = sig;
+    if (a > 0 && a < 1) decimals = Math.min(40, sig - 1 - Math.floor(Math.log10(a)));
+    if (a >= 1e15) decimals = 0;
+    return signed(x < 0, withGroups(fixed(a, decimals)));
   }
 
   Calc.format = format;
+  Calc.formatFixed = formatFixed;
+  Calc.formatFine = formatFine;
+  Calc.group = group;
+
+  // ---- replies and failures
+
+  Calc.answer = function (head, detail) {
+    var r = { head: head };
+    if (detail) r.detail = detail;
+    return r;
+  };
+  Calc.error = function (message, detail) {
+    var r = { err: message };
+    if (detail) r.detail = detail;
+    return r;
+  };
+
+  // A failed reading, thrown inside the reader and caught at its top.
+  // kind: "end" the question stops where more is needed (a dangling
+  // phrase: no answer), "syntax" not a calculation (no answer), "word" an
+  // unknown word (an error only where the line looks like a calculation),
+  // "err" a calculation that went wrong (always an error).
+  function Fail(kind, message, at) {
+    this.kind = kind;
+    this.message = message || "";
+    this.at = at;
+  }
+  Calc.Fail = Fail;
+  Calc.fail = function (kind, message, at) { throw new Fail(kind, message, at); };
+  Calc.oops = function (message) { throw new Fail("err", message); };
+
+  var hasOwn = Object.prototype.hasOwnProperty;
+  Calc.hasOwn = function (object, key) { return object != null && hasOwn.call(object, key); };
 })(Calc);

@@ -4,30 +4,82 @@
 (function (Calc, global) {
   "use strict";
 
+  var state = Calc.state;
+  var NAME = /^[a-z][a-z_]{0,23}$/;
+
   function evaluate(text) {
     if (typeof text !== "string") return null;
     var q = text.trim();
     if (q === "") return null;
+    var ctx = new Calc.Ctx(q);
     for (var i = 0; i < Calc.readers.length; i++) {
-      var reply = Calc.readers[i](q);
-      if (reply) return reply;
+      var reply = null;
+      try {
+        reply = Calc.readers[i](q, ctx);
+      } catch (e) {
+        reply = null;
+      }
+      if (reply && (reply.head || reply.err)) return reply;
     }
-    return Calc.arithmetic(q);
+    return Calc.read(q, ctx);
   }
 
-  var state = Calc.state;
-  global.Tallyvane = {
-    evaluate: function (text) {
-      try { return evaluate(text); } catch (e) { return null; }
-    },
-    _varSign: function (sign) { state.sign = String(sign); },
-    _vars: function (names) {
+  function accepts(names, key) {
+    return typeof key === "string" && NAME.test(key) && Calc.hasOwn(names, key) &&
+      typeof names[key] === "string" && !Calc.isWordRead(key);
+  }
+
+  // The names the script accepts, as a view of the engine's own table: the
+  // engine changes one name at a time and hands the same table over again,
+  // so copying it on every call would cost the square of the names.
+  function acceptedView(names) {
+    return new Proxy(Object.create(null), {
+      get: function (target, key) { return accepts(names, key) ? names[key] : undefined; },
+      has: function (target, key) { return accepts(names, key); },
+      getOwnPropertyDescriptor: function (target, key) {
+        if (!accepts(names, key)) return undefined;
+        return { value: names[key], writable: true, enumerable: true, configurable: true };
+      },
+      ownKeys: function () { return Object.keys(names).filter(function (k) { return accepts(names, k); }); },
+      set: function () { return true; },
+      defineProperty: function () { return true; },
+      deleteProperty: function () { return true; }
+    });
+  }
+
+  function safe(fn) {
+    return function () {
+      try { return fn.apply(null, arguments); } catch (e) { return null; }
+    };
+  }
+
+  var api = {
+    evaluate: safe(evaluate),
+    _varSign: safe(function (sign) {
+      state.sign = sign === ":" || sign === "=" ? sign : ":=";
+    }),
+    _vars: safe(function (names) {
+      if (!names || typeof names !== "object") {
+        state.names = null;
+        return Object.create(null);
+      }
       state.names = names;
-      var accepted = Object.create(null);
-      if (names) for (var k in names) accepted[k] = names[k];
-      return accepted;
-    },
-    _ans: function (value) { state.ans = value; },
-    _rates: function (payload) { state.rates = payload; },
+      return acceptedView(names);
+    }),
+    _ans: safe(function (value) {
+      if (typeof value === "number" && isFinite(value)) value = String(value);
+      state.ans = typeof value === "string" && value.trim() ? value.trim() : null;
+    }),
+    _rates: safe(function (payload) {
+      Calc.money.setPayload(payload);
+    }),
+    // Pins the clock for tests: ms since 1970, or null for the real time.
+    _now: safe(function (ms) {
+      state.now = typeof ms === "number" && isFinite(ms) ? ms : null;
+    })
   };
+  for (var k in Calc.api) {
+    if (Calc.hasOwn(Calc.api, k) && typeof Calc.api[k] === "function" && !(k in api)) api[k] = safe(Calc.api[k]);
+  }
+  global.Tallyvane = api;
 })(Calc, globalThis);

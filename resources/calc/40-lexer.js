@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+// Cuts a question into tokens: numbers, words, currency signs, operators.
+// Every token records whether white space stood before it, which tells
+// "5k" (five thousand) from "5 K" (five kelvin).
+(function (Calc) {
+  "use strict";
+
+  var NUMBER = /0[xX][0-9a-fA-F]+(?![0-9a-zA-Z])|0[bB][01]+(?![0-9a-zA-Z])|0[oO][0-7]+(?![0-9a-zA-Z])|(?:\d{1,3}(?:[,'’]\d{3})+(?!\d)|\d+)(?:\.\d+)?(?:[eE][+-]?\d+(?![A-Za-z\d]))?|\.\d+(?:[eE][+-]?\d+(?![A-Za-z\d]))?/y;
+  var WORD = /[A-Za-zµÀ-ÖØ-öø-ɏͰ-Ͽℓ℃℉Å][A-Za-zµÀ-ÖØ-öø-ɏͰ-Ͽ]*/y;
+  var DEGREE = /°\s?([CFRcfr])(?![A-Za-z])/y;
+  var SPACE = /[\s\u00a0\u2000-\u200b\u202f\u205f\u3000]+/y;
+
+  var OPERATORS = {
+    "+": "+", "-": "-", "−": "-", "–": "-", "*": "*", "×": "*", "·": "*", "⋅": "*", "/": "/", "÷": "/", "∕": "/",
+    "^": "^", "(": "(", ")": ")", "[": "(", "]": ")", ",": ",", "%": "%", "!": "!", "²": "²", "³": "³"
+  };
+
+  // The unit written with a slash and a number: "L/100km".
+  var PER_100KM = /[lL]\s?\/\s?100\s?km(?![A-Za-z])/y;
+
+  function tokenize(text) {
+    var tokens = [];
+    var signs = Calc.money.signs;
+    var prefixes = Calc.money.signPrefixes;
+    var i = 0;
+    var n = text.length;
+    var space = false;
+    while (i < n) {
+      var c = text[i];
+      SPACE.lastIndex = i;
+      var ms = SPACE.exec(text);
+      if (ms) { i += ms[0].length; space = true; continue; }
+      var code = c.charCodeAt(0);
+
+      if ((code >= 48 && code <= 57) || (c === "." && i + 1 < n && text.charCodeAt(i + 1) >= 48 && text.charCodeAt(i + 1) <= 57)) {
+        NUMBER.lastIndex = i;
+        var mn = NUMBER.exec(text);
+        var raw = mn[0];
+        var value;
+        var lowRaw = raw.toLowerCase();
+        if (lowRaw.startsWith("0x")) value = parseInt(raw.slice(2), 16);
+        else if (lowRaw.startsWith("0b")) value = parseInt(raw.slice(2), 2);
+        else if (lowRaw.startsWith("0o")) value = parseInt(raw.slice(2), 8);
+        else value = parseFloat(raw.replace(/[,'’]/g, ""));
+        tokens.push({ t: "n", v: value, s: raw, sp: space, i: i });
+        i += raw.length;
+        space = false;
+        continue;
+      }
+
+      if (c === "l" || c === "L") {
+        PER_100KM.lastIndex = i;
+        var mf = PER_100KM.exec(text);
+        if (mf) {
+          tokens.push({ t: "w", s: "L/100km", lo: "l/100km", sp: space, i: i });
+          i += mf[0].length;
+          space = false;
+          continue;
+        }
+      }
+
+      if (c === "°") {
+        DEGREE.lastIndex = i;
+        var md = DEGREE.exec(text);
+        var deg = md ? "°" + md[1].toUpperCase() : "°";
+        tokens.push({ t: "w", s: deg, lo: deg.toLowerCase(), sp: space, i: i });
+        i += md ? md[0].length : 1;
+        space = false;
+        continue;
+      }
+
+      WORD.lastIndex = i;
+      var mw = WORD.exec(text);
+      if (mw) {
+        var word = mw[0];
+        var after = text[i + word.length];
+        if ((after === "$" || after === "¥") && prefixes[word + after]) {
+          tokens.push({ t: "c", v: prefixes[word + after], s: word + after, sp: space, i: i });
+          i += word.length + 1;
+          space = false;
+          continue;
+        }
+        // "m2", "cm3": a unit with its power glued on.
+        if ((after === "2" || after === "3") && !/\d/.test(text[i + word.length + 1] || "") && Calc.units.lookup(word + after)) {
+          word += after;
+        }
+        tokens.push({ t: "w", s: word, lo: word.toLowerCase(), sp: space, i: i });
+        i += word.length;
+        space = false;
+        continue;
+      }
+
+      if (c in signs) {
+        tokens.push({ t: "c", v: signs[c], s: c, sp: space, i: i });
+        i += 1;
+        space = false;
+        continue;
+      }
+
+      if (c === "*" && text[i + 1] === "*") {
+        tokens.push({ t: "o", v: "^", s: "**", sp: space, i: i });
+        i += 2;
+        space = false;
+        continue;
+      }
+      if (c in OPERATORS) {
+        tokens.push({ t: "o", v: OPERATORS[c], s: c, sp: space, i: i });
+        i += 1;
+        space = false;
+        continue;
+      }
+      // Any other character: the parser will not read past it.
+      var cp = text.codePointAt(i);
+      var ch = String.fromCodePoint(cp);
+      tokens.push({ t: "x", s: ch, sp: space, i: i });
+      i += ch.length;
+      space = false;
+    }
+    return tokens;
+  }
+
+  Calc.tokenize = tokenize;
+})(Calc);

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// Whole-question phrasings that the operator grammar doesn't cover: asking
+// words ("what is", "how much is"), "how many cm in an inch", and
+// percentages asked backwards ("25 is what % of 200", "20% of what is 30",
+// "from 40 to 50 is what %").
+(function (Calc) {
+  "use strict";
+
+  var PCT = "(?:%|percent|per cent|pct|percentage)";
+
+  var ASKING = /^(?:what(?:'s|’s|\s+is|\s+are)|how\s+much(?:\s+(?:is|are|does|do))?|calculate|compute|convert|evaluate|work\s+out)\s+/i;
+  var TRAILING = /\s*[?=]+\s*$/;
+
+  // The question without asking words and a final "?" or "=".
+  Calc.stripAsking = function (text) {
+    var out = text.replace(TRAILING, "");
+    var m = ASKING.exec(out);
+    if (m && m[0].length < out.length) out = out.slice(m[0].length);
+    return out;
+  };
+
+  var PHRASES = [
+    // 25 is what % of 200
+    { re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
+    // what % of 80 is 20
+    { re: new RegExp("^what\\s*" + PCT + "\\s+of\\s+(.+?)\\s+is\\s+(.+)$", "i"), read: ratio(2, 1) },
+    // 25 as % of 200, 50 as a percentage of 200
+    { re: new RegExp("^(.+?)\\s+(?:as|in)\\s+(?:a\\s+)?" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
+    // 20% of what is 30
+    { re: /^(.+?)\s+of\s+what\s+is\s+(.+)$/i, read: whole(2, 1) },
+    // 30 is 20% of what
+    { re: /^(.+?)\s+is\s+(.+?)\s+of\s+what$/i, read: whole(1, 2) },
+    // percent change from 40 to 50
+    { re: new RegExp("^(?:the\\s+)?" + PCT + "\\s+(?:change|increase|decrease|difference)\\s+from\\s+(.+?)\\s+to\\s+(.+)$", "i"), read: change },
+    // from 40 to 50 is what %
+    { re: new RegExp("^(?:from\\s+)?(.+?)\\s+to\\s+(.+?)\\s+is\\s+(?:a\\s+|an\\s+)?what\\s*" + PCT + "(?:\\s+(?:change|increase|decrease))?$", "i"), read: change },
+    // how many cm in an inch
+    { re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany }
+  ];
+
+  function ratio(a, b) {
+    return function (m, env) {
+      var x = Calc.readValue(m[a], env);
+      var y = Calc.readValue(m[b], env);
+      if (x.pct || y.pct || x.head || y.head) Calc.fail("syntax");
+      var q = new Calc.Parser("", env).multiply(x, y, "/");
+      if (q.u) Calc.oops("Can't compare " + Calc.units.symbol(x.u || [], 2) + " with " + Calc.units.symbol(y.u || [], 2));
+      return { v: q.v, u: null, pct: true, s: x.s + " / " + y.s };
+    };
+  }
+
+  // The whole that a percentage is part of: part / percentage.
+  function whole(part, share) {
+    return function (m, env) {
+      var p = Calc.readValue(m[share], env);
+      var x = Calc.readValue(m[part], env);
+      if (!p.pct || x.pct || x.head) Calc.fail("syntax");
+      if (p.v === 0) Calc.oops("Can't divide by zero");
+      return { v: x.v / p.v, u: x.u, pct: false, s: x.s + " / " + Calc.headOf(p) };
+    };
+  }
+
+  function change(m, env) {
+    var from = Calc.readValue(m[1], env);
+    var to = Calc.readValue(m[2], env);
+    if (from.pct || to.pct || from.head || to.head) Calc.fail("syntax");
+    var p = new Calc.Parser("", env);
+    var diff = p.add(to, from, "-");
+    if (from.v === 0) Calc.oops("Can't work out a change from zero");
+    var q = p.multiply(diff, from, "/");
+    if (q.u) Calc.fail("syntax");
+    return { v: q.v, u: null, pct: true, s: "(" + to.s + " - " + from.s + ") / " + from.s };
+  }
+
+  function howMany(m, env) {
+    return Calc.readValue(m[2] + " in " + m[1], env);
+  }
+
+  // The value of a phrased question, or null when none of the phrasings
+  // fits.
+  Calc.phrase = function (text, env) {
+    if (text.length > 300) return null;
+    for (var i = 0; i < PHRASES.length; i++) {
+      var m = PHRASES[i].re.exec(text);
+      if (m) return PHRASES[i].read(m, env);
+    }
+    return null;
+  };
+})(Calc);

@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: MIT
+// The script's own reading of a question, the ctx handed to readers (see
+// 00-base.js), the names and the last answer, and which words the script
+// reads itself.
+(function (Calc) {
+  "use strict";
+
+  var units = Calc.units;
+  var money = Calc.money;
+  var state = Calc.state;
+
+  // ---- words the script reads, which can't be names
+
+  var OWN_WORDS = Object.create(null);
+  [Calc.keywords, Calc.functions, Calc.constants, Calc.numberWords, Calc.multipliers].forEach(function (table) {
+    for (var w in table) OWN_WORDS[w] = true;
+  });
+  ["ans", "answer", "prev", "hex", "hexadecimal", "binary", "bin", "octal", "oct", "decimal", "dec",
+    "percentage", "third", "thirds", "quarter", "quarters", "halves", "fifth", "tenth", "mod", "sqrt"]
+    .forEach(function (w) { OWN_WORDS[w] = true; });
+  // Single letters people use as names, read by the script only between
+  // numbers ("3 x 4") or before a fraction ("a third of 90").
+  ["x", "a", "an"].forEach(function (w) { delete OWN_WORDS[w]; });
+
+  Calc.isWordRead = function (word) {
+    var lo = String(word).toLowerCase();
+    if (OWN_WORDS[lo] || units.isWord(lo) || money.isWordRead(lo)) return true;
+    for (var i = 0; i < Calc.wordCheckers.length; i++) {
+      try {
+        if (Calc.wordCheckers[i](lo)) return true;
+      } catch (e) { /* a faulty checker reads nothing */ }
+    }
+    return false;
+  };
+
+  function isName(lo) {
+    var names = state.names;
+    return !!names && Calc.hasOwn(names, lo) && typeof names[lo] === "string" && !Calc.isWordRead(lo);
+  }
+
+  // ---- the environment of one reading: names, last answer, money notes
+
+  function Env() {
+    this.names = state.names;
+    this.used = [];       // currencies named
+    this.codes = [];      // currencies converted between (rates used)
+    this.exchange = null;
+    this.extra = null;
+    this.memo = null;
+    this.stack = null;
+  }
+
+  function reread(text, env, label) {
+    try {
+      var x = Calc.readValue(text, env);
+      x.s = Calc.headOf(x) || label;
+      x.lit = false;
+      return x;
+    } catch (f) {
+      if (f instanceof Calc.Fail && f.kind === "err") throw f;
+      // A value the script can't read (a time, a date) makes the question
+      // one for another reader.
+      throw new Calc.Fail("syntax");
+    }
+  }
+
+  Env.prototype.nameValue = function (lo) {
+    if (this.memo && lo in this.memo) return copy(this.memo[lo]);
+    if (this.stack && this.stack[lo]) Calc.oops("“" + lo + "” is defined through itself");
+    if (!this.stack) this.stack = Object.create(null);
+    this.stack[lo] = true;
+    var x = reread(this.names[lo], this, lo);
+    delete this.stack[lo];
+    if (!this.memo) this.memo = Object.create(null);
+    this.memo[lo] = x;
+    return copy(x);
+  };
+
+  Env.prototype.ansValue = function () {
+    if (state.ans === null) throw new Calc.Fail("noans");
+    return reread(state.ans, this, "ans");
+  };
+
+  function copy(x) {
+    return { v: x.v, u: x.u, pct: x.pct, s: x.s, head: x.head };
+  }
+
+  // ---- ctx
+
+  var DURATIONS = { s: 1, min: 60, h: 3600, day: 86400, week: 604800, month: 2629746, year: 31556952 };
+
+  function Ctx(text) {
+    this.text = text;
+    this.lower = text.toLowerCase();
+    this.sign = state.sign;
+    this.rates = { rate: money.rate, date: money.date };
+    this.format = Calc.format;
+    this.durations = DURATIONS;
+    this._now = undefined;
+    this._resolved = undefined;
+    this._resolveError = null;
+  }
+
+  Ctx.prototype.now = function () {
+    if (this._now === undefined) this._now = typeof state.now === "number" ? state.now : Date.now();
+    return this._now;
+  };
+
+  Ctx.prototype.resolved = function () {
+    if (this._resolved === undefined) {
+      try {
+        this._resolved = resolveText(this.text, Object.create(null), 0);
+      } catch (f) {
+        if (!(f instanceof Calc.Fail)) throw f;
+        this._resolved = null;
+        this._resolveError = Calc.error(f.kind === "noans" ? "There is no answer above yet" : f.message);
+      }
+    }
+    return this._resolved;
+  };
+
+  Ctx.prototype.resolveError = function () {
+    this.resolved();
+    return this._resolveError;
+  };
+
+  Ctx.prototype.quantity = function (text) {
+    var x;
+    try {
+      x = Calc.readValue(String(text), new Env());
+    } catch (f) {
+      if (!(f instanceof Calc.Fail)) throw f;
+      if (f.kind === "err" || f.kind === "unit") return { err: f.message };
+      return null;
+    }
+    if (x.head || x.pct) return null;
+    var out = { value: x.v, unit: x.u ? units.symbol(x.u, Math.abs(x.v)) : "", seconds: undefined };
+    if (x.u) {
+      var s = units.convert(x.v, x.u, units.seconds);
+      if (s !== null && !units.isTemperature(x.u)) out.seconds = s;
+    }
+    return out;
+  };
+
+  Ctx.prototype.durationHead = function (seconds, unit) {
+    var b = units.durations[unit];
+    if (!b || typeof seconds !== "number") return null;
+    return Calc.headOf({ v: seconds / b.f, u: b.unit, pct: false });
+  };
+
+  Ctx.prototype.isWordRead = function (w) { return Calc.isWordRead(w); };
+
+  Calc.Ctx = Ctx;
+
+  // The question with names and the last answer put in by value.
+  var WORD = /[A-Za-z_]+/g;
+  var ANS_WORDS = { ans: true, answer: true, prev: true };
+
+  function resolveText(text, seen, depth) {
+    if (depth > 50) Calc.oops("Names refer to each other too deeply");
+    var names = state.names;
+    var out = "";
+    var copied = 0;
+    WORD.lastIndex = 0;
+    var m;
+    var matches = [];
+    while ((m = WORD.exec(text)) !== null) matches.push([m.index, m[0]]);
+    for (var i = 0; i < matches.length; i++) {
+      var at = matches[i][0], word = matches[i][1];
+      var before = text[at - 1], after = text[at + word.length];
+      if ((before && /[0-9]/.test(before)) || (after && /[0-9]/.test(after))) continue;
+      var lo = word.toLowerCase();
+      var value = null;
+      if (names && isName(lo)) {
+        if (seen[lo]) Calc.oops("“" + lo + "” is defined through itself");
+        seen[lo] = true;
+        value = resolveText(names[lo], seen, depth + 1);
+        delete seen[lo];
+      } else if (ANS_WORDS[lo]) {
+        if (state.ans === null) throw new Calc.Fail("noans");
+        value = state.ans;
+      }
+      if (value === null) continue;
+      out += text.slice(copied, at) + wrapped(value);
+      copied = at + word.length;
+    }
+    return copied ? out + text.slice(copied) : text;
+  }
+
+  function wrapped(value) {
+    return /^[A-Za-z0-9_.,:]+$/.test(value) ? value : "(" + value + ")";
+  }
+
+  // ---- the reply
+
+  var FRAGMENT = /^(?:[+*\/^×÷·]|-\s|(?:in|to|into|as)(?:\s|$))/i;
+  var AT_REF = /(^|[^A-Za-z0-9_])@([1-9]\d*)\b/;
+  var WORD_REF = /\bline([1-9]\d*)\b/i;
+
+  Calc.read = function (question, ctx) {
+    // A fragment waits for the line above: "in eur", "* 2", "- 5".
+    if (FRAGMENT.test(question)) return null;
+    var ref = AT_REF.exec(question);
+    if (ref) return Calc.error("Line " + ref[2] + " has no value above", "Refer to a line above that has a number");
+    ref = WORD_REF.exec(question);
+    if (ref) return Calc.error("Line " + ref[1] + " has no value above", "Refer to a line above that has a number");
+
+    var text = Calc.stripAsking(question);
+    if (!text) return null;
+    var env = new Env();
+    var x;
+    try {
+      x = Calc.phrase(text, env) || Calc.readValue(text, env);
+    } catch (f) {
+      if (!(f instanceof Calc.Fail)) throw f;
+      return failure(f, text, ctx);
+    }
+    return reply(x, env);
+  };
+
+  function failure(f, text, ctx) {
+    switch (f.kind) {
+      case "err":
+      case "unit":
+        return Calc.error(f.message);
+      case "word":
+      case "noans":
+        if (!looksLikeCalculation(f, text)) return null;
+        if (f.kind === "noans") return Calc.error("There is no answer above yet");
+        var prev = f.toks && f.toks[f.at - 1];
+        if (prev && (prev.t === "n" || prev.t === "c")) return Calc.error("Unknown unit “" + f.message + "”");
+        var name = f.message.toLowerCase();
+        var example = ctx.sign === ":" ? name + ": 100" : name + " " + ctx.sign + " 100";
+        return Calc.error("Unknown name “" + f.message + "”", "Give it a value on a line above, as in " + example);
+    }
+    return null;
+  }
+
+  // An unknown word next to an operator in a line with a number is a
+  // calculation that failed; anywhere else it is prose.
+  function looksLikeCalculation(f, text) {
+    if (!/[0-9$€£¥₹₩₽₪₫₦฿₴₱]/.test(text)) return false;
+    var toks = f.toks;
+    if (!toks) return false;
+    var near = [toks[f.at - 1], toks[f.at + 1]];
+    for (var i = 0; i < near.length; i++) {
+      var t = near[i];
+      if (t && t.t === "o" && "+-*/^()".indexOf(t.v) >= 0) return true;
+    }
+    return false;
+  }
+
+  function reply(x, env) {
+    var head = Calc.headOf(x);
+    if (head === null) {
+      if (isNaN(x.v)) return Calc.error("That has no numeric answer");
+      return Calc.error("That number is too large");
+    }
+    var lines = [];
+    var shown = x.s || "";
+    if (shown.length > 160) shown = shown.slice(0, 157) + "…";
+    if (shown && shown !== head) lines.push(shown + " = " + head);
+    if (env.extra) lines.push(env.extra);
+    if (env.codes.length) {
+      var rates = money.note(env.codes);
+      lines.push(env.exchange ? money.exchange(env.exchange[0], env.exchange[1]) + ", " + rates : rates);
+    }
+    return Calc.answer(head, lines.join("\n"));
+  }
+
+  Calc.Env = Env;
+})(Calc);
