@@ -454,6 +454,8 @@
 
   function lookup(word) {
     if (word in exact) return exact[word];
+    // A single capital means only what it means as written: "M" is no metre.
+    if (word.length === 1 && word !== word.toLowerCase()) return null;
     var lo = word.toLowerCase();
     return lo in lower ? lower[lo] : null;
   }

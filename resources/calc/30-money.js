@@ -27,6 +27,7 @@
   var SIGN_WORDS = { "zł": "PLN", "Kč": "CZK", "Rs": "INR", "Rp": "IDR", "RM": "MYR" };
 
   // The crypto-currencies the engine fetches; their lowercase codes read too.
+  var METALS = { XAU: true, XAG: true, XPT: true, XPD: true };
   var MAIN_CRYPTO = ["BTC", "ETH", "USDT", "USDC", "SOL", "BNB", "XRP", "ADA", "DOGE", "LTC", "DOT", "AVAX",
     "MATIC", "BCH", "XLM", "XMR", "TRX", "LINK", "SHIB"];
 
@@ -189,7 +190,7 @@
     for (var code in table) {
       // Lowercase codes: three-letter national currencies and the main
       // crypto-currencies; other tokens only in capitals ("FLOW", "ONE").
-      if ((code.length === 3 && !fine[code]) || MAIN_CRYPTO.indexOf(code) >= 0) lowerCodes[code.toLowerCase()] = code;
+      if ((code.length === 3 && !fine[code]) || MAIN_CRYPTO.indexOf(code) >= 0 || METALS[code]) lowerCodes[code.toLowerCase()] = code;
     }
     // Names of national currencies from the built-in list: "swiss franc".
     var order = (fb.current || []).concat(Object.keys(fb.names || {}));

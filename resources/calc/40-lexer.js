@@ -80,13 +80,14 @@
           space = false;
           continue;
         }
-        // "m2", "cm3": a unit with its power glued on.
-        if ((after === "2" || after === "3") && !/\d/.test(text[i + word.length + 1] || "") && Calc.units.lookup(word + after)) {
-          word += after;
-        }
         tokens.push({ t: "w", s: word, lo: word.toLowerCase(), sp: space, i: i });
         i += word.length;
         space = false;
+        // "m2", "cm3": a unit with its power glued on.
+        if ((after === "2" || after === "3") && !/\d/.test(text[i + 1] || "") && Calc.units.lookup(word)) {
+          tokens.push({ t: "o", v: after === "2" ? "²" : "³", s: after, sp: false, i: i });
+          i += 1;
+        }
         continue;
       }
 

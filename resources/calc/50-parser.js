@@ -153,13 +153,13 @@
       if (x.head) fail("syntax");
       this.i++;
       this.need();
-      var target = this.target();
+      var target = this.target(w);
       x = this.convert(x, target, w);
     }
     return x;
   };
 
-  P.target = function () {
+  P.target = function (keyword) {
     var t = this.peek();
     if (t.t === "w" && (t.lo === "a" || t.lo === "an")) { this.i++; this.need(); t = this.peek(); }
     if (t.t === "o" && t.v === "%") { this.i++; return { pct: true }; }
@@ -180,8 +180,10 @@
       if (t.t === "w" && !this.known(t)) {
         // A single unknown word is a unit that doesn't exist; more words
         // are prose ("5 km to the beach").
+        // After "to" or a capital it is more likely a place or a verb
+        // ("3 days to go", "5 km in Paris").
         var rest = this.n - this.i;
-        if (rest === 1) fail("unit", "Unknown unit “" + t.s + "”");
+        if (rest === 1 && (keyword === "in" || keyword === "as") && t.s[0] === t.lo[0]) fail("unit", "Unknown unit “" + t.s + "”");
       }
       fail("syntax");
     }
@@ -201,11 +203,13 @@
     var to = target.u;
     if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
     if (!x.u) {
+      // "5K in K" could be 5,000 or 5 kelvin: a number with a multiplier
+      // letter takes no unit.
+      if (x.glued) fail("syntax");
       // "10 in cm": a bare number before "in" and a length is in inches.
       if (x.lit && keyword === "in" && units.sameDims(units.dims(to), units.dims(units.inch))) {
         x = val(x.v, units.inch, x.s + " in");
       } else {
-        currencies(to, this.env.codes);
         return val(x.v, to, x.s);
       }
     }
@@ -630,7 +634,9 @@
     var t = this.toks[this.i++];
     var x = val(t.v, null, /^0[xbo]/i.test(t.s) ? t.s : format(t.v));
     x.lit = true;
-    return this.amount(x, true);
+    x = this.amount(x, true);
+    x.leaf = true;
+    return x;
   };
 
   // Multipliers, then units: "5k", "3 million", "1.2 billion", "20 kg".
@@ -640,6 +646,7 @@
       if (!(t.s === "B" && this.dataQuestion())) {
         x.v *= GLUED[t.s];
         x.s += t.s;
+        x.glued = true;
         this.i++;
       }
     }
@@ -691,6 +698,7 @@
     }
     if (neg) { x.v = -x.v; x.s = "-" + x.s; }
     x.u = currencyUnit(code);
+    x.leaf = true;
     currencies(x.u, this.env.used);
     return this.labels(x);
   };

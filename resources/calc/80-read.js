@@ -259,11 +259,15 @@
     var lines = [];
     var shown = x.s || "";
     if (shown.length > 160) shown = shown.slice(0, 157) + "…";
-    if (shown && shown !== head) lines.push(shown + " = " + head);
+    // A number as typed needs no explanation: "1200$" is "1,200.00 USD".
+    if (shown && shown !== head && !x.leaf) lines.push(shown + " = " + head);
     if (env.extra) lines.push(env.extra);
     if (env.codes.length) {
       var rates = money.note(env.codes);
-      lines.push(env.exchange ? money.exchange(env.exchange[0], env.exchange[1]) + ", " + rates : rates);
+      var rate = env.exchange ? money.exchange(env.exchange[0], env.exchange[1]) : "";
+      // "1 BTC = 90,000.00 EUR" already says what one is worth.
+      if (rate && lines.length && lines[0].indexOf("1 " + env.exchange[0] + " = ") === 0) rate = "";
+      lines.push(rate ? rate + ", " + rates : rates);
     }
     return Calc.answer(head, lines.join("\n"));
   }
