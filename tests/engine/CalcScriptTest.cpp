@@ -1,0 +1,654 @@
+// SPDX-License-Identifier: MIT
+// The calculation script as users meet it: questions through the engine,
+// with the staged calc.js and fixed currency rates in a temporary data
+// folder.
+#include "engine/CalcEngine.h"
+#include "engine/Resources.h"
+#include "engine/ScriptContext.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using Kind = LineResult::Kind;
+using Syntax::Sign;
+
+namespace {
+
+// Units per 1 USD, dated so that answers can name them.
+const char* fixedRates = R"({
+  "base": "USD", "date": "2026-12-01",
+  "rates": {"USD": 1, "EUR": 0.9, "GBP": 0.8, "JPY": 150, "CHF": 0.88, "INR": 83, "CAD": 1.35},
+  "crypto": {"base": "USD", "date": "2026-12-01", "source": "Coinbase",
+             "rates": {"BTC": 0.00001, "ETH": 0.0004, "EUR": 0.9}}
+})";
+
+QString stagedScript()
+{
+    return QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
+}
+
+// An engine over the staged script whose data folder holds fresh rates.
+struct Sheet {
+    QTemporaryDir data;
+    std::unique_ptr<CalcEngine> engine;
+
+    explicit Sheet(const char* rates = fixedRates)
+    {
+        if (rates) {
+            QJsonObject file;
+            file.insert(QStringLiteral("at"), double(QDateTime::currentSecsSinceEpoch()));
+            file.insert(QStringLiteral("rates"), QJsonDocument::fromJson(rates).object());
+            TestSupport::writeFile(QDir(data.path()).filePath(QStringLiteral("rates.json")),
+                                   QJsonDocument(file).toJson(QJsonDocument::Compact));
+        }
+        EngineOptions options;
+        options.dataFolder = data.path();
+        options.ratesURL = QString();
+        options.coinbaseURL = QString();
+        engine = std::make_unique<CalcEngine>(false, options);
+    }
+
+    LineResult line(const QString& question, Sign sign = Sign::Define)
+    {
+        return engine->evaluateNow({question}, sign, false).front();
+    }
+
+    LineResult last(const QStringList& lines, Sign sign = Sign::Define)
+    {
+        return engine->evaluateNow(lines, sign, false).back();
+    }
+};
+
+Sheet& shared()
+{
+    static Sheet sheet;
+    return sheet;
+}
+
+struct Case {
+    const char* question;
+    const char* head;
+};
+
+void expectAnswers(std::initializer_list<Case> cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const LineResult r = shared().line(QString::fromUtf8(c.question));
+        EXPECT_EQ(r.kind, Kind::Answer) << r.detail.value_or(QString()).toStdString();
+        EXPECT_EQ(r.display.value_or(QString()), QString::fromUtf8(c.head));
+    }
+}
+
+QStringList sheetLines(const char* text)
+{
+    return QString::fromUtf8(text).split(u'\n');
+}
+
+} // namespace
+
+TEST(CalcScript, FormatsNumbersLikeAnswersShow)
+{
+    expectAnswers({
+        {"0.1 + 0.2", "0.3"},
+        {"1/3", "0.3333"},
+        {"2/3", "0.6667"},
+        {"22 / 7", "3.1429"},
+        {"0.100 - 0.099", "0.001"},
+        {"1 / 3000", "0.0003333"},
+        {"1.1 * 3", "3.3"},
+        {"12,345,678 * 9", "111,111,102"},
+        {"1000000 * 1000000", "1,000,000,000,000"},
+        {"10^21", "1,000,000,000,000,000,000,000"},
+        {"2^64", "18,446,744,073,709,551,616"},
+        {"-15 + 4", "-11"},
+        {"-0.00001 * 0", "0"},
+        {"1e3", "1,000"},
+        {".5 + .25", "0.75"},
+    });
+}
+
+TEST(CalcScript, ReadsArithmeticInSymbolsAndWords)
+{
+    expectAnswers({
+        {"2 + 3 * 4", "14"},
+        {"(2 + 3) * 4", "20"},
+        {"10 - 2 - 3", "5"},
+        {"100 / 10 / 2", "5"},
+        {"2^3^2", "512"},
+        {"-3^2", "-9"},
+        {"(-3)^2", "9"},
+        {"2 ** 10", "1,024"},
+        {"2 - -1", "3"},
+        {"-(4 + 6)", "-10"},
+        {"2(3 + 4)", "14"},
+        {"3 x 4", "12"},
+        {"10 mod 3", "1"},
+        {"-7 mod 3", "2"},
+        {"5!", "120"},
+        {"5 plus 3", "8"},
+        {"10 minus 4", "6"},
+        {"6 times 7", "42"},
+        {"3 multiplied by 4", "12"},
+        {"100 divided by 4", "25"},
+        {"10 over 4", "2.5"},
+        {"3 squared", "9"},
+        {"2 cubed", "8"},
+        {"2 to the power of 10", "1,024"},
+        {"half of 30", "15"},
+        {"twice 21", "42"},
+        {"double 2.5", "5"},
+        {"triple 4", "12"},
+        {"a third of 90", "30"},
+        {"two thirds of 90", "60"},
+        {"a quarter of 200", "50"},
+        {"three quarters of 200", "150"},
+        {"half a dozen", "6"},
+        {"what is 6 times 7", "42"},
+        {"how much is 20% of 80?", "16"},
+        {"2 + 2 =", "4"},
+    });
+}
+
+TEST(CalcScript, ReadsNumbersWithMultipliers)
+{
+    expectAnswers({
+        {"2,400 / 2", "1,200"},
+        {"5 thousand", "5,000"},
+        {"3 million", "3,000,000"},
+        {"2 billion", "2,000,000,000"},
+        {"1.5M", "1,500,000"},
+        {"2.5k * 2", "5,000"},
+        {"10k / 4", "2,500"},
+        {"3k - 2k", "1,000"},
+        {"2bn / 2", "1,000,000,000"},
+        {"1B + 1", "1,000,000,001"},
+        {"3 dozen", "36"},
+        {"a dozen", "12"},
+        {"1 lakh", "100,000"},
+    });
+}
+
+TEST(CalcScript, ReadsFunctionsAndConstants)
+{
+    expectAnswers({
+        {"sqrt(144)", "12"},
+        {"sqrt 2", "1.4142"},
+        {"square root of 81", "9"},
+        {"cube root of 27", "3"},
+        {"cbrt(64)", "4"},
+        {"abs(-42)", "42"},
+        {"round(3.567)", "4"},
+        {"round(3.14159, 2)", "3.14"},
+        {"round 3.14159 to 2 decimals", "3.14"},
+        {"round 17 to the nearest 5", "15"},
+        {"floor(3.7)", "3"},
+        {"ceil(3.2)", "4"},
+        {"log(1000)", "3"},
+        {"log(8, 2)", "3"},
+        {"ln(e)", "1"},
+        {"exp(0)", "1"},
+        {"sin(30°)", "0.5"},
+        {"sin(90 degrees)", "1"},
+        {"cos(pi)", "-1"},
+        {"sin(pi / 2)", "1"},
+        {"tan(45 deg)", "1"},
+        {"min(3, 4)", "3"},
+        {"max(3, 4, 10)", "10"},
+        {"max(2 kg, 500 g)", "2 kg"},
+        {"pi * 2", "6.2832"},
+        {"2 pi", "6.2832"},
+    });
+}
+
+TEST(CalcScript, ReadsPercentagesInEveryPhrasing)
+{
+    expectAnswers({
+        {"15% of 200", "30"},
+        {"200 + 15%", "230"},
+        {"200 - 10%", "180"},
+        {"10% off 80", "72"},
+        {"5% on 200", "210"},
+        {"31% tip on 197.50", "61.225"},
+        {"what is 20% of 150", "30"},
+        {"25 is what % of 200", "12.5%"},
+        {"20 is what percent of 60", "33.3333%"},
+        {"25 as % of 200", "12.5%"},
+        {"50 as a % of 200", "25%"},
+        {"what % of 80 is 20", "25%"},
+        {"20% of what is 30", "150"},
+        {"30 is 20% of what", "150"},
+        {"from 40 to 50 is what %", "25%"},
+        {"percent change from 50 to 40", "-20%"},
+        {"0.25 as %", "25%"},
+        {"1 / 25%", "4"},
+        {"200 * 10%", "20"},
+        {"10% of 50 + 20% of 50", "15"},
+        {"(10000 + 5% of 10000) / 12", "875"},
+        {"20% of 60 km", "12 km"},
+        {"200 km/h - 10%", "180 km/h"},
+        {"$150 - 20% of $150", "120.00 USD"},
+        {"15 percent of 200", "30"},
+        {"12.5%", "12.5%"},
+    });
+}
+
+TEST(CalcScript, ShowsTheShareAndTheTotalOfATip)
+{
+    const LineResult r = shared().line(QStringLiteral("31% tip on 197.50"));
+    EXPECT_EQ(r.display, QStringLiteral("61.225"));
+    EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("total 258.725"))) << r.detail->toStdString();
+}
+
+TEST(CalcScript, ConvertsUnits)
+{
+    expectAnswers({
+        {"20 kg in lb", "44.0925 lb"},
+        {"20 kg in lb in kg in lb", "44.0925 lb"},
+        {"20kg in kg", "20 kg"},
+        {"100 lb in kg", "45.3592 kg"},
+        {"10 pounds in ounces", "160 oz"},
+        {"1 stone in kg", "6.3503 kg"},
+        {"5 ft 11 in in cm", "180.34 cm"},
+        {"5 in + 2 ft in cm", "73.66 cm"},
+        {"10 in cm", "25.4 cm"},
+        {"1 yard in inches", "36 in"},
+        {"10 km in miles", "6.2137 mi"},
+        {"15 cm in inches", "5.9055 in"},
+        {"1 acre in m²", "4,046.8564 m²"},
+        {"2 km² in hectares", "200 ha"},
+        {"1 sq mi in acres", "640 acres"},
+        {"10 m2 in sq ft", "107.6391 ft²"},
+        {"5 cubic feet in litres", "141.5842 L"},
+        {"20 ml in teaspoons", "4.0577 tsp"},
+        {"1 tbsp in ml", "14.7868 mL"},
+        {"1 cup in ml", "236.5882 mL"},
+        {"1 imperial gallon in litres", "4.5461 L"},
+        {"72 °F in °C", "22.2222 °C"},
+        {"-40 °F in °C", "-40 °C"},
+        {"0 °C in K", "273.15 K"},
+        {"37 °C in °F", "98.6 °F"},
+        {"25 C in F", "77 °F"},
+        {"100 km/h in mph", "62.1371 mph"},
+        {"60 mph in m/s", "26.8224 m/s"},
+        {"30 knots in km/h", "55.56 km/h"},
+        {"2 hours 30 minutes in minutes", "150 min"},
+        {"2 hours and 30 minutes in minutes", "150 min"},
+        {"52 weeks in days", "364 days"},
+        {"1 day in hours", "24 h"},
+        {"90 min in h", "1.5 h"},
+        {"1 GB in MB", "1,000 MB"},
+        {"1 GiB in MiB", "1,024 MiB"},
+        {"1 TB in GB", "1,000 GB"},
+        {"8 bits in bytes", "1 B"},
+        {"100 Mbps * 1 h in GB", "45 GB"},
+        {"1 kWh in MJ", "3.6 MJ"},
+        {"1 kcal in kJ", "4.184 kJ"},
+        {"1 hp in kW", "0.7457 kW"},
+        {"1 atm in kPa", "101.325 kPa"},
+        {"1 bar in psi", "14.5038 psi"},
+        {"180 degrees in radians", "3.1416 rad"},
+        {"3000 rpm in Hz", "50 Hz"},
+        {"2 GHz in MHz", "2,000 MHz"},
+        {"30 mpg in L/100km", "7.8405 L/100 km"},
+        {"8 L/100km in mpg", "29.4018 mpg"},
+        {"12 pt in px", "16 px"},
+        {"2 rem in px", "32 px"},
+        {"20 kilograms in pounds", "44.0925 lb"},
+        {"3 feet in metres", "0.9144 m"},
+    });
+}
+
+TEST(CalcScript, DoesArithmeticWithUnits)
+{
+    expectAnswers({
+        {"3 m * 4 m", "12 m²"},
+        {"100 km / 2 h", "50 km/h"},
+        {"50 km/h * 2 h", "100 km"},
+        {"60 mph * 2 h", "120 mi"},
+        {"2 kW * 3 h", "6 kWh"},
+        {"1 kWh / 2 h", "0.5 kW"},
+        {"1 kg + 500 g", "1.5 kg"},
+        {"1 km + 1 m", "1.001 km"},
+        {"5 km + 3000 m", "8 km"},
+        {"2 m + 30 cm", "2.3 m"},
+        {"20 °C + 5 °C", "25 °C"},
+        {"10 kg / 5 g", "2,000"},
+        {"20 kg * 2", "40 kg"},
+        {"(25 kg) / 2", "12.5 kg"},
+        {"12 kg + 8 kg + 10 kg", "30 kg"},
+        {"sqrt(16 m²)", "4 m"},
+        {"(3 m)^2", "9 m²"},
+    });
+}
+
+TEST(CalcScript, ConvertsMoneyWithTheHandedRates)
+{
+    expectAnswers({
+        {"$30 in eur", "27.00 EUR"},
+        {"€50 in usd", "55.56 USD"},
+        {"100 gbp in eur", "112.50 EUR"},
+        {"£20 in usd", "25.00 USD"},
+        {"10,000 jpy in usd", "66.67 USD"},
+        {"1 BTC in usd", "100,000.00 USD"},
+        {"0.5 btc in eur", "45,000.00 EUR"},
+        {"$50,000 in btc", "0.5 BTC"},
+        {"1 usd in btc", "0.00001 BTC"},
+        {"2 ETH in usd", "5,000.00 USD"},
+        {"1 eth in btc", "0.025 BTC"},
+        {"100 usd in chf", "88.00 CHF"},
+        {"$1.2 billion in yen", "180,000,000,000.00 JPY"},
+        {"1,000 eur in gbp", "888.89 GBP"},
+        {"₹1,000 in usd", "12.05 USD"},
+        {"$100 to gbp", "80.00 GBP"},
+        {"100 USD in EUR", "90.00 EUR"},
+        {"20 dollars in euros", "18.00 EUR"},
+        {"100 swiss francs in usd", "113.64 USD"},
+        {"10 pounds sterling in usd", "12.50 USD"},
+        {"1 VND in usd", "0.00003854 USD"},
+        {"5 CAD in $", "3.70 USD"},
+    });
+}
+
+TEST(CalcScript, ReadsAmountsOfMoney)
+{
+    expectAnswers({
+        {"$1200 * 1", "1,200.00 USD"},
+        {"1200$ * 1", "1,200.00 USD"},
+        {"5 € * 1", "5.00 EUR"},
+        {"€5k * 1", "5,000.00 EUR"},
+        {"$1.2M", "1,200,000.00 USD"},
+        {"US$5", "5.00 USD"},
+        {"C$10", "10.00 CAD"},
+        {"EUR 500", "500.00 EUR"},
+        {"1250000 eur in eur", "1,250,000.00 EUR"},
+        {"$100 + $50", "150.00 USD"},
+        {"$100 + €45", "150.00 USD"},
+        {"€200 - €75", "125.00 EUR"},
+        {"$25 * 4", "100.00 USD"},
+        {"£100 / 4", "25.00 GBP"},
+        {"$10 / 3", "3.33 USD"},
+        {"$100 + 20%", "120.00 USD"},
+        {"half of $30", "15.00 USD"},
+        {"$1,200 rent", "1,200.00 USD"},
+        {"$12 lunch + $8 coffee", "20.00 USD"},
+        {"-$5", "-5.00 USD"},
+        {"1250 EUR + 300 USD", "1,520.00 EUR"},
+        {"(1250.5 EUR) / 4", "312.63 EUR"},
+        {"$5 / kg * 3 kg", "15.00 USD"},
+    });
+}
+
+TEST(CalcScript, NamesTheRatesAndTheirDate)
+{
+    const LineResult r = shared().line(QStringLiteral("$30 in eur"));
+    ASSERT_EQ(r.kind, Kind::Answer);
+    EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("rates of 2026-12-01"))) << r.detail->toStdString();
+    // A code that the handed rates lack comes from the built-in ones.
+    const LineResult built = shared().line(QStringLiteral("100 sek in usd"));
+    ASSERT_EQ(built.kind, Kind::Answer);
+    EXPECT_TRUE(built.detail.value_or(QString()).contains(QStringLiteral("rates of 2026-09-29 (built in)")))
+        << built.detail->toStdString();
+}
+
+TEST(CalcScript, ConvertsNumberBases)
+{
+    expectAnswers({
+        {"255 in hex", "0xff"},
+        {"0xff in decimal", "255"},
+        {"10 in binary", "0b1010"},
+        {"8 in octal", "0o10"},
+        {"0b1010 + 1", "11"},
+        {"0xff + 1", "256"},
+    });
+}
+
+TEST(CalcScript, NumericHeadsMatchTheLineSyntax)
+{
+    for (const char* q : {"20 kg in lb", "$30 in eur", "1/3", "72 °F in °C", "3 m * 4 m", "100 km / 2 h",
+                          "1 BTC in usd", "52 weeks in days", "10^21", "-15 + 4", "1 / 3000", "1 acre in m²"}) {
+        SCOPED_TRACE(q);
+        const LineResult r = shared().line(QString::fromUtf8(q));
+        ASSERT_TRUE(r.display);
+        EXPECT_TRUE(Syntax::isNumber(*r.display)) << r.display->toStdString();
+    }
+}
+
+// Prose and lines waiting for the next one get no answer at all, so that
+// the engine can show them as text or join them.
+TEST(CalcScript, GivesNoAnswerToProseAndFragments)
+{
+    for (const char* q : {"buy milk", "call mum about the party", "Lisbon weekend", "Meeting notes",
+                          "remember to water the plants", "pick up the kids", "Trip to Lisbon",
+                          "2 tickets to Lisbon", "3 kids", "call mum at 5", "answer the phone", "5 km to the beach",
+                          "15% of", "15 % off", "20% tips on", "10% vat on", "100 +", "$1,000 -", "100 usd *",
+                          "in eur", "to lb", "as %", "into cm", "+ 5", "* 2", "/ 4", "^2", "- 5", "+5",
+                          "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K"}) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(shared().line(QString::fromUtf8(q)).kind, Kind::Text);
+    }
+}
+
+TEST(CalcScript, ReportsCalculationsThatFail)
+{
+    const struct {
+        const char* question;
+        const char* message;
+    } cases[] = {
+        {"10 / 0", "Can't divide by zero"},
+        {"0 / 0", "Can't divide by zero"},
+        {"5 / (3 - 3)", "Can't divide by zero"},
+        {"10 mod 0", "Can't divide by zero"},
+        {"10 kg + 3 m", "Can't add kg and m"},
+        {"20 kg in m", "Can't convert kg to m"},
+        {"3 hours in kg", "Can't convert h to kg"},
+        {"100 eur in lb", "Can't convert EUR to lb"},
+        {"25 °C + 3 kg", "Can't add °C and kg"},
+        {"20 kg in zorks", "Unknown unit “zorks”"},
+        {"10 apples + 3", "Unknown unit “apples”"},
+        {"rent / 3", "Unknown name “rent”"},
+        {"@5 * 2", "Line 5 has no value above"},
+        {"line3 + 1", "Line 3 has no value above"},
+        {"ans * 2", "There is no answer above yet"},
+        {"171!", "Factorial needs a whole number from 0 to 170"},
+        {"sqrt(-4)", "Negative numbers have no real square root"},
+        {"log(0)", "log needs a number above 0"},
+        {"3.5 in hex", "Only whole numbers have a hex form"},
+        {"10^400", "That number is too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const LineResult r = shared().line(QString::fromUtf8(c.question));
+        EXPECT_EQ(r.kind, Kind::Error);
+        const QString message = r.detail.value_or(QString()).split(u'\n').front();
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        EXPECT_FALSE(message.endsWith(u'.'));
+    }
+}
+
+TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
+{
+    const struct {
+        const char* sheet;
+        const char* head;
+    } cases[] = {
+        {"rent := 2,400\nrent / 3", "800"},
+        {"rent := 2,400\nRent * 2", "4,800"},
+        {"rent := 2,400\nrent", "2,400"},
+        {"price := $8 × 3\nprice in eur", "21.60 EUR"},
+        {"x := 5\ny := 10\nx * y", "50"},
+        {"width := 4 m\nheight := 3 m\nwidth * height", "12 m²"},
+        {"trip := 100 km\nduration := 2 h\ntrip / duration", "50 km/h"},
+        {"surcharge := 8%\n$50 + surcharge", "54.00 USD"},
+        {"score := 2\nscore := score + 3\nscore", "5"},
+        {"salary := 10k\nsalary * 12", "120,000"},
+        {"a := 3\na third of 90", "30"},
+        {"a := 3\na * 2", "6"},
+        {"15% of\n200", "30"},
+        {"21\nans * 2", "42"},
+        {"6 * 7\nanswer / 2", "21"},
+        {"20 kg\nin lb", "44.0925 lb"},
+        {"$100\nin eur", "90.00 EUR"},
+        {"100\n+ 5", "105"},
+        {"0.25\nas %", "25%"},
+        {"-3\n@1^2", "9"},
+        {"100 +\n23", "123"},
+        {"$1,000 -\n200", "800.00 USD"},
+        {"Lunch: $12 × 3\nTip: ans × 15%", "5.40 USD"},
+        {"Lunch: $12 × 3\nTip: ans × 15%\nsum", "41.40 USD"},
+        {"12 kg\n8 kg\n10 kg\naverage", "10 kg"},
+        {"2 kg\n500 g\ntotal", "2.5 kg"},
+        {"flights := 3 × 189 EUR\nhotel := 2 × 240 EUR\ndinners := $310 in EUR\nsum", "1,326.00 EUR"},
+        {"Rent $1,200", "1,200.00 USD"},
+        {"Flights 1,250 eur", "1,250.00 EUR"},
+        {"1 250 000 eur", "1,250,000.00 EUR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const LineResult r = shared().last(sheetLines(c.sheet));
+        EXPECT_EQ(r.display.value_or(QString()), QString::fromUtf8(c.head)) << r.detail.value_or(QString()).toStdString();
+    }
+}
+
+TEST(CalcScript, RefusesWordsItReadsAsNames)
+{
+    for (const char* word : {"in", "kg", "eur", "usd", "pi", "sqrt", "min", "ans", "percent", "dollars", "hex"}) {
+        SCOPED_TRACE(word);
+        const LineResult r = shared().line(QString::fromUtf8(word) + QStringLiteral(" := 5"));
+        EXPECT_EQ(r.kind, Kind::Error);
+        EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("already reads")));
+    }
+    for (const char* word : {"rent", "x", "a", "total", "people", "score"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(shared().line(QString::fromUtf8(word) + QStringLiteral(" := 5")).kind, Kind::Assignment);
+    }
+}
+
+TEST(CalcScript, AnswersTheSameQuestionTheSameWay)
+{
+    Sheet& s = shared();
+    const QStringList sheet = sheetLines("rent := 2,400\n$30 in eur\nrent / 3\n15% of\n200\nbuy milk\n20 kg\nin lb");
+    const auto first = s.engine->evaluateNow(sheet, Sign::Define, false);
+    const auto second = s.engine->evaluateNow(sheet, Sign::Define, false);
+    EXPECT_EQ(first, second);
+}
+
+TEST(CalcScript, SumsThousandsOfTermsWithoutRecursing)
+{
+    QStringList terms;
+    for (int i = 0; i < 10000; ++i)
+        terms.append(QStringLiteral("1.5"));
+    const LineResult r = shared().line(terms.join(QStringLiteral(" + ")));
+    EXPECT_EQ(r.display, QStringLiteral("15,000"));
+}
+
+TEST(CalcScript, WorksWithoutRatesFromTheEngine)
+{
+    Sheet offline(nullptr);
+    const LineResult r = offline.line(QStringLiteral("100 usd in eur"));
+    ASSERT_EQ(r.kind, Kind::Answer);
+    EXPECT_EQ(r.display, QStringLiteral("88.02 EUR"));
+    EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("rates of 2026-09-29 (built in)")));
+}
+
+// ---- the script's own entry points, without the line pipeline
+
+namespace {
+
+struct Bare {
+    std::unique_ptr<ScriptContext> context;
+    QStringList log;
+
+    Bare()
+    {
+        auto loaded = ScriptContext::load(stagedScript(), [this](const QString& line) { log.append(line); });
+        context = std::move(loaded.context);
+    }
+
+    QString head(const QString& question)
+    {
+        const auto r = context->evaluate(question);
+        return r && r->head ? *r->head : QString();
+    }
+
+    QString error(const QString& question)
+    {
+        const auto r = context->evaluate(question);
+        return r && r->err ? *r->err : QString();
+    }
+};
+
+} // namespace
+
+TEST(CalcScript, TakesOnlyUsableRatesAndTheNewestDate)
+{
+    Bare bare;
+    ASSERT_TRUE(bare.context);
+    const struct {
+        const char* payload;
+        const char* question;
+        const char* head;
+    } cases[] = {
+        // The newer source wins for a code both give.
+        {R"({"date":"2026-12-01","rates":{"EUR":0.9},"crypto":{"date":"2026-12-02","rates":{"EUR":0.8,"BTC":0.00001}}})",
+         "100 usd in eur", "80.00 EUR"},
+        {R"({"date":"2026-12-03","rates":{"EUR":0.9},"crypto":{"date":"2026-12-02","rates":{"EUR":0.8}}})",
+         "100 usd in eur", "90.00 EUR"},
+        // Wide rates add codes; bad values fall back to the built-in rates.
+        {R"({"date":"2026-12-01","rates":{"EUR":"0.5","GBP":-1,"CHF":null},"wide":{"rates":{"ISK":140}}})",
+         "14000 isk in usd", "100.00 USD"},
+        {R"({"date":"2026-12-01","rates":{"EUR":"0.5","GBP":-1,"CHF":1e999}})", "100 usd in eur", "88.02 EUR"},
+        // Another base is turned into rates per US dollar.
+        {R"({"base":"EUR","date":"2026-12-01","rates":{"USD":2,"GBP":1}})", "100 usd in gbp", "50.00 GBP"},
+        // A payload that is no object leaves the built-in rates.
+        {R"("rates")", "100 usd in eur", "88.02 EUR"},
+        {R"({"rates":[1,2,3]})", "100 usd in eur", "88.02 EUR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        bare.context->applyRates(QString::fromUtf8(c.payload));
+        EXPECT_EQ(bare.head(QString::fromUtf8(c.question)), QString::fromUtf8(c.head));
+    }
+    // Text in a payload is data: nothing in it runs.
+    bare.context->applyRates(QStringLiteral(R"({"date":"2026-12-01","rates":{"EUR":"globalThis.Tallyvane = null"}})"));
+    EXPECT_EQ(bare.head(QStringLiteral("1 + 1")), QStringLiteral("2"));
+    EXPECT_TRUE(bare.log.isEmpty()) << bare.log.join(u'\n').toStdString();
+}
+
+TEST(CalcScript, DetectsNamesDefinedThroughEachOther)
+{
+    Bare bare;
+    ASSERT_TRUE(bare.context);
+    bare.context->forgetNames();
+    ASSERT_TRUE(bare.context->defineName(QStringLiteral("a"), QStringLiteral("b + 1")));
+    ASSERT_TRUE(bare.context->defineName(QStringLiteral("b"), QStringLiteral("a * 2")));
+    ASSERT_TRUE(bare.context->defineName(QStringLiteral("c"), QStringLiteral("c")));
+    EXPECT_EQ(bare.error(QStringLiteral("a + 1")), QStringLiteral("“a” is defined through itself"));
+    EXPECT_EQ(bare.error(QStringLiteral("c * 2")), QStringLiteral("“c” is defined through itself"));
+    // A name refused once is not read later.
+    EXPECT_FALSE(bare.context->defineName(QStringLiteral("kg"), QStringLiteral("5")));
+    EXPECT_EQ(bare.head(QStringLiteral("2 kg")), QStringLiteral("2 kg"));
+}
+
+TEST(CalcScript, NeverThrowsOnOddInput)
+{
+    Bare bare;
+    ASSERT_TRUE(bare.context);
+    for (const char* q : {"", " ", "(((((", ")))", "$", "%", "€€€", "1e999999", "0x", "@", "\\", "\"", "'",
+                          "max(", "round(1,", "1 in", "in", "😀 + 1", "\xe2\x80\x8b", "--5", "5 5 5",
+                          "sin(", "()", "1,,2", "$$5", "3..4", "1/0 kg", "kg/m", "°", "² 3"}) {
+        SCOPED_TRACE(q);
+        bare.context->evaluate(QString::fromUtf8(q));
+    }
+    QString deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += u'(';
+    bare.context->evaluate(deep + u'1');
+    EXPECT_TRUE(bare.log.isEmpty()) << bare.log.join(u'\n').toStdString();
+}
