@@ -126,7 +126,7 @@
   base("ly", "ly", 9460730472580800, "L", ["light year", "light years", "lightyear", "lightyears", "light-year", "light-years"]);
   base("au", "au", 149597870700, "L", ["astronomical unit", "astronomical units", "=AU"]);
   base("pc", "pc", 3.0856775814913673e16, "L", ["parsec", "parsecs"]);
-  base("angstrom", "Å", 1e-10, "L", ["angstrom", "angstroms", "ångström"]);
+  base("angstrom", "angstrom", 1e-10, "L", ["Å", "angstroms", "ångström"], { plural: "angstroms" });
   base("mil", "mil", 2.54e-5, "L", ["mils", "thou"]);
   base("furlong", "furlong", 201.168, "L", ["furlongs"], { plural: "furlongs" });
   base("fathom", "fathom", 1.8288, "L", ["fathoms"], { plural: "fathoms" });
@@ -278,8 +278,15 @@
   prefixed(V, ["m", "k"], ["volt", "volts"]);
   var A = base("A", "A", 1, "I", ["=A", "amp", "amps", "ampere", "amperes"]);
   prefixed(A, ["m"], ["amp", "amps", "ampere", "amperes"]);
-  base("ohm", "Ω", 1, "M L2 T-3 I-2", ["ohm", "ohms", "Ω"]);
+  base("ohm", "ohm", 1, "M L2 T-3 I-2", ["ohms", "Ω"], { plural: "ohms" });
   base("mAh", "mAh", 3.6, "I T", ["mah", "milliamp hour", "milliamp hours"]);
+
+  // Squares and cubes written as one word: "sqft", "cbm", "cc".
+  [["sqm", "m", 2], ["sqkm", "m:k", 2], ["sqcm", "m:c", 2], ["sqmm", "m:m", 2], ["sqft", "ft", 2], ["sq.ft", "ft", 2],
+    ["sqin", "in", 2], ["sqyd", "yd", 2], ["sqmi", "mi", 2], ["cbm", "m", 3], ["cc", "m:c", 3], ["ccm", "m:c", 3],
+    ["cuft", "ft", 3], ["cuin", "in", 3], ["cuyd", "yd", 3]].forEach(function (a) {
+    alias([{ u: bases[a[1]], p: a[2] }], [a[0]]);
+  });
 
   // Named compounds learn their parts once every base exists.
   for (var id in bases) {

@@ -27,6 +27,8 @@
   var SIGN_WORDS = { "zł": "PLN", "Kč": "CZK", "Rs": "INR", "Rp": "IDR", "RM": "MYR" };
 
   // The crypto-currencies the engine fetches; their lowercase codes read too.
+  // Codes that are everyday words, read as money only in capitals.
+  var ENGLISH = { ALL: true, TOP: true, MAD: true, PEN: true, BOB: true, GEL: true, SOS: true, MOP: true, BAM: true, EEK: true };
   var METALS = { XAU: true, XAG: true, XPT: true, XPD: true };
   var MAIN_CRYPTO = ["BTC", "ETH", "USDT", "USDC", "SOL", "BNB", "XRP", "ADA", "DOGE", "LTC", "DOT", "AVAX",
     "MATIC", "BCH", "XLM", "XMR", "TRX", "LINK", "SHIB"];
@@ -188,6 +190,7 @@
     table.USD = { r: 1, date: (table.USD && table.USD.date) || fbDate, src: (table.USD && table.USD.src) || "fallback" };
 
     for (var code in table) {
+      if (ENGLISH[code]) continue;
       // Lowercase codes: three-letter national currencies and the main
       // crypto-currencies; other tokens only in capitals ("FLOW", "ONE").
       if ((code.length === 3 && !fine[code]) || MAIN_CRYPTO.indexOf(code) >= 0 || METALS[code]) lowerCodes[code.toLowerCase()] = code;

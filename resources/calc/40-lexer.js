@@ -45,6 +45,13 @@
         tokens.push({ t: "n", v: value, s: raw, sp: space, i: i });
         i += raw.length;
         space = false;
+        // 6'2": feet and inches written with marks.
+        var mark = text[i];
+        if (mark === "'" || mark === "’" || mark === "′" || mark === "\"" || mark === "”" || mark === "″") {
+          var foot = mark === "'" || mark === "’" || mark === "′";
+          tokens.push({ t: "w", s: foot ? "ft" : "in", lo: foot ? "ft" : "in", sp: false, i: i });
+          i += 1;
+        }
         continue;
       }
 
@@ -59,9 +66,10 @@
         }
       }
 
+      if (c === "º") c = "°";   // the ordinal sign some keyboards give for a degree
       if (c === "°") {
         DEGREE.lastIndex = i;
-        var md = DEGREE.exec(text);
+        var md = DEGREE.exec(text.slice(0, i) + "°" + text.slice(i + 1));
         var deg = md ? "°" + md[1].toUpperCase() : "°";
         tokens.push({ t: "w", s: deg, lo: deg.toLowerCase(), sp: space, i: i });
         i += md ? md[0].length : 1;

@@ -50,6 +50,8 @@
     sqrt: 1, cbrt: 1, abs: 1, round: 1, floor: 1, ceil: 1, trunc: 1, log: 1, ln: 1, exp: 1, sin: 1, cos: 1, tan: 1,
     asin: 1, acos: 1, atan: 1, min: 1, max: 1, log2: 1, log10: 1, factorial: 1
   };
+  // "50 increased by 10%", "80 reduced by 25%"
+  var CHANGE_WORDS = { increased: "+", raised: "+", decreased: "-", reduced: "-", lowered: "-", discounted: "-" };
   var DECIMAL_WORDS = { decimal: true, decimals: true, places: true, dp: true, digits: true, digit: true };
   // Words that end a unit or a label: they belong to the reading itself.
   var KEYWORDS = {
@@ -196,6 +198,7 @@
       if (x.u) oops("Can't show " + symbolOf(x.u, 2) + " as a percentage");
       return { v: x.v, u: null, pct: true, s: x.s };
     }
+    if (target.base === 10 && x.pct) return val(x.v, null, x.s);
     if (target.base) {
       if (x.pct || x.u) oops("Only plain numbers have a " + baseName(target.base) + " form");
       return { v: x.v, u: null, pct: false, s: x.s, head: inBase(x.v, target.base) };
@@ -258,8 +261,9 @@
       var t = this.toks[this.i];
       var op = null;
       if (t.t === "o" && (t.v === "+" || t.v === "-")) op = t.v;
-      else if (t.t === "w" && (t.lo === "plus" || t.lo === "and" && this.andAdds(x))) op = "+";
+      else if (t.t === "w" && t.lo === "plus") op = "+";
       else if (t.t === "w" && (t.lo === "minus" || t.lo === "less")) op = "-";
+      else if (t.t === "w" && this.word(1) === "by" && CHANGE_WORDS[t.lo]) { op = CHANGE_WORDS[t.lo]; this.i++; }
       if (!op) break;
       this.i++;
       this.need();
@@ -267,11 +271,6 @@
       x = this.add(x, y, op);
     }
     return x;
-  };
-
-  // "and" adds only amounts of one kind: "2 hours and 30 minutes".
-  P.andAdds = function (x) {
-    return !!x.u && this.i + 1 < this.n && this.toks[this.i + 1].t === "n";
   };
 
   P.add = function (a, b, op) {
@@ -376,6 +375,7 @@
     if (a.head || b.head) fail("syntax");
     var sym = op === "*" ? " × " : op === "/" ? " / " : op === "mod" ? " mod " : " " + op + " ";
     var s = a.s + sym + b.s;
+    if (op === "of" && b.pct) return { v: a.v * b.v, u: null, pct: true, s: s };
     if (op === "of" || op === "off" || op === "on") {
       if (b.pct) fail("syntax");
       var f = op === "of" ? a.v : op === "off" ? 1 - a.v : 1 + a.v;
@@ -506,13 +506,14 @@
       if (t.t === "o") {
         if (t.v === "!") { this.i++; x = factorial(x); continue; }
         if (t.v === "²" || t.v === "³") { this.i++; x = this.raise(x, val(t.v === "²" ? 2 : 3, null, ""), t.v); continue; }
-        if (t.v === "%") { this.i++; x = percent(x); continue; }
+        if (t.v === "%") { this.i++; x = percent(x); this.percentLabel(); continue; }
         break;
       }
       if (t.t === "w") {
         if (t.lo === "percent" || t.lo === "pct" || (t.lo === "per" && this.word(1) === "cent")) {
           this.i += t.lo === "per" ? 2 : 1;
           x = percent(x);
+          this.percentLabel();
           continue;
         }
         if (t.lo === "squared" || t.lo === "cubed") {
@@ -525,6 +526,15 @@
       break;
     }
     return x;
+  };
+
+  // A word naming what a percentage is for, where nothing else follows
+  // it: "$50 + 10% tax", "$80 - 20% discount".
+  P.percentLabel = function () {
+    var t = this.peek();
+    if (!t || t.t !== "w" || this.known(t) || KEYWORDS[t.lo] || this.isName(t.lo)) return;
+    var next = this.peek(1);
+    if (!next || (next.t === "o" && next.v !== "(")) this.i++;
   };
 
   function percent(x) {
@@ -586,7 +596,7 @@
     if (w in FUNCTIONS && !(w === "min" && !this.isOp("(", 1))) return this.call(w);
     if (w in CONSTANTS) {
       this.i++;
-      return val(CONSTANTS[w], null, t.s);
+      return this.unitsAfter(val(CONSTANTS[w], null, t.s));
     }
     if ((w === "a" || w === "an") && this.word(1)) {
       // "a dozen", "an inch", "a mile"
@@ -725,6 +735,7 @@
       currencies(x.u, this.env.used);
       return this.labels(x);
     }
+    var written = t.s;
     if (t.t !== "w") return x;
     var u = null;
     if (t.lo === "in") {
@@ -740,7 +751,9 @@
     x = val(x.v, u, x.s + " " + symbolOf(u, x.v));
     x.lit = false;
     currencies(u, this.env.used);
-    if (isMoney(u)) return this.labels(x);
+    // Words after a code in capitals are a label ("1,200 USD rent"); after
+    // a lowercase name they are more likely prose.
+    if (isMoney(u)) return written === written.toUpperCase() ? this.labels(x) : x;
     return this.moreParts(x);
   };
 
@@ -754,6 +767,10 @@
       var save = this.i;
       this.i += k;
       var y = this.number();
+      // "6 ft 2 in cm", "5 ft 11": the part after feet is in inches.
+      if (!y.u && x.u === units.bases.ft.unit) {
+        y = val(y.v, units.inch, y.s + " in");
+      }
       if (!y.u || units.isTemperature(y.u) || !units.sameDims(units.dims(y.u), units.dims(x.u)) || isMoney(y.u)) {
         this.i = save;
         return x;
@@ -808,7 +825,8 @@
     var q = 1;
     var n = this.peek();
     if (n && n.t === "o" && (n.v === "²" || n.v === "³")) { q = n.v === "²" ? 2 : 3; this.i++; }
-    else if (n && n.t === "o" && n.v === "^" && this.peek(1) && this.peek(1).t === "n" && Number.isInteger(this.peek(1).v) && !this.peek(1).sp) {
+    else if (n && n.t === "o" && n.v === "^" && !n.sp && this.peek(1) && this.peek(1).t === "n" && Number.isInteger(this.peek(1).v) && !this.peek(1).sp) {
+      // "3 m^2" is three square metres; "(20 kg) ^2" squares the whole.
       q = this.peek(1).v;
       this.i += 2;
     } else if (n && n.t === "w" && (n.lo === "squared" || n.lo === "cubed") && p === 1) {

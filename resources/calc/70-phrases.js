@@ -34,6 +34,13 @@
     { re: new RegExp("^(?:the\\s+)?" + PCT + "\\s+(?:change|increase|decrease|difference)\\s+from\\s+(.+?)\\s+to\\s+(.+)$", "i"), read: change },
     // from 40 to 50 is what %
     { re: new RegExp("^(?:from\\s+)?(.+?)\\s+to\\s+(.+?)\\s+is\\s+(?:a\\s+|an\\s+)?what\\s*" + PCT + "(?:\\s+(?:change|increase|decrease))?$", "i"), read: change },
+    // 10% more than 50, 5 less than 20
+    { re: /^(.+?)\s+(more|greater|higher|bigger|larger|less|lower|fewer|smaller)\s+than\s+(.+)$/i, read: comparedTo },
+    // add 10% to 50, subtract 5 from 20
+    { re: /^(?:add|plus)\s+(.+?)\s+to\s+(.+)$/i, read: operation(2, 1, "+") },
+    { re: /^(?:subtract|take|deduct|minus)\s+(.+?)\s+(?:from|off)\s+(.+)$/i, read: operation(2, 1, "-") },
+    { re: /^multiply\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "*") },
+    { re: /^divide\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "/") },
     // how many cm in an inch
     { re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany }
   ];
@@ -70,6 +77,22 @@
     var q = p.multiply(diff, from, "/");
     if (q.u) Calc.fail("syntax");
     return { v: q.v, u: null, pct: true, s: "(" + to.s + " - " + from.s + ") / " + from.s };
+  }
+
+  function comparedTo(m, env) {
+    var by = Calc.readValue(m[1], env);
+    var base = Calc.readValue(m[3], env);
+    var op = /^(?:more|greater|higher|bigger|larger)$/i.test(m[2]) ? "+" : "-";
+    return new Calc.Parser("", env).add(base, by, op);
+  }
+
+  function operation(left, right, op) {
+    return function (m, env) {
+      var a = Calc.readValue(m[left], env);
+      var b = Calc.readValue(m[right], env);
+      var p = new Calc.Parser("", env);
+      return op === "+" || op === "-" ? p.add(a, b, op) : p.multiply(a, b, op);
+    };
   }
 
   function howMany(m, env) {
