@@ -77,12 +77,21 @@ var Calc = {
     return out;
   }
 
-  // Fixed notation of a non-negative finite double without exponent.
+  // Fixed notation of a non-negative finite double without exponent. Past
+  // 1e21 the shortest digits that read back as the same double are padded
+  // with zeros: 6.02e23 shows as 602 and 21 zeros, not as binary noise.
   function fixed(a, decimals) {
-    if (a >= 1e21) return BigInt(Math.round(a)).toString();
+    if (a >= 1e21) return expanded(a);
     var text = a.toFixed(decimals);
     if (text.indexOf(".") >= 0) text = text.replace(/0+$/, "").replace(/\.$/, "");
     return text;
+  }
+
+  function expanded(a) {
+    var m = /^(\d)(?:\.(\d+))?e\+(\d+)$/.exec(String(a));
+    if (!m) return BigInt(Math.round(a)).toString();
+    var digits = m[1] + (m[2] || "");
+    return digits + "0".repeat(parseInt(m[3], 10) - digits.length + 1);
   }
 
   function withGroups(text) {
@@ -109,7 +118,7 @@ var Calc = {
   function formatFixed(x, decimals) {
     if (typeof x !== "number" || !isFinite(x)) return null;
     var a = Math.abs(x);
-    var text = a >= 1e21 ? BigInt(Math.round(a)).toString() + (decimals ? "." + "0".repeat(decimals) : "") : a.toFixed(decimals);
+    var text = a >= 1e21 ? expanded(a) + (decimals ? "." + "0".repeat(decimals) : "") : a.toFixed(decimals);
     return signed(x < 0, withGroups(text));
   }
 

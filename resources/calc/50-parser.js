@@ -316,6 +316,8 @@
         else if (w === "over" || w === "per") op = "/";
         else if (w === "mod" || w === "modulo") op = "mod";
         else if (x.pct && (w === "of" || w === "off" || w === "on")) op = w;
+        // "1/2 of 30", "0.5 of 30": a fraction of something.
+        else if (w === "of" && !x.u && !x.head && (!x.lit || Math.abs(x.v) < 1)) op = "*";
         else if (x.pct && this.nounOn()) op = "share";
         else if (this.startsOperand(t)) { op = "*"; step = 0; }
       }
@@ -426,6 +428,11 @@
         this.i += this.word(2) === "of" ? 3 : 2;
         return this.applyFunction(w === "square" ? "sqrt" : "cbrt", [this.unary()]);
       }
+      if ((w === "square" || w === "cube") && this.word(1) === "of") {
+        this.i += 2;
+        var base = this.unary();
+        return this.raise(base, val(w === "square" ? 2 : 3, null, ""), w === "square" ? "²" : "³");
+      }
       if (w === "half" && this.word(1) !== "of" && this.word(1) !== "a" && this.word(1) !== "an") {
         // "half 30" reads like "half of 30".
         this.i++;
@@ -439,6 +446,8 @@
       var den = count !== undefined ? FRACTIONS[this.word(1)] : undefined;
       var start = 1;
       if (w === "half") { count = 1; den = 2; start = 0; }
+      // "third of 90", "quarter of 100"
+      else if (w in FRACTIONS && this.word(1) === "of") { count = 1; den = FRACTIONS[w]; start = 0; }
       if (den !== undefined) {
         var fw = this.word(start);
         this.i += start + 1;

@@ -236,16 +236,26 @@
     return null;
   }
 
-  // An unknown word next to an operator in a line with a number is a
-  // calculation that failed; anywhere else it is prose.
+  // An unknown word in a line with a number is a calculation that failed
+  // when an operator stands next to it, or a conversion to a known unit
+  // follows it ("10 apples in kg"); anywhere else it is prose. A dash with
+  // spaces beside a capitalised word is punctuation: "Lisbon - 3 days".
   function looksLikeCalculation(f, text) {
     if (!/[0-9$€£¥₹₩₽₪₫₦฿₴₱]/.test(text)) return false;
     var toks = f.toks;
     if (!toks) return false;
+    var word = toks[f.at];
+    var capital = word && word.t === "w" && word.s[0] !== word.lo[0];
     var near = [toks[f.at - 1], toks[f.at + 1]];
     for (var i = 0; i < near.length; i++) {
       var t = near[i];
-      if (t && t.t === "o" && "+-*/^()".indexOf(t.v) >= 0) return true;
+      if (!t || t.t !== "o" || "+-*/^()".indexOf(t.v) < 0) continue;
+      var dash = t.v === "-" && t.sp && toks[f.at + (i ? 2 : 0)] && toks[f.at + (i ? 2 : 0)].sp;
+      if (!(dash && capital)) return true;
+    }
+    var next = toks[f.at + 1], target = toks[f.at + 2];
+    if (next && next.t === "w" && /^(?:in|to|into|as)$/.test(next.lo) && target) {
+      if (target.t === "c" || (target.t === "w" && (units.lookup(target.s) || money.codeOf(target.s)))) return true;
     }
     return false;
   }
