@@ -119,10 +119,10 @@
   alias(bases["m:k"].unit, ["klick", "klicks", "kms"]);
   alias(bases["m:µ"].unit, ["micron", "microns"]);
   var inch = base("in", "in", 0.0254, "L", ["inch", "inches", "″"]);
-  var ft = base("ft", "ft", 0.3048, "L", ["foot", "feet", "′"]);
+  base("ft", "ft", 0.3048, "L", ["foot", "feet", "′"]);
   base("yd", "yd", 0.9144, "L", ["yds", "yard", "yards"]);
-  var mi = base("mi", "mi", 1609.344, "L", ["mile", "miles"]);
-  var nmi = base("nmi", "nmi", 1852, "L", ["nautical mile", "nautical miles", "=NM"]);
+  base("mi", "mi", 1609.344, "L", ["mile", "miles"]);
+  base("nmi", "nmi", 1852, "L", ["nautical mile", "nautical miles", "=NM"]);
   base("ly", "ly", 9460730472580800, "L", ["light year", "light years", "lightyear", "lightyears", "light-year", "light-years"]);
   base("au", "au", 149597870700, "L", ["astronomical unit", "astronomical units", "=AU"]);
   base("pc", "pc", 3.0856775814913673e16, "L", ["parsec", "parsecs"]);
@@ -151,11 +151,11 @@
   base("cup", "cup", 2.365882365e-4, "L3", ["cups", "us cup", "us cups"], { plural: "cups" });
   base("pint", "pint", 4.73176473e-4, "L3", ["pints", "us pint", "us pints"], { plural: "pints" });
   base("quart", "qt", 9.46352946e-4, "L3", ["quart", "quarts", "us quart", "us quarts"]);
-  var gal = base("gal", "gal", 3.785411784e-3, "L3", ["gallon", "gallons", "us gal", "us gallon", "us gallons"]);
+  base("gal", "gal", 3.785411784e-3, "L3", ["gallon", "gallons", "us gal", "us gallon", "us gallons"]);
   base("impfloz", "imp fl oz", 2.84130625e-5, "L3", ["imperial fluid ounce", "imperial fluid ounces", "uk fl oz", "imp fl oz"]);
   base("imppint", "imp pint", 5.6826125e-4, "L3", ["imperial pint", "imperial pints", "uk pint", "uk pints", "imp pints"]);
   base("impquart", "imp qt", 1.1365225e-3, "L3", ["imperial quart", "imperial quarts", "uk quart", "uk quarts"]);
-  var impgal = base("impgal", "imp gal", 4.54609e-3, "L3", ["imperial gallon", "imperial gallons", "uk gallon", "uk gallons", "imp gallon", "imp gallons"]);
+  base("impgal", "imp gal", 4.54609e-3, "L3", ["imperial gallon", "imperial gallons", "uk gallon", "uk gallons", "imp gallon", "imp gallons"]);
   base("metriccup", "metric cup", 2.5e-4, "L3", ["metric cups"], { plural: "metric cups" });
   base("bbl", "bbl", 0.158987294928, "L3", ["barrel", "barrels", "oil barrel", "oil barrels"]);
 
@@ -201,7 +201,7 @@
   named_("mps", "m/s", 1, "L T-1", ["mps", "metres per second", "meters per second"], [["m", 1], ["s", -1]]);
 
   // ---- data: kB is 1000 bytes, KiB 1024; a lowercase "mb" is a megabyte
-  var bit = base("bit", "bit", 1, "D", ["bits"], { plural: "bits" });
+  base("bit", "bit", 1, "D", ["bits"], { plural: "bits" });
   var B = base("B", "B", 8, "D", ["=B", "byte", "bytes"]);
   prefixed(B, ["k", "M", "G", "T", "P"], ["byte", "bytes"]);
   alias(bases["B:k"].unit, ["=KB"]);
@@ -223,7 +223,7 @@
   base("kcal", "kcal", 4184, "M L2 T-2", ["=Cal", "kilocalorie", "kilocalories", "food calorie", "food calories", "kcals"]);
   var W = base("W", "W", 1, "M L2 T-3", ["=W", "watt", "watts"]);
   prefixed(W, ["M", "k", "G", "m"], ["watt", "watts"]);
-  var Wh = named_("Wh", "Wh", 3600, "M L2 T-2", ["watt hour", "watt hours", "watt-hour", "watt-hours"], [["W", 1], ["h", 1]]);
+  named_("Wh", "Wh", 3600, "M L2 T-2", ["watt hour", "watt hours", "watt-hour", "watt-hours"], [["W", 1], ["h", 1]]);
   [["k", 1e3, "kilo"], ["M", 1e6, "mega"], ["G", 1e9, "giga"]].forEach(function (p) {
     named_("Wh:" + p[0], p[0] + "Wh", p[1] * 3600, "M L2 T-2",
       [(p[0] + "Wh").toLowerCase(), p[2] + "watt hour", p[2] + "watt hours", p[2] + "watt-hour", p[2] + "watt-hours"],
@@ -489,5 +489,4 @@
     durations: { s: s, min: min, h: h, day: day, week: bases.week, month: bases.month, year: bases.year },
     count: function () { return Object.keys(exact).length + Object.keys(lower).length; }
   };
-  void ft; void mi; void nmi; void gal; void impgal; void g; void bit; void Wh; void W; void J;
 })(Calc);

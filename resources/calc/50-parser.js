@@ -181,9 +181,9 @@
     if (!u) {
       if (t.t === "w" && !this.known(t)) {
         // A single unknown word is a unit that doesn't exist; more words
-        // are prose ("5 km to the beach").
-        // After "to" or a capital it is more likely a place or a verb
-        // ("3 days to go", "5 km in Paris").
+        // are prose ("5 km to the beach"), and so is a word after "to" or
+        // with a capital, more likely a verb or a place ("3 days to go",
+        // "5 km in Paris").
         var rest = this.n - this.i;
         if (rest === 1 && (keyword === "in" || keyword === "as") && t.s[0] === t.lo[0]) fail("unit", "Unknown unit “" + t.s + "”");
       }
@@ -319,7 +319,7 @@
         // "1/2 of 30", "0.5 of 30": a fraction of something.
         else if (w === "of" && !x.u && !x.head && (!x.lit || Math.abs(x.v) < 1)) op = "*";
         else if (x.pct && this.nounOn()) op = "share";
-        else if (this.startsOperand(t)) { op = "*"; step = 0; }
+        else if (this.startsOperand(t, x)) { op = "*"; step = 0; }
       }
       if (!op) break;
       if (op === "share") {
@@ -337,11 +337,12 @@
     return x;
   };
 
-  // A word right after an operand that multiplies: "2 pi", "3 sqrt(4)".
-  P.startsOperand = function (t) {
+  // A word right after an operand that multiplies: "2 pi", "3 sqrt(4)",
+  // and a name after a plain number ("2 rent").
+  P.startsOperand = function (t, x) {
     var w = t.lo;
     if (w in CONSTANTS || (w in FUNCTIONS && w !== "min") || ANS[w]) return true;
-    return this.isName(w);
+    return !x.u && !x.pct && this.isName(w);
   };
 
   // "31% tip on": one or two words between the percentage and "on".
@@ -492,7 +493,7 @@
   P.raise = function (x, e, sym) {
     if (x.head || e.head) fail("syntax");
     if (e.u || e.pct) oops("A power must be a plain number");
-    var v = Math.pow(x.pct ? x.v : x.v, e.v);
+    var v = Math.pow(x.v, e.v);
     if (isNaN(v)) oops("No real answer for that power");
     var u = null;
     if (x.u) {
@@ -722,11 +723,12 @@
     return this.labels(x);
   };
 
-  // Words after an amount of money are its label: "$1,200 rent".
+  // Words after an amount of money are its label: "$1,200 rent", even
+  // where a name of the sheet is that word.
   P.labels = function (x) {
     while (this.i < this.n) {
       var t = this.toks[this.i];
-      if (t.t !== "w" || this.known(t) || this.isName(t.lo) || KEYWORDS[t.lo] || t.lo in FUNCTIONS || t.lo in CONSTANTS) break;
+      if (t.t !== "w" || this.known(t) || KEYWORDS[t.lo] || t.lo in FUNCTIONS || t.lo in CONSTANTS) break;
       this.i++;
     }
     return x;
@@ -883,7 +885,7 @@
   // ---- functions
 
   P.call = function (name) {
-    var t = this.toks[this.i++];
+    this.i++;
     var args = [];
     if (this.isOp("(")) {
       this.i++;
@@ -922,7 +924,6 @@
       }
       this.i = save;
     }
-    void t;
     return this.applyFunction(name, args);
   };
 

@@ -150,6 +150,13 @@ TEST(CalcScript, ReadsArithmeticInSymbolsAndWords)
         {"a quarter of 200", "50"},
         {"three quarters of 200", "150"},
         {"half a dozen", "6"},
+        {"quarter of 100", "25"},
+        {"1/2 of 30", "15"},
+        {"square of 4", "16"},
+        {"one plus one", "2"},
+        {"seven times eight", "56"},
+        {"multiply 6 by 7", "42"},
+        {"divide 10 by 4", "2.5"},
         {"what is 6 times 7", "42"},
         {"how much is 20% of 80?", "16"},
         {"2 + 2 =", "4"},
@@ -236,6 +243,15 @@ TEST(CalcScript, ReadsPercentagesInEveryPhrasing)
         {"$150 - 20% of $150", "120.00 USD"},
         {"15 percent of 200", "30"},
         {"12.5%", "12.5%"},
+        {"50% of 50% of 100", "25"},
+        {"10% more than 50", "55"},
+        {"10% less than 50", "45"},
+        {"50 increased by 10%", "55"},
+        {"80 reduced by 25%", "60"},
+        {"add 10% to 50", "55"},
+        {"subtract 10% from 50", "45"},
+        {"$50 plus 10% tax", "55.00 USD"},
+        {"25% as decimal", "0.25"},
     });
 }
 
@@ -302,6 +318,11 @@ TEST(CalcScript, ConvertsUnits)
         {"2 rem in px", "32 px"},
         {"20 kilograms in pounds", "44.0925 lb"},
         {"3 feet in metres", "0.9144 m"},
+        {"6'2\" in cm", "187.96 cm"},
+        {"6 foot 2 in cm", "187.96 cm"},
+        {"100 sqft in m2", "9.2903 m²"},
+        {"pi rad in degrees", "180 °"},
+        {"6.02e23 / 1", "602,000,000,000,000,000,000,000"},
     });
 }
 
@@ -429,7 +450,8 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "2 tickets to Lisbon", "3 kids", "call mum at 5", "answer the phone", "5 km to the beach",
                           "15% of", "15 % off", "20% tips on", "10% vat on", "100 +", "$1,000 -", "100 usd *",
                           "in eur", "to lb", "as %", "into cm", "+ 5", "* 2", "/ 4", "^2", "- 5", "+5",
-                          "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K"}) {
+                          "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K", "Lisbon - 3 days", "1,200 usd rent",
+                          "5 min walk", "1st place", "Room 101", "2 cups flour"}) {
         SCOPED_TRACE(q);
         EXPECT_EQ(shared().line(QString::fromUtf8(q)).kind, Kind::Text);
     }
@@ -452,6 +474,7 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"25 °C + 3 kg", "Can't add °C and kg"},
         {"20 kg in zorks", "Unknown unit “zorks”"},
         {"10 apples + 3", "Unknown unit “apples”"},
+        {"10 apples in kg", "Unknown unit “apples”"},
         {"rent / 3", "Unknown name “rent”"},
         {"@5 * 2", "Line 5 has no value above"},
         {"line3 + 1", "Line 3 has no value above"},
