@@ -526,6 +526,11 @@
           this.percentLabel();
           continue;
         }
+        if (t.lo === "factorial" && !this.isOp("(", 1) && this.word(1) !== "of") {
+          this.i++;
+          x = factorial(x);
+          continue;
+        }
         if (t.lo === "squared" || t.lo === "cubed") {
           this.i++;
           var e = t.lo === "squared" ? 2 : 3;
@@ -606,7 +611,9 @@
     if (w in FUNCTIONS && !(w === "min" && !this.isOp("(", 1))) return this.call(w);
     if (w in CONSTANTS) {
       this.i++;
-      return this.unitsAfter(val(CONSTANTS[w], null, t.s));
+      var c = val(CONSTANTS[w], null, t.s);
+      // "pi rad"; but "pi in" waits for a unit rather than meaning inches.
+      return this.word() === "in" ? c : this.unitsAfter(c);
     }
     if ((w === "a" || w === "an") && this.word(1)) {
       // "a dozen", "an inch", "a mile"
@@ -904,7 +911,7 @@
     } else {
       this.need();
       if (this.word() === "of") { this.i++; this.need(); }
-      args.push(this.power());
+      args.push(this.unary());
     }
     if (name === "round" && args.length === 1 && this.word() === "to") {
       var save = this.i;
