@@ -81,6 +81,9 @@
       var mw = WORD.exec(text);
       if (mw) {
         var word = mw[0];
+        // "log2", "log10": a function whose name ends in digits.
+        var digits = /^\d+/.exec(text.slice(i + word.length, i + word.length + 3));
+        if (digits && Calc.functions && Calc.functions[(word + digits[0]).toLowerCase()]) word += digits[0];
         var after = text[i + word.length];
         if ((after === "$" || after === "¥") && prefixes[word + after]) {
           tokens.push({ t: "c", v: prefixes[word + after], s: word + after, sp: space, i: i });
