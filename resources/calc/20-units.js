@@ -164,7 +164,12 @@
   prefixed(g, ["k", "m", "µ"], ["gram", "grams", "gramme", "grammes"]);
   alias(bases["g:k"].unit, ["kgs", "kilo", "kilos"]);
   base("t", "t", 1000, "M", ["=t", "tonne", "tonnes", "metric ton", "metric tons", "metric tonne", "metric tonnes"]);
-  base("lb", "lb", 0.45359237, "M", ["lbs", "lbm", "pound", "pounds"]);
+  var lb = base("lb", "lb", 0.45359237, "M", ["lbs", "lbm"]);
+  // "pounds" weigh, unless the other side of the sum is money: then they
+  // are pounds sterling ("50 pounds in dollars").
+  var pounds = [{ u: lb, p: 1 }];
+  pounds.money = "GBP";
+  alias(pounds, ["pound", "pounds"]);
   base("oz", "oz", 0.028349523125, "M", ["ounce", "ounces"]);
   base("st", "st", 6.35029318, "M", ["stone", "stones"]);
   base("ton", "ton", 907.18474, "M", ["tons", "short ton", "short tons", "us ton", "us tons"], { plural: "tons" });

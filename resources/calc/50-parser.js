@@ -81,6 +81,11 @@
     return b.unit;
   }
 
+  // Pounds that turned out to be money.
+  function sterling(x) {
+    return val(x.v, currencyUnit(x.u.money), x.s.replace(/ lb$/, " GBP"));
+  }
+
   function symbolOf(u, v) { return u ? units.symbol(u, v) : ""; }
 
   // The answer text of a value: "44.0925 lb", "1,250.00 EUR", "12.5%".
@@ -205,6 +210,8 @@
     }
     var to = target.u;
     if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
+    if (x.u && isMoney(x.u) && to.money) to = currencyUnit(to.money);
+    if (x.u && x.u.money && isMoney(to)) x = sterling(x);
     if (!x.u) {
       // "5K in K" could be 5,000 or 5 kelvin: a number with a multiplier
       // letter takes no unit.
@@ -288,6 +295,8 @@
       v = op === "+" ? a.v + b.v : a.v - b.v;
       return val(v, a.u || b.u, s);
     }
+    if (isMoney(a.u) && b.u.money) b = sterling(b);
+    if (isMoney(b.u) && a.u.money) a = sterling(a);
     var bv = units.convert(b.v, b.u, a.u);
     if (bv === null || !units.sameDims(units.dims(a.u), units.dims(b.u))) {
       if (op === "+") oops("Can't add " + symbolOf(a.u, 2) + " and " + symbolOf(b.u, 2));

@@ -374,6 +374,8 @@ TEST(CalcScript, ConvertsMoneyWithTheHandedRates)
         {"10 pounds sterling in usd", "12.50 USD"},
         {"1 VND in usd", "0.00003854 USD"},
         {"5 CAD in $", "3.70 USD"},
+        {"50 pounds in dollars", "62.50 USD"},
+        {"$100 in pounds", "80.00 GBP"},
     });
 }
 
@@ -511,6 +513,7 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"surcharge := 8%\n$50 + surcharge", "54.00 USD"},
         {"score := 2\nscore := score + 3\nscore", "5"},
         {"salary := 10k\nsalary * 12", "120,000"},
+        {"monthly_rent := 2,400\nmonthly_rent / 3", "800"},
         {"a := 3\na third of 90", "30"},
         {"a := 3\na * 2", "6"},
         {"15% of\n200", "30"},
