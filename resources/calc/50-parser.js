@@ -283,6 +283,8 @@
   P.add = function (a, b, op) {
     if (a.head || b.head) fail("syntax");
     var word = op === "+" ? " + " : " - ";
+    if (a.u && b.u && isMoney(a.u) && b.u.money) b = sterling(b);
+    if (a.u && b.u && isMoney(b.u) && a.u.money) a = sterling(a);
     var s = a.s + word + b.s;
     if (b.pct && !a.pct) {
       var f = op === "+" ? 1 + b.v : 1 - b.v;
@@ -295,8 +297,6 @@
       v = op === "+" ? a.v + b.v : a.v - b.v;
       return val(v, a.u || b.u, s);
     }
-    if (isMoney(a.u) && b.u.money) b = sterling(b);
-    if (isMoney(b.u) && a.u.money) a = sterling(a);
     var bv = units.convert(b.v, b.u, a.u);
     if (bv === null || !units.sameDims(units.dims(a.u), units.dims(b.u))) {
       if (op === "+") oops("Can't add " + symbolOf(a.u, 2) + " and " + symbolOf(b.u, 2));
@@ -426,9 +426,15 @@
   P.unary = function () {
     this.need();
     var t = this.toks[this.i];
-    if (t.t === "o") {
-      if (t.v === "-") { this.i++; return negate(this.unary()); }
-      if (t.v === "+") { this.i++; return this.unary(); }
+    if (t.t === "o" && (t.v === "-" || t.v === "+")) {
+      // Runs of signs are counted, not recursed into: "- - -5".
+      var minus = false;
+      while (this.i < this.n && (this.isOp("-") || this.isOp("+"))) {
+        if (this.isOp("-")) minus = !minus;
+        this.i++;
+      }
+      var y = this.unary();
+      return minus ? negate(y) : y;
     }
     if (t.t === "w") {
       var w = t.lo;
@@ -495,7 +501,11 @@
     if (!step) return x;
     this.i += step;
     this.need();
+    // "2^2^2…" nests to the right; a long tower is refused, not recursed.
+    this.env.depth = (this.env.depth || 0) + 1;
+    if (this.env.depth > 200) oops("Too many powers inside each other");
     var e = this.unary();
+    this.env.depth--;
     return this.raise(x, e, " ^ ");
   };
 

@@ -9,11 +9,11 @@
   var PCT = "(?:%|percent|per cent|pct|percentage)";
 
   var ASKING = /^(?:what(?:'s|’s|\s+is|\s+are)|how\s+much(?:\s+(?:is|are|does|do))?|calculate|compute|convert|evaluate|work\s+out)\s+/i;
-  var TRAILING = /\s*[?=]+\s*$/;
-
   // The question without asking words and a final "?" or "=".
   Calc.stripAsking = function (text) {
-    var out = text.replace(TRAILING, "");
+    var end = text.length;
+    while (end > 0 && /[\s?=]/.test(text[end - 1])) end--;
+    var out = end < text.length ? text.slice(0, end) : text;
     var m = ASKING.exec(out);
     if (m && m[0].length < out.length) out = out.slice(m[0].length);
     return out;
