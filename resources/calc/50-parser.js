@@ -886,22 +886,25 @@
       return currencyUnit(t.v);
     }
     if (t.t !== "w") return null;
-    var longest = Math.max(units.phraseLength(t.lo), money.phraseLength(t.lo));
-    for (var len = Math.min(longest, this.n - this.i); len > 1; len--) {
-      var words = [];
-      for (var k = 0; k < len; k++) {
-        var tk = this.toks[this.i + k];
-        if (tk.t !== "w") break;
-        words.push(tk.lo);
+    var longest = Math.min(Math.max(units.phraseLength(t.lo), money.phraseLength(t.lo)), this.n - this.i);
+    if (longest > 1) {
+      // The phrases that start here, longest first: "swiss francs", "fl oz".
+      var phrases = [];
+      var phrase = t.lo;
+      for (var k = 1; k < longest && this.toks[this.i + k].t === "w"; k++) {
+        phrase += " " + this.toks[this.i + k].lo;
+        phrases.push(phrase);
       }
-      if (words.length !== len) continue;
-      var phrase = words.join(" ");
-      var u = units.lookup(phrase);
-      if (u) { this.i += len; return u; }
-      var c = money.codeOf(phrase);
-      if (c) { this.i += len; return currencyUnit(c); }
+      for (var len = phrases.length; len > 0; len--) {
+        var u = units.lookup(phrases[len - 1]);
+        if (u) { this.i += len + 1; return u; }
+        var c = money.codeOf(phrases[len - 1]);
+        if (c) { this.i += len + 1; return currencyUnit(c); }
+      }
     }
     var one = units.lookup(t.s);
+    // As a target a single letter is read in either case: "in f", "to c".
+    if (!one && target && t.s.length === 1) one = units.lookup(t.s.toUpperCase());
     if (one) { this.i++; return one; }
     var code = money.codeOf(t.s);
     if (code) { this.i++; return currencyUnit(code); }
