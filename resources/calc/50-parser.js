@@ -705,6 +705,8 @@
       if (m === undefined || t.s === "K") break;
       x.v *= m;
       x.s += " " + t.s;
+      // "300 k in c" is not 300,000 degrees: letters take no unit.
+      if (t.s.length <= 2) x.glued = true;
       this.i++;
     }
     return this.unitsAfter(x);
