@@ -5,9 +5,12 @@
 
 #include <QStringList>
 
+// Only curl's types and constants: its functions are looked up at run time.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 
@@ -17,24 +20,84 @@ namespace {
 
 enum class Scheme { Refused, Https, LoopbackHttp };
 
-void initCurlOnce()
+// libcurl, opened on the first request. Most runs never make one (the rates
+// cache is fresh), and loading curl with the libraries it needs would cost
+// every terminal answer several milliseconds.
+struct Curl {
+    CURLcode (*global_init)(long);
+    CURLU* (*url)();
+    void (*url_cleanup)(CURLU*);
+    CURLUcode (*url_get)(const CURLU*, CURLUPart, char**, unsigned int);
+    CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned int);
+    void (*free)(void*);
+    CURL* (*easy_init)();
+    void (*easy_cleanup)(CURL*);
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+    CURLM* (*multi_init)();
+    CURLMcode (*multi_cleanup)(CURLM*);
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+    CURLMcode (*multi_perform)(CURLM*, int*);
+    CURLMsg* (*multi_info_read)(CURLM*, int*);
+    CURLMcode (*multi_poll)(CURLM*, struct curl_waitfd[], unsigned int, int, int*);
+    CURLMcode (*multi_wakeup)(CURLM*);
+};
+
+template <class F>
+bool resolve(void* library, const char* name, F& function)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when libcurl cannot be loaded: every request then fails, quietly,
+// like one without a network.
+const Curl* curl()
+{
+    static const std::unique_ptr<Curl> api = []() -> std::unique_ptr<Curl> {
+#ifdef __APPLE__
+        void* library = dlopen("libcurl.4.dylib", RTLD_NOW | RTLD_LOCAL);
+#else
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+#endif
+        if (!library)
+            return nullptr;
+        auto c = std::make_unique<Curl>();
+        const bool complete = resolve(library, "curl_global_init", c->global_init)
+            && resolve(library, "curl_url", c->url) && resolve(library, "curl_url_cleanup", c->url_cleanup)
+            && resolve(library, "curl_url_get", c->url_get) && resolve(library, "curl_url_set", c->url_set)
+            && resolve(library, "curl_free", c->free) && resolve(library, "curl_easy_init", c->easy_init)
+            && resolve(library, "curl_easy_cleanup", c->easy_cleanup)
+            && resolve(library, "curl_easy_setopt", c->easy_setopt)
+            && resolve(library, "curl_easy_getinfo", c->easy_getinfo)
+            && resolve(library, "curl_multi_init", c->multi_init)
+            && resolve(library, "curl_multi_cleanup", c->multi_cleanup)
+            && resolve(library, "curl_multi_add_handle", c->multi_add_handle)
+            && resolve(library, "curl_multi_remove_handle", c->multi_remove_handle)
+            && resolve(library, "curl_multi_perform", c->multi_perform)
+            && resolve(library, "curl_multi_info_read", c->multi_info_read)
+            && resolve(library, "curl_multi_poll", c->multi_poll)
+            && resolve(library, "curl_multi_wakeup", c->multi_wakeup);
+        if (!complete || c->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return nullptr;
+        return c;
+    }();
+    return api.get();
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curl()->url_cleanup(url); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 QString urlPart(CURLU* url, CURLUPart part)
 {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text)
+    if (curl()->url_get(url, part, &text, 0) != CURLUE_OK || !text)
         return {};
     QString result = QString::fromUtf8(text);
-    curl_free(text);
+    curl()->free(text);
     return result;
 }
 
@@ -57,11 +120,10 @@ bool isLoopbackHost(const QString& host)
 // Parsed by curl itself, so the address checked is the address fetched.
 Scheme classify(const QString& text, UrlHandle* parsed = nullptr)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !curl())
         return Scheme::Refused;
-    initCurlOnce();
-    UrlHandle url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.toUtf8().constData(), 0) != CURLUE_OK)
+    UrlHandle url(curl()->url());
+    if (!url || curl()->url_set(url.get(), CURLUPART_URL, text.toUtf8().constData(), 0) != CURLUE_OK)
         return Scheme::Refused;
     const QString scheme = urlPart(url.get(), CURLUPART_SCHEME).toLower();
     const QString host = urlPart(url.get(), CURLUPART_HOST);
@@ -106,7 +168,7 @@ void Cancel::cancel()
     m_cancelled = true;
     // Wakes transfers that sit waiting for a silent server.
     for (void* multi : m_active)
-        curl_multi_wakeup(static_cast<CURLM*>(multi));
+        curl()->multi_wakeup(static_cast<CURLM*>(multi));
 }
 
 bool Cancel::isCancelled() const
@@ -140,15 +202,15 @@ public:
         if (scheme == Scheme::Refused)
             return std::nullopt;
 
-        CURL* easy = curl_easy_init();
-        CURLM* multi = curl_multi_init();
+        CURL* easy = curl()->easy_init();
+        CURLM* multi = curl()->multi_init();
         std::optional<Reply> reply;
         if (easy && multi)
             reply = perform(easy, multi, url.get(), scheme, cancel, limits);
         if (multi)
-            curl_multi_cleanup(multi);
+            curl()->multi_cleanup(multi);
         if (easy)
-            curl_easy_cleanup(easy);
+            curl()->easy_cleanup(easy);
         return reply;
     }
 
@@ -157,48 +219,48 @@ private:
                                         Limits limits)
     {
         Body body{{}, limits.maxBody};
-        curl_easy_setopt(easy, CURLOPT_CURLU, url);
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl()->easy_setopt(easy, CURLOPT_CURLU, url);
+        curl()->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         // A cancel during a slow name lookup leaves the lookup behind
         // instead of waiting for it.
-        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(limits.timeout.count()));
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBody));
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, BuildSettings::userAgent);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &progress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, cancel);
+        curl()->easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+        curl()->easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(limits.timeout.count()));
+        curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl()->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBody));
+        curl()->easy_setopt(easy, CURLOPT_USERAGENT, BuildSettings::userAgent);
+        curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
+        curl()->easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        curl()->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl()->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &progress);
+        curl()->easy_setopt(easy, CURLOPT_XFERINFODATA, cancel);
         if (scheme == Scheme::Https) {
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-            curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+            curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+            curl()->easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+            curl()->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         } else {
             // Loopback only: never through a proxy, never elsewhere by redirect.
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-            curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+            curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+            curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+            curl()->easy_setopt(easy, CURLOPT_NOPROXY, "*");
         }
 
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        if (curl()->multi_add_handle(multi, easy) != CURLM_OK)
             return std::nullopt;
         if (cancel && !cancel->attach(multi)) {
-            curl_multi_remove_handle(multi, easy);
+            curl()->multi_remove_handle(multi, easy);
             return std::nullopt;
         }
         CURLcode result = CURLE_ABORTED_BY_CALLBACK;
         for (;;) {
             int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK)
+            if (curl()->multi_perform(multi, &running) != CURLM_OK)
                 break;
             if (!running) {
                 int left = 0;
-                while (CURLMsg* message = curl_multi_info_read(multi, &left))
+                while (CURLMsg* message = curl()->multi_info_read(multi, &left))
                     if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
                         result = message->data.result;
                 break;
@@ -206,17 +268,17 @@ private:
             if (cancel && cancel->isCancelled())
                 break;
             // Wakes for network activity, curl's own timers or a cancel.
-            if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            if (curl()->multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
                 break;
         }
         if (cancel)
             cancel->detach(multi);
-        curl_multi_remove_handle(multi, easy);
+        curl()->multi_remove_handle(multi, easy);
         if (result != CURLE_OK)
             return std::nullopt;
 
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         return Reply{status, std::move(body.bytes)};
     }
 };
