@@ -391,6 +391,74 @@
     return false;
   }
 
+  function isReadWord(w) {
+    return KEY_WORDS[w] === true || W.isOwnWord(w);
+  }
+
+  // Whether a question may hold what worthReading looks for, decided in one
+  // pass over its lowercase text without normalizing or cutting it into
+  // tokens: most lines of a sheet are not about time and must cost next to
+  // nothing here. It may say yes too often, never too rarely: a time of day
+  // needs a ":", a date "-" between digits, a timestamp nine digits in a
+  // row; and the words are read as normalize() reads them (accents,
+  // apostrophes and marks dropped, "a.m." as "am").
+  function mayBeWorthReading(lower) {
+    var digits = 0;       // digits of the number being read
+    var start = -1;       // where the word being read began
+    var plain = true;     // the word is ASCII letters only
+    var word = "";        // the word that ended last
+    for (var i = 0, n = lower.length; i <= n; i++) {
+      var c = i < n ? lower.charCodeAt(i) : 32;
+      var kind = charKind(c, lower, i);
+      if (kind === NEUTRAL) {
+        plain = false;
+        continue;
+      }
+      if (kind === LETTER) {
+        if (start < 0) { start = i; plain = true; }
+        if (c < 97 || c > 122) plain = false;
+        digits = 0;
+        continue;
+      }
+      if (start >= 0) {
+        word = plain ? lower.slice(start, i) : W.normalize(lower.slice(start, i));
+        if (isReadWord(word)) return true;
+        start = -1;
+      }
+      if (kind === DIGIT) {
+        word = "";
+        if (++digits >= 9) return true;
+        continue;
+      }
+      if (c === 58) return true;                                                          // "15:00"
+      if (c === 45 && digits && i + 1 < n && charKind(lower.charCodeAt(i + 1), lower, i + 1) <= NEUTRAL) return true;   // "2026-12"
+      if (c === 46 && (word === "a" || word === "p") && mFollows(lower, i + 1)) return true;              // "a.m."
+      if (c === 44) continue;                                                             // "1,000,000,000"
+      digits = 0;
+      word = "";
+    }
+    return false;
+  }
+
+  var DIGIT = 0, NEUTRAL = 1, LETTER = 2, OTHER = 3;
+
+  // How normalize() treats the character c at text[i]: a digit; dropped
+  // (marks and apostrophes); a letter, accented ones included; else other.
+  function charKind(c, text, i) {
+    if (c >= 48 && c <= 57) return DIGIT;
+    if ((c >= 97 && c <= 122) || (c >= 65 && c <= 90)) return LETTER;
+    if (c < 128) return c === 39 || c === 96 ? NEUTRAL : OTHER;
+    if ((c >= 0x300 && c <= 0x36f) || c === 0x2018 || c === 0x2019 || c === 0xb4) return NEUTRAL;
+    var base = text[i].normalize("NFD").charCodeAt(0);
+    return base === c ? OTHER : charKind(base, String.fromCharCode(base), 0);
+  }
+
+  // "a.m", "p. m": an "m" after the dot, past spaces and dropped marks.
+  function mFollows(text, i) {
+    while (i < text.length && (/\s/.test(text[i]) || charKind(text.charCodeAt(i), text, i) === NEUTRAL)) i++;
+    return text[i] === "m";
+  }
+
   function reader(question, ctx) {
     if (typeof question !== "string" || question.length > MAX_LENGTH) return null;
     var text = question;
@@ -398,6 +466,8 @@
       text = ctx.resolved();
       if (typeof text !== "string" || text.length > MAX_LENGTH) return null;
     }
+    var lower = ctx && ctx.text === text && typeof ctx.lower === "string" ? ctx.lower : text.toLowerCase();
+    if (!mayBeWorthReading(lower)) return null;
     var tokens = W.tokenize(W.normalize(text));
     if (!tokens || !tokens.length || !worthReading(tokens)) return null;
     var env = makeEnv(ctx);
