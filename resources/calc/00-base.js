@@ -82,9 +82,15 @@ var Calc = {
   // with zeros: 6.02e23 shows as 602 and 21 zeros, not as binary noise.
   function fixed(a, decimals) {
     if (a >= 1e21) return expanded(a);
+    // Whole numbers (most answers) have no decimals to trim; up to 2^53
+    // their shortest digits are their exact ones.
+    if (Number.isSafeInteger(a)) return String(a);
     var text = a.toFixed(decimals);
-    if (text.indexOf(".") >= 0) text = text.replace(/0+$/, "").replace(/\.$/, "");
-    return text;
+    if (text.indexOf(".") < 0) return text;
+    var end = text.length;
+    while (text.charCodeAt(end - 1) === 48) end--;       // trailing "0"
+    if (text.charCodeAt(end - 1) === 46) end--;          // a bare "."
+    return text.slice(0, end);
   }
 
   function expanded(a) {

@@ -15,6 +15,11 @@
     "^": "^", "(": "(", ")": ")", "[": "(", "]": ")", ",": ",", "%": "%", "!": "!", "²": "²", "³": "³"
   };
 
+  // "0x1f", "0b101", "0o17"
+  var BASES = { x: 16, X: 16, b: 2, B: 2, o: 8, O: 8 };
+  var GROUPED = /[,'’]/;
+  var GROUPING = /[,'’]/g;
+
   // The unit written with a slash and a number: "L/100km".
   var PER_100KM = /[lL]\s?\/\s?100\s?km(?![A-Za-z])/y;
 
@@ -27,21 +32,22 @@
     var space = false;
     while (i < n) {
       var c = text[i];
-      SPACE.lastIndex = i;
-      var ms = SPACE.exec(text);
-      if (ms) { i += ms[0].length; space = true; continue; }
-      var code = c.charCodeAt(0);
+      var code = text.charCodeAt(i);
+      if (code === 32 || (code >= 9 && code <= 13)) { i++; space = true; continue; }
+      if (code >= 128) {
+        SPACE.lastIndex = i;
+        var ms = SPACE.exec(text);
+        if (ms) { i += ms[0].length; space = true; continue; }
+      }
 
       if ((code >= 48 && code <= 57) || (c === "." && i + 1 < n && text.charCodeAt(i + 1) >= 48 && text.charCodeAt(i + 1) <= 57)) {
         NUMBER.lastIndex = i;
         var mn = NUMBER.exec(text);
         var raw = mn[0];
         var value;
-        var lowRaw = raw.toLowerCase();
-        if (lowRaw.startsWith("0x")) value = parseInt(raw.slice(2), 16);
-        else if (lowRaw.startsWith("0b")) value = parseInt(raw.slice(2), 2);
-        else if (lowRaw.startsWith("0o")) value = parseInt(raw.slice(2), 8);
-        else value = parseFloat(raw.replace(/[,'’]/g, ""));
+        var base = raw.length > 2 && code === 48 ? BASES[raw[1]] : undefined;
+        if (base) value = parseInt(raw.slice(2), base);
+        else value = parseFloat(GROUPED.test(raw) ? raw.replace(GROUPING, "") : raw);
         tokens.push({ t: "n", v: value, s: raw, sp: space, i: i });
         i += raw.length;
         space = false;
@@ -82,8 +88,11 @@
       if (mw) {
         var word = mw[0];
         // "log2", "log10": a function whose name ends in digits.
-        var digits = /^\d+/.exec(text.slice(i + word.length, i + word.length + 3));
-        if (digits && Calc.functions && Calc.functions[(word + digits[0]).toLowerCase()]) word += digits[0];
+        var next = text.charCodeAt(i + word.length);
+        if (next >= 48 && next <= 57) {
+          var digits = /^\d+/.exec(text.slice(i + word.length, i + word.length + 3));
+          if (Calc.functions && Calc.functions[(word + digits[0]).toLowerCase()]) word += digits[0];
+        }
         var after = text[i + word.length];
         if ((after === "$" || after === "¥") && prefixes[word + after]) {
           tokens.push({ t: "c", v: prefixes[word + after], s: word + after, sp: space, i: i });

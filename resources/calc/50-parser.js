@@ -678,12 +678,18 @@
 
   P.number = function () {
     var t = this.toks[this.i++];
-    var x = val(t.v, null, /^0[xbo]/i.test(t.s) ? t.s : format(t.v));
+    var x = val(t.v, null, inBaseNotation(t.s) ? t.s : format(t.v));
     x.lit = true;
     x = this.amount(x, true);
     x.leaf = true;
     return x;
   };
+
+  // "0xff", "0b101", "0o17" are shown as written.
+  function inBaseNotation(written) {
+    var letter = written.charCodeAt(1) | 32;   // lower case
+    return written.charCodeAt(0) === 48 && (letter === 120 || letter === 98 || letter === 111);
+  }
 
   // Multipliers, then units: "5k", "3 million", "1.2 billion", "20 kg".
   P.amount = function (x, glued) {

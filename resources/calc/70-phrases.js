@@ -19,30 +19,32 @@
     return out;
   };
 
+  // Each phrasing with a word it can't do without (lowercase), so that a
+  // question without that word skips it: most questions have none of them.
   var PHRASES = [
     // 25 is what % of 200
-    { re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
+    { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
     // what % of 80 is 20
-    { re: new RegExp("^what\\s*" + PCT + "\\s+of\\s+(.+?)\\s+is\\s+(.+)$", "i"), read: ratio(2, 1) },
+    { word: "what", re: new RegExp("^what\\s*" + PCT + "\\s+of\\s+(.+?)\\s+is\\s+(.+)$", "i"), read: ratio(2, 1) },
     // 25 as % of 200, 50 as a percentage of 200
-    { re: new RegExp("^(.+?)\\s+(?:as|in)\\s+(?:a\\s+)?" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
+    { word: "of", re: new RegExp("^(.+?)\\s+(?:as|in)\\s+(?:a\\s+)?" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
     // 20% of what is 30
-    { re: /^(.+?)\s+of\s+what\s+is\s+(.+)$/i, read: whole(2, 1) },
+    { word: "what", re: /^(.+?)\s+of\s+what\s+is\s+(.+)$/i, read: whole(2, 1) },
     // 30 is 20% of what
-    { re: /^(.+?)\s+is\s+(.+?)\s+of\s+what$/i, read: whole(1, 2) },
+    { word: "what", re: /^(.+?)\s+is\s+(.+?)\s+of\s+what$/i, read: whole(1, 2) },
     // percent change from 40 to 50
-    { re: new RegExp("^(?:the\\s+)?" + PCT + "\\s+(?:change|increase|decrease|difference)\\s+from\\s+(.+?)\\s+to\\s+(.+)$", "i"), read: change },
+    { word: "from", re: new RegExp("^(?:the\\s+)?" + PCT + "\\s+(?:change|increase|decrease|difference)\\s+from\\s+(.+?)\\s+to\\s+(.+)$", "i"), read: change },
     // from 40 to 50 is what %
-    { re: new RegExp("^(?:from\\s+)?(.+?)\\s+to\\s+(.+?)\\s+is\\s+(?:a\\s+|an\\s+)?what\\s*" + PCT + "(?:\\s+(?:change|increase|decrease))?$", "i"), read: change },
+    { word: "what", re: new RegExp("^(?:from\\s+)?(.+?)\\s+to\\s+(.+?)\\s+is\\s+(?:a\\s+|an\\s+)?what\\s*" + PCT + "(?:\\s+(?:change|increase|decrease))?$", "i"), read: change },
     // 10% more than 50, 5 less than 20
-    { re: /^(.+?)\s+(more|greater|higher|bigger|larger|less|lower|fewer|smaller)\s+than\s+(.+)$/i, read: comparedTo },
+    { word: "than", re: /^(.+?)\s+(more|greater|higher|bigger|larger|less|lower|fewer|smaller)\s+than\s+(.+)$/i, read: comparedTo },
     // add 10% to 50, subtract 5 from 20
-    { re: /^(?:add|plus)\s+(.+?)\s+to\s+(.+)$/i, read: operation(2, 1, "+") },
-    { re: /^(?:subtract|take|deduct|minus)\s+(.+?)\s+(?:from|off)\s+(.+)$/i, read: operation(2, 1, "-") },
-    { re: /^multiply\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "*") },
-    { re: /^divide\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "/") },
+    { word: "to", re: /^(?:add|plus)\s+(.+?)\s+to\s+(.+)$/i, read: operation(2, 1, "+") },
+    { word: "", re: /^(?:subtract|take|deduct|minus)\s+(.+?)\s+(?:from|off)\s+(.+)$/i, read: operation(2, 1, "-") },
+    { word: "by", re: /^multiply\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "*") },
+    { word: "by", re: /^divide\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "/") },
     // how many cm in an inch
-    { re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany }
+    { word: "many", re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany }
   ];
 
   function ratio(a, b) {
@@ -103,7 +105,9 @@
   // fits.
   Calc.phrase = function (text, env) {
     if (text.length > 300) return null;
+    var lower = text.toLowerCase();
     for (var i = 0; i < PHRASES.length; i++) {
+      if (lower.indexOf(PHRASES[i].word) < 0) continue;
       var m = PHRASES[i].re.exec(text);
       if (m) return PHRASES[i].read(m, env);
     }

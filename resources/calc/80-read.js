@@ -153,22 +153,33 @@
   Calc.Ctx = Ctx;
 
   // The question with names and the last answer put in by value.
-  var WORD = /[A-Za-z_]+/g;
   var ANS_WORDS = { ans: true, answer: true, prev: true };
+  var MENTIONS_ANSWER = /ans|prev/i;
+
+  // Letters and "_": the characters of a name.
+  function isNameChar(c) {
+    return (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95;
+  }
+
+  function isDigitAt(text, i) {
+    var c = text.charCodeAt(i);
+    return c >= 48 && c <= 57;
+  }
 
   function resolveText(text, seen, depth) {
     if (depth > 50) Calc.oops("Names refer to each other too deeply");
     var names = state.names;
+    // Most questions name nothing: no need to look at their words.
+    if (!names && !MENTIONS_ANSWER.test(text)) return text;
     var out = "";
     var copied = 0;
-    WORD.lastIndex = 0;
-    var m;
-    var matches = [];
-    while ((m = WORD.exec(text)) !== null) matches.push([m.index, m[0]]);
-    for (var i = 0; i < matches.length; i++) {
-      var at = matches[i][0], word = matches[i][1];
-      var before = text[at - 1], after = text[at + word.length];
-      if ((before && /[0-9]/.test(before)) || (after && /[0-9]/.test(after))) continue;
+    for (var i = 0, n = text.length; i < n;) {
+      if (!isNameChar(text.charCodeAt(i))) { i++; continue; }
+      var at = i;
+      while (i < n && isNameChar(text.charCodeAt(i))) i++;
+      // A word glued to a digit is a unit or a multiplier ("5k"), not a name.
+      if (isDigitAt(text, at - 1) || isDigitAt(text, i)) continue;
+      var word = text.slice(at, i);
       var lo = word.toLowerCase();
       var value = null;
       if (names && isName(lo)) {
