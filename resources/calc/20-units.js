@@ -303,7 +303,9 @@
 
   // ---- compound units
 
+  // Read only: a single unit gives its base's own vector.
   function unitDims(unit) {
+    if (unit.length === 1 && unit[0].p === 1) return unit[0].u.d;
     var d = [0, 0, 0, 0, 0, 0, 0, 0];
     for (var i = 0; i < unit.length; i++) {
       var t = unit[i];

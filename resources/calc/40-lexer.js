@@ -23,6 +23,35 @@
   // The unit written with a slash and a number: "L/100km".
   var PER_100KM = /[lL]\s?\/\s?100\s?km(?![A-Za-z])/y;
 
+  // The digits at text[i] when they are the whole number (no grouping,
+  // decimals, exponent or base letter follows), as NUMBER would read them;
+  // else null.
+  function plainDigits(text, i) {
+    var end = i;
+    while (isDigit(text.charCodeAt(end))) end++;
+    if (end === i) return null;
+    var next = text[end];
+    if (next !== undefined && ".,'’eExXbBoO".indexOf(next) >= 0) return null;
+    return text.slice(i, end);
+  }
+
+  function isDigit(c) { return c >= 48 && c <= 57; }
+
+  // A word of ASCII letters at text[i] when WORD would read exactly that;
+  // null when the word goes on with other letters or none starts here.
+  function asciiWord(text, i) {
+    var c = text.charCodeAt(i);
+    if (!((c >= 65 && c <= 90) || (c >= 97 && c <= 122))) return null;
+    var end = i + 1;
+    for (;;) {
+      c = text.charCodeAt(end);
+      if ((c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95) end++;
+      else break;
+    }
+    if (c >= 128) return null;
+    return text.slice(i, end);
+  }
+
   function tokenize(text) {
     var tokens = [];
     var signs = Calc.money.signs;
@@ -41,13 +70,17 @@
       }
 
       if ((code >= 48 && code <= 57) || (c === "." && i + 1 < n && text.charCodeAt(i + 1) >= 48 && text.charCodeAt(i + 1) <= 57)) {
-        NUMBER.lastIndex = i;
-        var mn = NUMBER.exec(text);
-        var raw = mn[0];
+        var raw = plainDigits(text, i);
         var value;
-        var base = raw.length > 2 && code === 48 ? BASES[raw[1]] : undefined;
-        if (base) value = parseInt(raw.slice(2), base);
-        else value = parseFloat(GROUPED.test(raw) ? raw.replace(GROUPING, "") : raw);
+        if (raw !== null) {
+          value = parseFloat(raw);
+        } else {
+          NUMBER.lastIndex = i;
+          raw = NUMBER.exec(text)[0];
+          var base = raw.length > 2 && code === 48 ? BASES[raw[1]] : undefined;
+          if (base) value = parseInt(raw.slice(2), base);
+          else value = parseFloat(GROUPED.test(raw) ? raw.replace(GROUPING, "") : raw);
+        }
         tokens.push({ t: "n", v: value, s: raw, sp: space, i: i });
         i += raw.length;
         space = false;
@@ -83,10 +116,13 @@
         continue;
       }
 
-      WORD.lastIndex = i;
-      var mw = WORD.exec(text);
-      if (mw) {
-        var word = mw[0];
+      var word = asciiWord(text, i);
+      if (word === null) {
+        WORD.lastIndex = i;
+        var mw = WORD.exec(text);
+        if (mw) word = mw[0];
+      }
+      if (word !== null) {
         // "log2", "log10": a function whose name ends in digits.
         var next = text.charCodeAt(i + word.length);
         if (next >= 48 && next <= 57) {
