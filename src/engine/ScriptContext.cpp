@@ -38,6 +38,21 @@ QString toQString(JSStringRef ref)
 } // namespace
 
 struct ScriptContext::Impl {
+    // Names of the members the engine reads, made once: a sheet asks
+    // thousands of questions on every change.
+    struct Keys {
+        JsString evaluate{"evaluate"};
+        JsString err{"err"};
+        JsString detail{"detail"};
+        JsString head{"head"};
+        JsString echo{"echo"};
+        JsString varSign{"_varSign"};
+        JsString vars{"_vars"};
+        JsString ans{"_ans"};
+        JsString rates{"_rates"};
+    };
+
+    const Keys keys;
     JSGlobalContextRef context = nullptr;
     JSObjectRef api = nullptr;            // Tallyvane, protected
     JSObjectRef hasOwn = nullptr;         // Object.prototype.hasOwnProperty, taken before the script runs
@@ -69,10 +84,9 @@ struct ScriptContext::Impl {
             log(QStringLiteral("reckonette JS: ") + text);
     }
 
-    JSValueRef property(JSObjectRef object, const char* name)
+    JSValueRef property(JSObjectRef object, const JsString& key)
     {
         JSValueRef exception = nullptr;
-        JsString key(name);
         JSValueRef value = JSObjectGetProperty(context, object, key.get(), &exception);
         if (exception) {
             report(exception);
@@ -83,7 +97,7 @@ struct ScriptContext::Impl {
 
     // Calls api[name](args...) with `this` = api. Null when it throws or
     // is not a function.
-    JSValueRef call(const char* name, size_t count, const JSValueRef* args)
+    JSValueRef call(const JsString& name, size_t count, const JSValueRef* args)
     {
         JSValueRef fnValue = property(api, name);
         if (!fnValue || !JSValueIsObject(context, fnValue))
@@ -108,7 +122,7 @@ struct ScriptContext::Impl {
 
     // A field "as text": absent when missing, undefined, null, not
     // convertible or empty.
-    std::optional<QString> field(JSObjectRef object, const char* name)
+    std::optional<QString> field(JSObjectRef object, const JsString& name)
     {
         JSValueRef value = property(object, name);
         if (!value || JSValueIsUndefined(context, value) || JSValueIsNull(context, value))
@@ -204,7 +218,7 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log)
     if (exception)
         impl->report(exception);
 
-    JSValueRef api = impl->property(global, "Tallyvane");
+    JSValueRef api = impl->property(global, JsString("Tallyvane"));
     // A Tallyvane that is not an object has nothing to call: the script did
     // not load as far as the sheet is concerned.
     if (!api || !JSValueIsObject(ctx, api))
@@ -217,30 +231,30 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log)
 std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
 {
     JSValueRef args[] = {d->string(text)};
-    JSValueRef result = d->call("evaluate", 1, args);
+    JSValueRef result = d->call(d->keys.evaluate, 1, args);
     if (!result || !JSValueIsObject(d->context, result))
         return std::nullopt;
     JSObjectRef object = JSValueToObject(d->context, result, nullptr);
     if (!object)
         return std::nullopt;
     Reply reply;
-    reply.err = d->field(object, "err");
-    reply.detail = d->field(object, "detail");
-    reply.head = d->field(object, "head");
-    reply.echo = d->field(object, "echo");
+    reply.err = d->field(object, d->keys.err);
+    reply.detail = d->field(object, d->keys.detail);
+    reply.head = d->field(object, d->keys.head);
+    reply.echo = d->field(object, d->keys.echo);
     return reply;
 }
 
 void ScriptContext::setSign(const QString& sign)
 {
     JSValueRef args[] = {d->string(sign)};
-    d->call("_varSign", 1, args);
+    d->call(d->keys.varSign, 1, args);
 }
 
 void ScriptContext::setAnswer(const std::optional<QString>& value)
 {
     JSValueRef args[] = {value ? d->string(*value) : JSValueMakeNull(d->context)};
-    d->call("_ans", 1, args);
+    d->call(d->keys.ans, 1, args);
 }
 
 void ScriptContext::forgetNames()
@@ -250,7 +264,7 @@ void ScriptContext::forgetNames()
         d->names = nullptr;
     }
     JSValueRef args[] = {JSValueMakeNull(d->context)};
-    d->call("_vars", 1, args);
+    d->call(d->keys.vars, 1, args);
 }
 
 bool ScriptContext::defineName(const QString& key, const QString& value)
@@ -264,10 +278,10 @@ bool ScriptContext::defineName(const QString& key, const QString& value)
     JsString name(key);
     JSObjectSetProperty(d->context, d->names, name.get(), d->string(value), kJSPropertyAttributeNone, nullptr);
     JSValueRef args[] = {d->names};
-    if (d->hasOwnDefined(d->call("_vars", 1, args), key))
+    if (d->hasOwnDefined(d->call(d->keys.vars, 1, args), key))
         return true;
     JSObjectDeleteProperty(d->context, d->names, name.get(), nullptr);
-    d->call("_vars", 1, args);
+    d->call(d->keys.vars, 1, args);
     return false;
 }
 
@@ -275,10 +289,10 @@ void ScriptContext::applyRates(const QString& json)
 {
     JSObjectRef global = JSContextGetGlobalObject(d->context);
     JSValueRef parsed = nullptr;
-    JSValueRef jsonValue = d->property(global, "JSON");
+    JSValueRef jsonValue = d->property(global, JsString("JSON"));
     if (jsonValue && JSValueIsObject(d->context, jsonValue)) {
         JSObjectRef jsonObject = JSValueToObject(d->context, jsonValue, nullptr);
-        JSValueRef parse = jsonObject ? d->property(jsonObject, "parse") : nullptr;
+        JSValueRef parse = jsonObject ? d->property(jsonObject, JsString("parse")) : nullptr;
         if (parse && JSValueIsObject(d->context, parse)) {
             JSObjectRef fn = JSValueToObject(d->context, parse, nullptr);
             if (fn && JSObjectIsFunction(d->context, fn)) {
@@ -293,5 +307,5 @@ void ScriptContext::applyRates(const QString& json)
         }
     }
     JSValueRef args[] = {parsed ? parsed : JSValueMakeNull(d->context)};
-    d->call("_rates", 1, args);
+    d->call(d->keys.rates, 1, args);
 }
