@@ -37,10 +37,12 @@
 
   function isDigit(c) { return c >= 48 && c <= 57; }
 
-  // A word of ASCII letters at text[i] when WORD would read exactly that;
-  // null when the word goes on with other letters or none starts here.
+  // The word at text[i] as WORD would read it, without running it where
+  // ASCII settles the matter: null when no word starts here, undefined when
+  // only WORD can tell (other letters start or continue it).
   function asciiWord(text, i) {
     var c = text.charCodeAt(i);
+    if (c >= 128) return undefined;
     if (!((c >= 65 && c <= 90) || (c >= 97 && c <= 122))) return null;
     var end = i + 1;
     for (;;) {
@@ -48,7 +50,7 @@
       if ((c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95) end++;
       else break;
     }
-    if (c >= 128) return null;
+    if (c >= 128) return undefined;
     return text.slice(i, end);
   }
 
@@ -117,10 +119,10 @@
       }
 
       var word = asciiWord(text, i);
-      if (word === null) {
+      if (word === undefined) {
         WORD.lastIndex = i;
         var mw = WORD.exec(text);
-        if (mw) word = mw[0];
+        word = mw ? mw[0] : null;
       }
       if (word !== null) {
         // "log2", "log10": a function whose name ends in digits.

@@ -21,6 +21,7 @@
 
   // Each phrasing with a word it can't do without (lowercase), so that a
   // question without that word skips it: most questions have none of them.
+  var PHRASE_WORDS = /what|of|from|than|to|by|many/;
   var PHRASES = [
     // 25 is what % of 200
     { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
@@ -106,8 +107,10 @@
   Calc.phrase = function (text, env) {
     if (text.length > 300) return null;
     var lower = text.toLowerCase();
+    var words = PHRASE_WORDS.test(lower);
     for (var i = 0; i < PHRASES.length; i++) {
-      if (lower.indexOf(PHRASES[i].word) < 0) continue;
+      var word = PHRASES[i].word;
+      if (word && (!words || lower.indexOf(word) < 0)) continue;
       var m = PHRASES[i].re.exec(text);
       if (m) return PHRASES[i].read(m, env);
     }
