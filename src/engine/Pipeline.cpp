@@ -6,6 +6,7 @@
 
 #include "engine/ScriptContext.h"
 
+#include <algorithm>
 #include <charconv>
 
 using Kind = LineResult::Kind;
@@ -110,6 +111,26 @@ const QRegularExpression& nameWord()
 {
     static const QRegularExpression re = Syntax::compile(QStringLiteral(R"((?<![\w])[A-Za-z][A-Za-z_]*(?![\w]))"));
     return re;
+}
+
+// Whether text can start with an amount: a digit, a sign, a currency sign
+// or a space. Answers the patterns of amounts cheaply for the many lines
+// that start with a word or a bracket.
+bool mayStartAmount(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const char16_t c = text.front().unicode();
+    if (c >= 0x80)
+        return true;   // a currency sign, a digit or a space of another script
+    return (c >= u'0' && c <= u'9') || c == u'-' || c == u'$' || c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool hasAsciiLetter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
 }
 
 QString withoutGrouping(const QString& text)
@@ -254,10 +275,12 @@ std::optional<CalcEngine::Amount> CalcEngine::amount(const QString& text)
 
 std::optional<LineResult> CalcEngine::answer(const QString& text, ScriptContext& api)
 {
-    if (const auto m = numberAndUnit().match(text); m.hasMatch()) {
-        auto r = ask(compactAmount(text) + QStringLiteral(" in ") + m.captured(1), api);
-        if (r && r->kind == Kind::Answer)
-            return r;
+    if (mayStartAmount(text)) {
+        if (const auto m = numberAndUnit().match(text); m.hasMatch()) {
+            auto r = ask(compactAmount(text) + QStringLiteral(" in ") + m.captured(1), api);
+            if (r && r->kind == Kind::Answer)
+                return r;
+        }
     }
     auto r = ask(text, api);
     if (r && r->kind == Kind::Answer)
@@ -271,7 +294,7 @@ std::optional<LineResult> CalcEngine::answer(const QString& text, ScriptContext&
 
 std::optional<LineResult> CalcEngine::amount(const QString& text, ScriptContext& api)
 {
-    if (!bare().match(text).hasMatch())
+    if (!mayStartAmount(text) || !bare().match(text).hasMatch())
         return std::nullopt;
     const auto r = ask(compactAmount(text) + QStringLiteral(" * 1"), api);
     if (!r || r->kind != Kind::Answer)
@@ -489,7 +512,7 @@ SheetEvaluation CalcEngine::run(const QStringList& lines, Syntax::Sign sign, boo
                           std::nullopt, false};
     };
     const auto hasAggregate = [&](const QString& text) {
-        return !blockValues.isEmpty() && aggregateWord().match(text).hasMatch();
+        return !blockValues.isEmpty() && hasAsciiLetter(text) && aggregateWord().match(text).hasMatch();
     };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -601,13 +624,14 @@ SheetEvaluation CalcEngine::run(const QStringList& lines, Syntax::Sign sign, boo
         // Record what later lines build on.
         const LineResult& r = *result;
         const bool valued = r.kind == Kind::Answer || r.kind == Kind::Assignment || r.kind == Kind::Total;
-        if (valued && r.display && (Syntax::isNumber(*r.display) || signedPercent().match(*r.display).hasMatch()))
+        const bool numeric = r.display && Syntax::isNumber(*r.display);
+        if (valued && r.display && (numeric || signedPercent().match(*r.display).hasMatch()))
             lineValues.append(withoutGrouping(*r.display));
         else
             lineValues.append(std::nullopt);
         if (r.kind == Kind::Total || r.derived)
             noAutoSubtotal = true;
-        if (isAnswerLike(r.kind) && r.display && Syntax::isNumber(*r.display)) {
+        if (isAnswerLike(r.kind) && numeric) {
             const QString value = withoutGrouping(*r.display);
             api.setAnswer(value);
             lastAnswer = inserted(value);

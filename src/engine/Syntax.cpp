@@ -164,20 +164,25 @@ Parts split(const QString& line, Sign sign)
         return parts;
     }
 
-    const auto named = signPattern(sign).match(line);
-    if (named.hasMatch()) {
-        parts.variable = named.captured(2);
-        parts.variableRange = capturedRange(named, 2);
-        parts.assignRange = capturedRange(named, 3);
-        parts.expression = named.captured(4);
-        return parts;
+    // Both patterns need their sign in the line, which most lines lack.
+    if (line.contains(rawValue(sign))) {
+        const auto named = signPattern(sign).match(line);
+        if (named.hasMatch()) {
+            parts.variable = named.captured(2);
+            parts.variableRange = capturedRange(named, 2);
+            parts.assignRange = capturedRange(named, 3);
+            parts.expression = named.captured(4);
+            return parts;
+        }
     }
 
-    const auto labelled = labelledPattern().match(line);
-    if (labelled.hasMatch()) {
-        parts.label = capturedRange(labelled, 1);
-        parts.expression = labelled.captured(3);
-        return parts;
+    if (line.contains(u':')) {
+        const auto labelled = labelledPattern().match(line);
+        if (labelled.hasMatch()) {
+            parts.label = capturedRange(labelled, 1);
+            parts.expression = labelled.captured(3);
+            return parts;
+        }
     }
 
     parts.expression = line;
