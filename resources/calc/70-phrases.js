@@ -12,12 +12,22 @@
   // The question without asking words and a final "?" or "=".
   Calc.stripAsking = function (text) {
     var end = text.length;
-    while (end > 0 && /[\s?=]/.test(text[end - 1])) end--;
+    while (end > 0 && isFinalMark(text, end - 1)) end--;
     var out = end < text.length ? text.slice(0, end) : text;
+    // Asking words start with w, h, c or e.
+    var first = out.charCodeAt(0) | 32;
+    if (first !== 119 && first !== 104 && first !== 99 && first !== 101) return out;
     var m = ASKING.exec(out);
     if (m && m[0].length < out.length) out = out.slice(m[0].length);
     return out;
   };
+
+  // A space, "?" or "=" at text[i]; most questions end in a letter or a digit.
+  function isFinalMark(text, i) {
+    var c = text.charCodeAt(i);
+    if ((c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122)) return false;
+    return /[\s?=]/.test(text[i]);
+  }
 
   // Each phrasing with a word it can't do without (lowercase), so that a
   // question without that word skips it: most questions have none of them.

@@ -211,9 +211,9 @@
   Calc.read = function (question, ctx) {
     // A fragment waits for the line above: "in eur", "* 2", "- 5".
     if (FRAGMENT.test(question)) return null;
-    var ref = AT_REF.exec(question);
+    var ref = question.indexOf("@") >= 0 ? AT_REF.exec(question) : null;
     if (ref) return Calc.error("Line " + ref[2] + " has no value above", "Refer to a line above that has a number");
-    ref = WORD_REF.exec(question);
+    ref = ctx.lower.indexOf("line") >= 0 ? WORD_REF.exec(question) : null;
     if (ref) return Calc.error("Line " + ref[1] + " has no value above", "Refer to a line above that has a number");
 
     var text = Calc.stripAsking(question);
