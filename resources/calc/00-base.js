@@ -117,7 +117,20 @@ var Calc = {
     var decimals = 4;
     if (a >= 1e15) decimals = 0;
     else if (a > 0 && a < 0.1) decimals = Math.min(40, 3 - Math.floor(Math.log10(a)));
-    return signed(x < 0, withGroups(fixed(a, decimals)));
+    return signed(x < 0, withGroups(decimals === 4 ? shortFixed(a) : fixed(a, decimals)));
+  }
+
+  // fixed(a, 4) for 0.1 <= a < 1e15. Below 1e9 a double lies within 1e-7 of
+  // its shortest digits, so when those have at most 4 decimals they are
+  // what rounding to 4 decimals gives; the script engine keeps recent
+  // ones, so the sheet's own numbers come back at once.
+  function shortFixed(a) {
+    if (a < 1e9) {
+      var shortest = String(a);
+      var dot = shortest.indexOf(".");
+      if (dot < 0 || shortest.length - dot <= 5) return shortest;
+    }
+    return fixed(a, 4);
   }
 
   // Exactly `decimals` decimals, grouped: money.

@@ -1057,10 +1057,7 @@
   // Reads a whole text into a value with the given environment; throws a
   // Calc.Fail when it can't.
   Calc.readValue = function (text, env) {
-    var p = new Parser(text, env);
-    var x = p.question();
-    x.parser = p;
-    return x;
+    return new Parser(text, env).question();
   };
 
   Calc.headOf = headOf;

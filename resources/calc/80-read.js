@@ -89,11 +89,13 @@
 
   var DURATIONS = { s: 1, min: 60, h: 3600, day: 86400, week: 604800, month: 2629746, year: 31556952 };
 
+  var RATES = { rate: money.rate, date: money.date };
+
   function Ctx(text) {
     this.text = text;
     this.lower = text.toLowerCase();
     this.sign = state.sign;
-    this.rates = { rate: money.rate, date: money.date };
+    this.rates = RATES;
     this.format = Calc.format;
     this.durations = DURATIONS;
     this._now = undefined;
@@ -109,7 +111,7 @@
   Ctx.prototype.resolved = function () {
     if (this._resolved === undefined) {
       try {
-        this._resolved = resolveText(this.text, Object.create(null), 0);
+        this._resolved = resolveText(this.text, null, 0);
       } catch (f) {
         if (!(f instanceof Calc.Fail)) throw f;
         this._resolved = null;
@@ -183,6 +185,7 @@
       var lo = word.toLowerCase();
       var value = null;
       if (names && isName(lo)) {
+        if (!seen) seen = Object.create(null);   // the names being put in
         if (seen[lo]) Calc.oops("“" + lo + "” is defined through itself");
         seen[lo] = true;
         value = resolveText(names[lo], seen, depth + 1);
