@@ -54,6 +54,14 @@
     return text.slice(i, end);
   }
 
+  // t: "n" number, "w" word, "c" currency sign, "o" operator, "x" other;
+  // v: the value (number, currency code, operator); s: as written; lo: a
+  // word in lowercase; sp: white space before; i: where it starts. Every
+  // token has every field, so that reading them stays fast.
+  function token(t, v, s, lo, sp, i) {
+    return { t: t, v: v, s: s, lo: lo, sp: sp, i: i };
+  }
+
   function tokenize(text) {
     var tokens = [];
     var signs = Calc.money.signs;
@@ -83,14 +91,14 @@
           if (base) value = parseInt(raw.slice(2), base);
           else value = parseFloat(GROUPED.test(raw) ? raw.replace(GROUPING, "") : raw);
         }
-        tokens.push({ t: "n", v: value, s: raw, sp: space, i: i });
+        tokens.push(token("n", value, raw, undefined, space, i));
         i += raw.length;
         space = false;
         // 6'2": feet and inches written with marks.
         var mark = text[i];
         if (mark === "'" || mark === "’" || mark === "′" || mark === "\"" || mark === "”" || mark === "″") {
           var foot = mark === "'" || mark === "’" || mark === "′";
-          tokens.push({ t: "w", s: foot ? "ft" : "in", lo: foot ? "ft" : "in", sp: false, i: i });
+          tokens.push(token("w", undefined, foot ? "ft" : "in", foot ? "ft" : "in", false, i));
           i += 1;
         }
         continue;
@@ -100,7 +108,7 @@
         PER_100KM.lastIndex = i;
         var mf = PER_100KM.exec(text);
         if (mf) {
-          tokens.push({ t: "w", s: "L/100km", lo: "l/100km", sp: space, i: i });
+          tokens.push(token("w", undefined, "L/100km", "l/100km", space, i));
           i += mf[0].length;
           space = false;
           continue;
@@ -112,7 +120,7 @@
         DEGREE.lastIndex = i;
         var md = DEGREE.exec(text.slice(0, i) + "°" + text.slice(i + 1));
         var deg = md ? "°" + md[1].toUpperCase() : "°";
-        tokens.push({ t: "w", s: deg, lo: deg.toLowerCase(), sp: space, i: i });
+        tokens.push(token("w", undefined, deg, deg.toLowerCase(), space, i));
         i += md ? md[0].length : 1;
         space = false;
         continue;
@@ -133,37 +141,37 @@
         }
         var after = text[i + word.length];
         if ((after === "$" || after === "¥") && prefixes[word + after]) {
-          tokens.push({ t: "c", v: prefixes[word + after], s: word + after, sp: space, i: i });
+          tokens.push(token("c", prefixes[word + after], word + after, undefined, space, i));
           i += word.length + 1;
           space = false;
           continue;
         }
-        tokens.push({ t: "w", s: word, lo: word.toLowerCase(), sp: space, i: i });
+        tokens.push(token("w", undefined, word, word.toLowerCase(), space, i));
         i += word.length;
         space = false;
         // "m2", "cm3": a unit with its power glued on.
         if ((after === "2" || after === "3") && !/\d/.test(text[i + 1] || "") && Calc.units.lookup(word)) {
-          tokens.push({ t: "o", v: after === "2" ? "²" : "³", s: after, sp: false, i: i });
+          tokens.push(token("o", after === "2" ? "²" : "³", after, undefined, false, i));
           i += 1;
         }
         continue;
       }
 
       if (c in signs) {
-        tokens.push({ t: "c", v: signs[c], s: c, sp: space, i: i });
+        tokens.push(token("c", signs[c], c, undefined, space, i));
         i += 1;
         space = false;
         continue;
       }
 
       if (c === "*" && text[i + 1] === "*") {
-        tokens.push({ t: "o", v: "^", s: "**", sp: space, i: i });
+        tokens.push(token("o", "^", "**", undefined, space, i));
         i += 2;
         space = false;
         continue;
       }
       if (c in OPERATORS) {
-        tokens.push({ t: "o", v: OPERATORS[c], s: c, sp: space, i: i });
+        tokens.push(token("o", OPERATORS[c], c, undefined, space, i));
         i += 1;
         space = false;
         continue;
@@ -171,7 +179,7 @@
       // Any other character: the parser will not read past it.
       var cp = text.codePointAt(i);
       var ch = String.fromCodePoint(cp);
-      tokens.push({ t: "x", s: ch, sp: space, i: i });
+      tokens.push(token("x", undefined, ch, undefined, space, i));
       i += ch.length;
       space = false;
     }
