@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -39,15 +41,30 @@ QStringList realisticSheet(int count)
     return lines;
 }
 
-void runSheet(benchmark::State& state)
+EngineOptions offline(const QTemporaryDir& data)
 {
-    QTemporaryDir data;
     EngineOptions options;
     options.dataFolder = data.path();
     options.ratesURL = QString();
     options.coinbaseURL = QString();
-    CalcEngine engine(false, options);
+    return options;
+}
+
+// The script runs slower until its compiler has seen some 30,000 lines; a
+// sheet being edited is run again on every keystroke, so the figure that
+// matters is the one after that. firstRun shows the cold start.
+void warmUp(CalcEngine& engine, const QStringList& lines)
+{
+    for (qsizetype done = 0; done < 30000; done += lines.size())
+        engine.evaluateSheetNow(lines, Syntax::Sign::Define, true);
+}
+
+void runSheet(benchmark::State& state)
+{
+    QTemporaryDir data;
+    CalcEngine engine(false, offline(data));
     const QStringList lines = realisticSheet(static_cast<int>(state.range(0)));
+    warmUp(engine, lines);
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.evaluateSheetNow(lines, Syntax::Sign::Define, true));
     state.SetItemsProcessed(state.iterations() * lines.size());
@@ -56,14 +73,27 @@ void runSheet(benchmark::State& state)
 }
 BENCHMARK(runSheet)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The first run of a newly loaded engine, as when a sheet opens.
+void firstRun(benchmark::State& state)
+{
+    QTemporaryDir data;
+    const QStringList lines = realisticSheet(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<CalcEngine>(false, offline(data));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(engine->evaluateSheetNow(lines, Syntax::Sign::Define, true));
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstRun)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
 void totalAround(benchmark::State& state)
 {
     QTemporaryDir data;
-    EngineOptions options;
-    options.dataFolder = data.path();
-    options.ratesURL = QString();
-    options.coinbaseURL = QString();
-    CalcEngine engine(false, options);
+    CalcEngine engine(false, offline(data));
     QStringList lines;
     for (int i = 0; i < state.range(0); ++i)
         lines.append(QString::number(i));

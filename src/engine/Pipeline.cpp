@@ -625,14 +625,14 @@ SheetEvaluation CalcEngine::run(const QStringList& lines, Syntax::Sign sign, boo
         const LineResult& r = *result;
         const bool valued = r.kind == Kind::Answer || r.kind == Kind::Assignment || r.kind == Kind::Total;
         const bool numeric = r.display && Syntax::isNumber(*r.display);
+        const QString value = r.display ? withoutGrouping(*r.display) : QString();
         if (valued && r.display && (numeric || signedPercent().match(*r.display).hasMatch()))
-            lineValues.append(withoutGrouping(*r.display));
+            lineValues.append(value);
         else
             lineValues.append(std::nullopt);
         if (r.kind == Kind::Total || r.derived)
             noAutoSubtotal = true;
         if (isAnswerLike(r.kind) && numeric) {
-            const QString value = withoutGrouping(*r.display);
             api.setAnswer(value);
             lastAnswer = inserted(value);
             if (!r.derived)

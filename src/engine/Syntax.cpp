@@ -155,6 +155,13 @@ QString trimmed(QStringView text)
     return text.sliced(begin, end - begin).toString();
 }
 
+QString trimmed(const QString& text)
+{
+    if (text.isEmpty() || (!isTrimmable(text.front()) && !isTrimmable(text.back())))
+        return text;
+    return trimmed(QStringView(text));
+}
+
 Parts split(const QString& line, Sign sign)
 {
     Parts parts;

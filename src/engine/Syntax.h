@@ -57,6 +57,8 @@ const QRegularExpression& lineRefPattern();
 // Spaces, tabs and the other Unicode space separators; never line ends.
 bool isTrimmable(QChar c);
 QString trimmed(QStringView text);
+// The same, sharing `text` when there is nothing to trim (most lines).
+QString trimmed(const QString& text);
 
 // Colouring roles of the parts of a line.
 enum class Role { Comment, Label, Variable, Assign, Number, Keyword, Symbol };
