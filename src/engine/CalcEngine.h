@@ -120,6 +120,7 @@ private:
     void stopRefreshes();
 
     SheetEvaluation run(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
+    SheetEvaluation runLines(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals, ScriptContext& api);
 
     // The pieces of the pipeline that ask the script; all run on the queue.
     std::optional<LineResult> ask(const QString& question, ScriptContext& api);

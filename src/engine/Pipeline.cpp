@@ -482,13 +482,23 @@ QString CalcEngine::withAggregates(const QString& expression, const QStringList&
 SheetEvaluation CalcEngine::run(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals)
 {
     SheetEvaluation evaluation;
-    evaluation.lines.reserve(lines.size());
     if (!m_context) {
+        evaluation.lines.reserve(lines.size());
         for (qsizetype i = 0; i < lines.size(); ++i)
             evaluation.lines.append({Kind::Error, std::nullopt, m_loadError, std::nullopt, false});
         return evaluation;
     }
-    ScriptContext& api = *m_context;
+    // A sheet asks thousands of questions: the script's context is entered
+    // once for all of them.
+    m_context->entered([&] { evaluation = runLines(lines, sign, autoSubtotals, *m_context); });
+    return evaluation;
+}
+
+SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals,
+                                     ScriptContext& api)
+{
+    SheetEvaluation evaluation;
+    evaluation.lines.reserve(lines.size());
     api.setSign(Syntax::rawValue(sign));
     api.forgetNames();
     api.setAnswer(std::nullopt);

@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <exception>
+
 #include <JavaScriptCore/JavaScript.h>
 
 namespace {
@@ -243,6 +245,51 @@ std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
     reply.head = d->field(object, d->keys.head);
     reply.echo = d->field(object, d->keys.echo);
     return reply;
+}
+
+namespace {
+
+struct EnteredWork {
+    const std::function<void()>* work;
+    bool ran = false;
+    std::exception_ptr error;
+};
+
+// A native function's body runs with the context entered and locked, so
+// every call it makes into the context is a nested one.
+JSValueRef runEntered(JSContextRef context, JSObjectRef function, JSObjectRef, size_t, const JSValueRef*, JSValueRef*)
+{
+    auto* entry = static_cast<EnteredWork*>(JSObjectGetPrivate(function));
+    entry->ran = true;
+    try {
+        (*entry->work)();
+    } catch (...) {
+        // Nothing may unwind through the script engine.
+        entry->error = std::current_exception();
+    }
+    return JSValueMakeUndefined(context);
+}
+
+} // namespace
+
+void ScriptContext::entered(const std::function<void()>& work)
+{
+    static const JSClassRef runner = [] {
+        JSClassDefinition definition = kJSClassDefinitionEmpty;
+        definition.className = "EnteredWork";
+        definition.callAsFunction = runEntered;
+        return JSClassCreate(&definition);
+    }();
+    EnteredWork entry{&work, false, nullptr};
+    JSObjectRef function = JSObjectMake(d->context, runner, &entry);
+    JSValueRef exception = nullptr;
+    JSObjectCallAsFunction(d->context, function, nullptr, 0, nullptr, &exception);
+    if (exception)
+        d->report(exception);
+    if (!entry.ran)
+        work();
+    else if (entry.error)
+        std::rethrow_exception(entry.error);
 }
 
 void ScriptContext::setSign(const QString& sign)

@@ -53,6 +53,12 @@ public:
     // the text does not parse).
     void applyRates(const QString& json);
 
+    // Runs `work` at once, inside the script's context: the calls it makes
+    // here then skip entering and leaving the context one by one, which
+    // costs as much as a simple question. An exception from `work` is passed
+    // on after the context is left.
+    void entered(const std::function<void()>& work);
+
     // Load messages, shown on every line of a sheet when loading fails.
     static QString missingMessage();
     static QString notLoadedMessage();

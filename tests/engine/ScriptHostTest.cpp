@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CalcEngine.h"
+#include "engine/ScriptContext.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 using Kind = LineResult::Kind;
 
@@ -200,4 +202,29 @@ TEST(ScriptHost, OnlyOwnPropertiesAcceptAName)
         EXPECT_EQ(results[i].kind, Kind::Error);
         EXPECT_TRUE(results[i].detail->endsWith(QStringLiteral("is a word reckonette already reads, so it can't be a name")));
     }
+}
+
+TEST(ScriptHost, EnteredContextAnswersAsOutsideAndPassesExceptionsOn)
+{
+    QStringList log;
+    auto script = ScriptContext::load(TestSupport::fixture(QStringLiteral("replies.js")),
+                                      [&](const QString& line) { log.append(line); })
+                      .context;
+    ASSERT_TRUE(script);
+    const auto outside = script->evaluate(QStringLiteral("head"));
+    std::optional<ScriptContext::Reply> inside;
+    std::optional<ScriptContext::Reply> thrown;
+    script->entered([&] {
+        inside = script->evaluate(QStringLiteral("head"));
+        thrown = script->evaluate(QStringLiteral("throws"));
+    });
+    ASSERT_TRUE(outside && inside);
+    EXPECT_EQ(inside->head, outside->head);
+    EXPECT_EQ(inside->detail, outside->detail);
+    EXPECT_EQ(inside->echo, outside->echo);
+    EXPECT_FALSE(thrown);
+    EXPECT_EQ(log, QStringList{QStringLiteral("reckonette JS: Error: boom")});
+
+    EXPECT_THROW(script->entered([] { throw std::runtime_error("out of memory"); }), std::runtime_error);
+    EXPECT_EQ(script->evaluate(QStringLiteral("7"))->head, QStringLiteral("7"));
 }
