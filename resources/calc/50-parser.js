@@ -753,7 +753,6 @@
     if (neg) { x.v = -x.v; x.s = "-" + x.s; }
     x.u = currencyUnit(code);
     x.leaf = true;
-    currencies(x.u, this.env.used);
     return this.labels(x);
   };
 
@@ -777,7 +776,6 @@
       this.i++;
       x.u = currencyUnit(t.v);
       x.s += " " + t.v;
-      currencies(x.u, this.env.used);
       return this.labels(x);
     }
     var written = t.s;
@@ -795,7 +793,6 @@
     }
     x = val(x.v, u, x.s + " " + symbolOf(u, x.v));
     x.lit = false;
-    currencies(u, this.env.used);
     // Words after a code in capitals are a label ("1,200 USD rent"); after
     // a lowercase name they are more likely prose.
     if (isMoney(u)) return written === written.toUpperCase() ? this.labels(x) : x;

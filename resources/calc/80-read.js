@@ -42,7 +42,6 @@
 
   function Env() {
     this.names = state.names;
-    this.used = [];       // currencies named
     this.codes = [];      // currencies converted between (rates used)
     this.exchange = null;
     this.extra = null;
@@ -280,20 +279,23 @@
       if (isNaN(x.v)) return Calc.error("That has no numeric answer");
       return Calc.error("That number is too large");
     }
-    var lines = [];
     var shown = x.s || "";
     if (shown.length > 160) shown = shown.slice(0, 157) + "…";
     // A number as typed needs no explanation: "1200$" is "1,200.00 USD".
-    if (shown && shown !== head && !x.leaf) lines.push(shown + " = " + head);
-    if (env.extra) lines.push(env.extra);
+    var detail = shown && shown !== head && !x.leaf ? shown + " = " + head : "";
+    if (env.extra) detail = withLine(detail, env.extra);
     if (env.codes.length) {
       var rates = money.note(env.codes);
       var rate = env.exchange ? money.exchange(env.exchange[0], env.exchange[1]) : "";
       // "1 BTC = 90,000.00 EUR" already says what one is worth.
-      if (rate && lines.length && lines[0].indexOf("1 " + env.exchange[0] + " = ") === 0) rate = "";
-      lines.push(rate ? rate + ", " + rates : rates);
+      if (rate && detail.startsWith("1 " + env.exchange[0] + " = ")) rate = "";
+      detail = withLine(detail, rate ? rate + ", " + rates : rates);
     }
-    return Calc.answer(head, lines.join("\n"));
+    return Calc.answer(head, detail);
+  }
+
+  function withLine(text, line) {
+    return text ? text + "\n" + line : line;
   }
 
   Calc.Env = Env;
