@@ -705,7 +705,7 @@
   }
 
   Calc.when = {
-    isOwnWord: isOwnWord,
+    isOwnWord: isOwnWord, MONTH_WORDS: MONTH_WORDS, WEEKDAY_WORDS: WEEKDAY_WORDS,
     Fail: Fail, Parser: Parser, normalize: normalize, tokenize: tokenize, read: read,
     UNIT_WORDS: UNIT_WORDS, nextOf: nextOf, lastOf: lastOf, resolve: resolve, shift: shift,
     difference: difference, isWhen: isWhen, day: day, nowValue: nowValue, clockDesc: clockDesc,

@@ -373,12 +373,16 @@
   var FORMS = [unixForm, nowInForm, spanForm, countForm, weekdayForm, mainForm];
 
   // Every question these readings answer holds a time of day, a date, a
-  // timestamp or one of these words; other lines are left alone at once.
+  // timestamp or one of these words, a month or a weekday; other lines are
+  // left alone at once.
   var KEY_WORDS = Object.create(null);
   ("today tomorrow yesterday now noon midday midnight am pm time date datetime unix timestamp epoch ago until " +
     "till til since weekday day days week weeks fortnight fortnights month months year years hour hours minute " +
     "minutes second seconds christmas xmas halloween valentines valentine nye new").split(" ").forEach(function (w) {
     KEY_WORDS[w] = true;
+  });
+  [W.MONTH_WORDS, W.WEEKDAY_WORDS].forEach(function (table) {
+    for (var w in table) KEY_WORDS[w] = true;
   });
 
   function worthReading(tokens) {
@@ -386,13 +390,13 @@
       var t = tokens[i];
       if (t.t === "clock" || t.t === "iso") return true;
       if (t.t === "num" && Math.abs(t.v) >= 1e8) return true;   // a timestamp
-      if (t.t === "word" && (KEY_WORDS[t.v] === true || W.isOwnWord(t.v))) return true;
+      if (t.t === "word" && isReadWord(t.v)) return true;
     }
     return false;
   }
 
   function isReadWord(w) {
-    return KEY_WORDS[w] === true || W.isOwnWord(w);
+    return KEY_WORDS[w] === true;
   }
 
   // Whether a question may hold what worthReading looks for, decided in one

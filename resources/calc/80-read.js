@@ -177,11 +177,12 @@
     for (var i = 0, n = text.length; i < n;) {
       if (!isNameChar(text.charCodeAt(i))) { i++; continue; }
       var at = i;
-      while (i < n && isNameChar(text.charCodeAt(i))) i++;
+      var upper = false;
+      for (var c = text.charCodeAt(i); i < n && isNameChar(c); c = text.charCodeAt(++i)) if (c <= 90) upper = true;
       // A word glued to a digit is a unit or a multiplier ("5k"), not a name.
       if (isDigitAt(text, at - 1) || isDigitAt(text, i)) continue;
       var word = text.slice(at, i);
-      var lo = word.toLowerCase();
+      var lo = upper ? word.toLowerCase() : word;
       var value = null;
       if (names && isName(lo)) {
         if (!seen) seen = Object.create(null);   // the names being put in
