@@ -37,6 +37,27 @@ QString toQString(JSStringRef ref)
                    static_cast<qsizetype>(JSStringGetLength(ref)));
 }
 
+struct EnteredWork {
+    const std::function<void()>* work;
+    bool ran = false;
+    std::exception_ptr error;
+};
+
+// A native function's body runs with the context entered and locked, so
+// every call it makes into the context is a nested one.
+JSValueRef runEntered(JSContextRef context, JSObjectRef function, JSObjectRef, size_t, const JSValueRef*, JSValueRef*)
+{
+    auto* entry = static_cast<EnteredWork*>(JSObjectGetPrivate(function));
+    entry->ran = true;
+    try {
+        (*entry->work)();
+    } catch (...) {
+        // Nothing may unwind through the script engine.
+        entry->error = std::current_exception();
+    }
+    return JSValueMakeUndefined(context);
+}
+
 } // namespace
 
 struct ScriptContext::Impl {
@@ -246,31 +267,6 @@ std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
     reply.echo = d->field(object, d->keys.echo);
     return reply;
 }
-
-namespace {
-
-struct EnteredWork {
-    const std::function<void()>* work;
-    bool ran = false;
-    std::exception_ptr error;
-};
-
-// A native function's body runs with the context entered and locked, so
-// every call it makes into the context is a nested one.
-JSValueRef runEntered(JSContextRef context, JSObjectRef function, JSObjectRef, size_t, const JSValueRef*, JSValueRef*)
-{
-    auto* entry = static_cast<EnteredWork*>(JSObjectGetPrivate(function));
-    entry->ran = true;
-    try {
-        (*entry->work)();
-    } catch (...) {
-        // Nothing may unwind through the script engine.
-        entry->error = std::current_exception();
-    }
-    return JSValueMakeUndefined(context);
-}
-
-} // namespace
 
 void ScriptContext::entered(const std::function<void()>& work)
 {
