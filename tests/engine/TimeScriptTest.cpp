@@ -115,6 +115,8 @@ TEST_F(TimeScript, ConvertsTimesBetweenZones)
         {"3pm in tokyo", "00:00 (+1 day)", "Fri 18 Dec 00:00 Tokyo"},
         {"3pm tokyo", "06:00"},
         {"3pm + 2 hours in tokyo", "02:00 (+1 day)"},
+        {"9 a.m. in tokyo", "18:00"},
+        {"3 p. m. london in tokyo", "00:00 (+1 day)"},
         // Daylight saving follows the date.
         {"3pm tokyo on 1 jul in london", "07:00", "(BST, UTC+1)"},
         {"9:30 am PST on 1 jul in utc", "16:30", "PDT"},
@@ -253,10 +255,13 @@ TEST_F(TimeScript, NamesHoldDates)
 {
     script->forgetNames();
     ASSERT_TRUE(script->defineName(QStringLiteral("deadline"), QStringLiteral("25 dec 2026")));
+    ASSERT_TRUE(script->defineName(QStringLiteral("meeting"), QStringLiteral("3pm")));
     expectAnswers(*script, {
         {"deadline - today", "8 days"},
         {"days until deadline", "8 days"},
         {"deadline + 1 week", "Fri 1 Jan 2027"},
+        // Only the name's value says this is about time.
+        {"meeting in tokyo", "00:00 (+1 day)"},
     });
 }
 
