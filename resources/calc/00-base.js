@@ -186,4 +186,11 @@ var Calc = {
 
   var hasOwn = Object.prototype.hasOwnProperty;
   Calc.hasOwn = function (object, key) { return object != null && hasOwn.call(object, key); };
+  // A lookup table keyed by the user's words: without a prototype, so that
+  // "toString" or "constructor" is never found in it by accident.
+  Calc.table = function (entries) {
+    var table = Object.create(null);
+    for (var k in entries) if (hasOwn.call(entries, k)) table[k] = entries[k];
+    return table;
+  };
 })(Calc);

@@ -78,11 +78,11 @@
     return b;
   }
 
-  var PREFIXES = {
+  var PREFIXES = Calc.table({
     P: [1e15, "peta"], T: [1e12, "tera"], G: [1e9, "giga"], M: [1e6, "mega"], k: [1e3, "kilo"],
     h: [1e2, "hecto"], d: [1e-1, "deci"], c: [1e-2, "centi"], m: [1e-3, "milli"],
     "µ": [1e-6, "micro"], n: [1e-9, "nano"]
-  };
+  });
 
   // Prefixed forms of a base: symbols in their exact case (and lowercase
   // unless told otherwise), and the prefix glued to every full name.

@@ -13,18 +13,18 @@
   "use strict";
 
   // The thirteen signs the engine knows, and a few more.
-  var SIGNS = {
+  var SIGNS = Calc.table({
     "$": "USD", "€": "EUR", "£": "GBP", "¥": "JPY", "₹": "INR", "₩": "KRW", "₽": "RUB", "₪": "ILS",
     "₫": "VND", "₦": "NGN", "฿": "THB", "₴": "UAH", "₱": "PHP", "₺": "TRY", "₿": "BTC", "₸": "KZT",
     "₾": "GEL", "₼": "AZN", "₡": "CRC", "₲": "PYG", "₵": "GHS", "₭": "LAK"
-  };
+  });
   // Letters written just before "$" or "¥": "US$5", "CN¥20".
-  var SIGN_PREFIXES = {
+  var SIGN_PREFIXES = Calc.table({
     "US$": "USD", "C$": "CAD", "CA$": "CAD", "A$": "AUD", "AU$": "AUD", "NZ$": "NZD", "HK$": "HKD",
     "S$": "SGD", "SG$": "SGD", "R$": "BRL", "MX$": "MXN", "NT$": "TWD", "CN¥": "CNY", "JP¥": "JPY"
-  };
+  });
   // Signs written as letters, read in this letter case only.
-  var SIGN_WORDS = { "zł": "PLN", "Kč": "CZK", "Rs": "INR", "Rp": "IDR", "RM": "MYR" };
+  var SIGN_WORDS = Calc.table({ "zł": "PLN", "Kč": "CZK", "Rs": "INR", "Rp": "IDR", "RM": "MYR" });
 
   // The crypto-currencies the engine fetches; their lowercase codes read too.
   // Codes that are everyday words, read as money only in capitals.
@@ -36,7 +36,7 @@
   // Everyday names. "pound" alone is the weight; money is "pounds sterling"
   // or "£". "franc" is the Swiss franc, "krone" the Norwegian one, "peso"
   // the Mexican one, "¥" the yen.
-  var NAMES = {
+  var NAMES = Calc.table({
     USD: "dollar dollars buck bucks|us dollar|us dollars|american dollar|american dollars",
     EUR: "euro euros",
     GBP: "sterling quid|pound sterling|pounds sterling|british pound|british pounds|uk pound|uk pounds",
@@ -86,7 +86,7 @@
     LINK: "chainlink",
     SHIB: "|shiba inu",
     BCH: "|bitcoin cash"
-  };
+  });
 
   var names = Object.create(null);       // lowercase name -> code
   var phrases = Object.create(null);     // first word -> longest name in words

@@ -27,40 +27,40 @@
   var CONVERT = { "in": true, "to": true, "into": true, "as": true };
 
   // Multipliers glued to a number ("5k", "1.5M", "2bn").
-  var GLUED = { k: 1e3, K: 1e3, M: 1e6, mn: 1e6, MM: 1e6, b: 1e9, B: 1e9, bn: 1e9, Bn: 1e9, BN: 1e9 };
+  var GLUED = Calc.table({ k: 1e3, K: 1e3, M: 1e6, mn: 1e6, MM: 1e6, b: 1e9, B: 1e9, bn: 1e9, Bn: 1e9, BN: 1e9 });
   // Multiplier words after a number ("3 million", "5 thousand", "3 dozen").
-  var MULTIPLIERS = {
+  var MULTIPLIERS = Calc.table({
     hundred: 100, thousand: 1e3, million: 1e6, billion: 1e9, trillion: 1e12, dozen: 12,
     lakh: 1e5, lakhs: 1e5, crore: 1e7, crores: 1e7, k: 1e3, mn: 1e6, bn: 1e9, thousands: 1e3,
     millions: 1e6, billions: 1e9, dozens: 12, hundreds: 100
-  };
-  var NUMBER_WORDS = {
+  });
+  var NUMBER_WORDS = Calc.table({
     zero: 0, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10,
     eleven: 11, twelve: 12, twenty: 20, thirty: 30, forty: 40, fifty: 50, hundred: 100, dozen: 12
-  };
+  });
   var COUNTS = { a: 1, an: 1, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10 };
-  var FRACTIONS = {
+  var FRACTIONS = Calc.table({
     half: 2, halves: 2, third: 3, thirds: 3, quarter: 4, quarters: 4, fourth: 4, fourths: 4, fifth: 5, fifths: 5,
     sixth: 6, sixths: 6, seventh: 7, sevenths: 7, eighth: 8, eighths: 8, ninth: 9, ninths: 9, tenth: 10, tenths: 10
-  };
-  var TIMES_WORDS = { twice: 2, double: 2, triple: 3, treble: 3, thrice: 3, quadruple: 4 };
-  var CONSTANTS = { pi: Math.PI, "π": Math.PI, e: Math.E, tau: 2 * Math.PI, "τ": 2 * Math.PI };
-  var ANS = { ans: true, answer: true, prev: true };
-  var FUNCTIONS = {
+  });
+  var TIMES_WORDS = Calc.table({ twice: 2, double: 2, triple: 3, treble: 3, thrice: 3, quadruple: 4 });
+  var CONSTANTS = Calc.table({ pi: Math.PI, "π": Math.PI, e: Math.E, tau: 2 * Math.PI, "τ": 2 * Math.PI });
+  var ANS = Calc.table({ ans: true, answer: true, prev: true });
+  var FUNCTIONS = Calc.table({
     sqrt: 1, cbrt: 1, abs: 1, round: 1, floor: 1, ceil: 1, trunc: 1, log: 1, ln: 1, exp: 1, sin: 1, cos: 1, tan: 1,
     asin: 1, acos: 1, atan: 1, min: 1, max: 1, log2: 1, log10: 1, factorial: 1
-  };
+  });
   // "50 increased by 10%", "80 reduced by 25%"
   var CHANGE_WORDS = { increased: "+", raised: "+", decreased: "-", reduced: "-", lowered: "-", discounted: "-" };
   var DECIMAL_WORDS = { decimal: true, decimals: true, places: true, dp: true, digits: true, digit: true };
   // Words that end a unit or a label: they belong to the reading itself.
-  var KEYWORDS = {
+  var KEYWORDS = Calc.table({
     "in": 1, to: 1, into: 1, as: 1, of: 1, off: 1, on: 1, per: 1, plus: 1, minus: 1, times: 1, x: 1, mod: 1,
     modulo: 1, over: 1, and: 1, divided: 1, multiplied: 1, by: 1, squared: 1, cubed: 1, percent: 1, pct: 1,
     less: 1, what: 1, is: 1, the: 1, a: 1, an: 1, power: 1, raised: 1, root: 1, square: 1, cube: 1, sq: 1,
     cubic: 1, cu: 1, half: 1, twice: 1, double: 1, triple: 1, treble: 1, thrice: 1, quadruple: 1, nearest: 1,
     cent: 1, negative: 1, how: 1, much: 1, many: 1, are: 1, does: 1, calculate: 1, convert: 1, compute: 1
-  };
+  });
 
   // ---- values
 

@@ -297,7 +297,7 @@
   ];
 
   // Intl's older names for zones that the database has renamed.
-  var RENAMED = {
+  var RENAMED = Calc.table({
     "Africa/Asmera": "Africa/Asmara", "America/Buenos_Aires": "America/Argentina/Buenos_Aires",
     "America/Catamarca": "America/Argentina/Catamarca", "America/Cordoba": "America/Argentina/Cordoba",
     "America/Jujuy": "America/Argentina/Jujuy", "America/Mendoza": "America/Argentina/Mendoza",
@@ -307,7 +307,7 @@
     "Asia/Rangoon": "Asia/Yangon", "Asia/Saigon": "Asia/Ho_Chi_Minh", "Atlantic/Faeroe": "Atlantic/Faroe",
     "Europe/Kiev": "Europe/Kyiv", "Pacific/Enderbury": "Pacific/Kanton", "Pacific/Ponape": "Pacific/Pohnpei",
     "Pacific/Truk": "Pacific/Chuuk",
-  };
+  });
 
   // Zone cities that are everyday words, or a holiday, on their own.
   var NOT_ALONE = { center: true, christmas: true, easter: true, wake: true };

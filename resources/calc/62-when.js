@@ -20,15 +20,15 @@
   // A question that reads as a date or time but cannot be answered.
   function Fail(message) { this.message = message; }
 
-  var MONTH_WORDS = {
+  var MONTH_WORDS = Calc.table({
     jan: 1, january: 1, feb: 2, february: 2, mar: 3, march: 3, apr: 4, april: 4, may: 5, jun: 6, june: 6,
     jul: 7, july: 7, aug: 8, august: 8, sep: 9, sept: 9, september: 9, oct: 10, october: 10,
     nov: 11, november: 11, dec: 12, december: 12,
-  };
-  var WEEKDAY_WORDS = {
+  });
+  var WEEKDAY_WORDS = Calc.table({
     mon: 0, monday: 0, tue: 1, tues: 1, tuesday: 1, wed: 2, weds: 2, wednesday: 2, thu: 3, thur: 3, thurs: 3,
     thursday: 3, fri: 4, friday: 4, sat: 5, saturday: 5, sun: 6, sunday: 6,
-  };
+  });
   // Lengths of time: exact milliseconds, or calendar days and months.
   var UNIT_WORDS = Object.create(null);
   function units(words, value, name) {
@@ -45,7 +45,7 @@
 
   // Named days: month, day; `coming` ones mean the next one when no year
   // is given (the new year is always ahead).
-  var NAMED_DAYS = {
+  var NAMED_DAYS = Calc.table({
     "christmas": [12, 25], "christmas day": [12, 25], "xmas": [12, 25], "xmas day": [12, 25],
     "christmas eve": [12, 24], "xmas eve": [12, 24],
     "new year": [1, 1, true], "new years": [1, 1, true], "new years day": [1, 1, true], "new year day": [1, 1, true],
@@ -53,7 +53,7 @@
     "halloween": [10, 31],
     "valentines": [2, 14], "valentines day": [2, 14], "valentine day": [2, 14], "saint valentines day": [2, 14],
     "st valentines day": [2, 14],
-  };
+  });
 
   // ---- words of a question
   function normalize(text) {
@@ -162,7 +162,7 @@
   P.atEnd = function () { return this.i >= this.toks.length; };
   P.isWord = function (w, k) {
     var t = this.peek(k);
-    return !!t && t.t === "word" && (typeof w === "string" ? t.v === w : w.hasOwnProperty(t.v));
+    return !!t && t.t === "word" && (typeof w === "string" ? t.v === w : Calc.hasOwn(w, t.v));
   };
   P.word = function (w) {
     if (this.isWord(w)) { this.i++; return true; }
@@ -483,7 +483,7 @@
       }
       for (var len = words.length; len > 0; len--) {
         var name = words.slice(0, len).join(" ");
-        if (!NAMED_DAYS.hasOwnProperty(name)) continue;
+        if (!Calc.hasOwn(NAMED_DAYS, name)) continue;
         var md = NAMED_DAYS[name];
         this.i += len;
         var y = this.year();
@@ -701,7 +701,7 @@
   }
 
   function isOwnWord(w) {
-    return MONTH_WORDS.hasOwnProperty(w) || WEEKDAY_WORDS.hasOwnProperty(w);
+    return Calc.hasOwn(MONTH_WORDS, w) || Calc.hasOwn(WEEKDAY_WORDS, w);
   }
 
   Calc.when = {

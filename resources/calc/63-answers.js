@@ -19,13 +19,13 @@
   var UNTIL = { until: 1, till: 1, til: 1 };
 
   // Units a difference can be shown in; months and years have no fixed length.
-  var DIFF_UNITS = {
+  var DIFF_UNITS = Calc.table({
     second: { ms: 1000, one: "s", many: "s", shared: "s" },
     minute: { ms: MINUTE, one: "min", many: "min", shared: "min" },
     hour: { ms: HOUR, one: "h", many: "h", shared: "h" },
     day: { ms: DAY, one: "day", many: "days", shared: "day" },
     week: { ms: 7 * DAY, one: "week", many: "weeks", shared: "week" },
-  };
+  });
 
   // ---- the names of the sheet, when no shared context puts them in
   function nameReader() {
@@ -493,7 +493,7 @@
 
   // Words read here, which therefore can't name values: a name "today"
   // would change what "today + 3 days" means.
-  var OWN_WORDS = {};
+  var OWN_WORDS = Object.create(null);
   ("today tomorrow yesterday now time noon midday midnight am pm christmas xmas halloween valentines nye " +
     "unix timestamp epoch ago until till since weekday").split(" ").forEach(function (w) { OWN_WORDS[w] = true; });
   if (Array.isArray(Calc.wordCheckers)) {

@@ -453,7 +453,9 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "15% of", "15 % off", "20% tips on", "10% vat on", "100 +", "$1,000 -", "100 usd *",
                           "in eur", "to lb", "as %", "into cm", "+ 5", "* 2", "/ 4", "^2", "- 5", "+5",
                           "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K", "Lisbon - 3 days", "1,200 usd rent",
-                          "5 min walk", "1st place", "Room 101", "2 cups flour"}) {
+                          "5 min walk", "1st place", "Room 101", "2 cups flour",
+                          // Words that every script object inherits are words like any other.
+                          "toString 3", "hasOwnProperty 2", "constructor 5", "3 toString"}) {
         SCOPED_TRACE(q);
         EXPECT_EQ(shared().line(QString::fromUtf8(q)).kind, Kind::Text);
     }
