@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The calculation script on its own: loading it, one question of each
 // common kind, long sums, money, and sheets with many names.
+#include "BenchSupport.h"
 #include "engine/CalcEngine.h"
 #include "engine/Resources.h"
 #include "engine/ScriptContext.h"
@@ -87,11 +88,7 @@ BENCHMARK(longSum)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond
 void manyNames(benchmark::State& state)
 {
     QTemporaryDir data;
-    EngineOptions options;
-    options.dataFolder = data.path();
-    options.ratesURL = QString();
-    options.coinbaseURL = QString();
-    CalcEngine engine(false, options);
+    CalcEngine engine(false, BenchSupport::offline(data));
     QStringList lines;
     for (int i = 0; i < state.range(0); ++i) {
         QString name;

@@ -3,6 +3,7 @@
 // calculation engine: the work the main thread does for one change (taking
 // the text, and applying the answers with the total around the caret) and
 // the whole wait until the answers are applied.
+#include "BenchSupport.h"
 #include "model/Defaults.h"
 #include "model/Preferences.h"
 #include "model/Sheet.h"
@@ -21,33 +22,7 @@
 
 namespace {
 
-QStringList realisticSheet(int count)
-{
-    const QStringList block = {
-        QStringLiteral("# groceries"),
-        QStringLiteral("rent := 2,400"),
-        QStringLiteral("rent / 3"),
-        QStringLiteral("Lunch: 12 × 3"),
-        QStringLiteral("20 kg in lb"),
-        QStringLiteral("in kg"),
-        QStringLiteral("1,250 + 300"),
-        QStringLiteral("buy milk and eggs"),
-        QStringLiteral("@3 * 2"),
-        QStringLiteral("31% tip on 197.50"),
-        QStringLiteral("$1,200"),
-        QStringLiteral("(1 + 2) * 3 ^ 2"),
-        QStringLiteral("sum"),
-        QStringLiteral(""),
-    };
-    QStringList lines;
-    for (int i = 0; i < count; ++i) {
-        QString line = block[i % block.size()];
-        if (line.startsWith(u'@'))
-            line = u'@' + QString::number(i - 6 + 1) + line.mid(2);
-        lines.append(line);
-    }
-    return lines;
-}
+using BenchSupport::realisticSheet;
 
 // The real engine, with the time the main thread spends applying each
 // delivery measured.

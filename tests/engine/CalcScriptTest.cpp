@@ -5,6 +5,7 @@
 #include "engine/CalcEngine.h"
 #include "engine/Resources.h"
 #include "engine/ScriptContext.h"
+#include "support/EngineSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -47,11 +48,7 @@ struct Sheet {
             TestSupport::writeFile(QDir(data.path()).filePath(QStringLiteral("rates.json")),
                                    QJsonDocument(file).toJson(QJsonDocument::Compact));
         }
-        EngineOptions options;
-        options.dataFolder = data.path();
-        options.ratesURL = QString();
-        options.coinbaseURL = QString();
-        engine = std::make_unique<CalcEngine>(false, options);
+        engine = std::make_unique<CalcEngine>(false, TestSupport::offlineEngine(data.path()));
     }
 
     LineResult line(const QString& question, Sign sign = Sign::Define)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CalcEngine.h"
+#include "support/EngineSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -29,12 +30,7 @@ struct Recorder {
     {
         QFile::copy(TestSupport::fixture(QStringLiteral("recorder.js")),
                     QDir(resources.path()).filePath(QStringLiteral("calc.js")));
-        EngineOptions options;
-        options.resourceFolder = resources.path();
-        options.dataFolder = data.path();
-        options.ratesURL = QString();
-        options.coinbaseURL = QString();
-        engine = std::make_unique<CalcEngine>(false, options);
+        engine = std::make_unique<CalcEngine>(false, TestSupport::offlineEngine(data.path(), resources.path()));
     }
 
     SheetEvaluation run(const QStringList& lines, Sign sign = Sign::Define, bool autoSubtotals = false)
@@ -282,11 +278,7 @@ TEST(Pipeline, EveryLineGetsOneResultWhateverItHolds)
 {
     // Random sheets through the real script: one result per line, no hang.
     QTemporaryDir data;
-    EngineOptions options;
-    options.dataFolder = data.path();
-    options.ratesURL = QString();
-    options.coinbaseURL = QString();
-    CalcEngine engine(false, options);
+    CalcEngine engine(false, TestSupport::offlineEngine(data.path()));
     ASSERT_FALSE(engine.loadError());
 
     const QStringList pieces = {
@@ -324,9 +316,7 @@ TEST(Pipeline, QueuedRunsThatWereSupersededAreSkipped)
     QStringList delivered;
     // Completions arrive on "the main queue": here, straight on the engine's thread.
     r.engine.reset();
-    EngineOptions options;
-    options.resourceFolder = r.resources.path();
-    options.dataFolder = r.data.path();
+    EngineOptions options = TestSupport::offlineEngine(r.data.path(), r.resources.path());
     options.mainQueue = [&](std::function<void()> job) { job(); };
     CalcEngine engine(false, options);
     const auto deliver = [&](const QString& name) {

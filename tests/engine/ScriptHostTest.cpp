@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CalcEngine.h"
 #include "engine/ScriptContext.h"
+#include "support/EngineSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -53,11 +54,7 @@ struct Host {
     {
         if (!script.isEmpty())
             QFile::copy(script, QDir(resources.path()).filePath(QStringLiteral("calc.js")));
-        EngineOptions options;
-        options.resourceFolder = resources.path();
-        options.dataFolder = data.path();
-        options.ratesURL = QString();
-        options.coinbaseURL = QString();
+        EngineOptions options = TestSupport::offlineEngine(data.path(), resources.path());
         options.log = [this](const QString& line) { log.append(line); };
         engine = std::make_unique<CalcEngine>(false, options);
     }
@@ -78,11 +75,7 @@ LineResult error(const QString& detail)
 TEST(ScriptHost, StagedScriptLoadsAndAnswersArithmetic)
 {
     QTemporaryDir data;
-    EngineOptions options;
-    options.dataFolder = data.path();
-    options.ratesURL = QString();
-    options.coinbaseURL = QString();
-    CalcEngine engine(false, options);
+    CalcEngine engine(false, TestSupport::offlineEngine(data.path()));
     ASSERT_FALSE(engine.loadError()) << engine.loadError()->toStdString();
 
     const struct {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/CalcCommand.h"
+#include "support/EngineSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -46,12 +47,7 @@ CommandRun runCommand(const QStringList& args, const std::optional<QByteArray>& 
         [&] { return input.value_or(QByteArray()); },
         [&] { return !input.has_value(); },
     };
-    EngineOptions options;
-    options.dataFolder = data.path();
-    options.resourceFolder = resources.path();
-    options.ratesURL = QString();
-    options.coinbaseURL = QString();
-    run.status = CalcCommand::run(args, io, options);
+    run.status = CalcCommand::run(args, io, TestSupport::offlineEngine(data.path(), resources.path()));
     return run;
 }
 
@@ -136,10 +132,7 @@ TEST(CalcCommand, LoadErrorStopsBeforeAnswering)
     CalcCommand::Streams io{[&](const QByteArray& b) { out += b; return true; },
                             [&](const QByteArray& b) { err += b; return true; },
                             [] { return QByteArray(); }, [] { return false; }};
-    EngineOptions options;
-    options.dataFolder = data.path();
-    options.resourceFolder = resources.path();
-    EXPECT_EQ(CalcCommand::run({QStringLiteral("1")}, io, options), 1);
+    EXPECT_EQ(CalcCommand::run({QStringLiteral("1")}, io, TestSupport::offlineEngine(data.path(), resources.path())), 1);
     EXPECT_EQ(err, QByteArray("calc.js did not load\n"));
     EXPECT_TRUE(out.isEmpty());
 }
