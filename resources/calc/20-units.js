@@ -41,11 +41,13 @@
     }
     var lo = name.toLowerCase();
     if (!(lo in lower)) lower[lo] = unit;
-    var ws = lo.split(" ");
-    if (ws.length > 1) {
-      if (!(ws[0] in phrases) || phrases[ws[0]] < ws.length) phrases[ws[0]] = ws.length;
+    // Most names are one word, with nothing to split.
+    if (lo.indexOf(" ") < 0) {
+      words[lo] = true;
+      return;
     }
-    if (ws.length === 1) words[lo] = true;
+    var ws = lo.split(" ");
+    if (!(ws[0] in phrases) || phrases[ws[0]] < ws.length) phrases[ws[0]] = ws.length;
   }
 
   // Names starting with "=" are read in exactly that letter case only.
