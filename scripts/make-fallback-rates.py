@@ -37,6 +37,13 @@ def main(rates_path, countries_path, out_path):
     def dump(value):
         return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
 
+    # The two big tables are JSON text read by JSON.parse: the script engine
+    # reads JSON several times faster than the same object written as code,
+    # and every start reads them.
+    def parsed(value):
+        text = dump(value).replace("\\", "\\\\").replace("'", "\\'")
+        return "JSON.parse('" + text + "')"
+
     lines = [
         "// SPDX-License-Identifier: MIT",
         "// Built-in currency rates: used until the engine hands over its rates,",
@@ -47,8 +54,8 @@ def main(rates_path, countries_path, out_path):
         "// 1 USD, public domain) and its country-to-currency table.",
         "Calc.fallbackRates = {",
         "  date: " + dump(snapshot["date"]) + ",",
-        "  rates: " + dump(rates) + ",",
-        "  names: " + dump(names) + ",",
+        "  rates: " + parsed(rates) + ",",
+        "  names: " + parsed(names) + ",",
         "  // Crypto-currencies and metals: shown with up to 8 decimals.",
         "  fine: " + dump(fine) + ",",
         "  // National currencies in use, whose names win over retired ones.",
