@@ -111,7 +111,9 @@ void CalcEngine::load(const QString& resourceFolder)
         m_loadError = ScriptContext::missingMessage();
         return;
     }
-    auto loaded = ScriptContext::load(*location, m_options.log);
+    auto loaded = ScriptContext::load(*location, m_options.log,
+                                      m_options.briefProcess ? ScriptContext::Heap::Brief
+                                                             : ScriptContext::Heap::Lasting);
     m_context = std::move(loaded.context);
     if (!m_context)
         m_loadError = loaded.error;

@@ -33,6 +33,9 @@ struct EngineOptions {
     std::optional<QString> coinbaseURL;   // absent for the build setting
     MainQueue mainQueue;
     std::function<void(const QString&)> log;   // script exceptions; syslog by default
+    // The process's only engine, in a process that ends with its answers:
+    // the script collects garbage less often.
+    bool briefProcess = false;
 };
 
 // Answers the lines of a sheet through the calculation script, which lives

@@ -8,8 +8,13 @@
 #include <QUrl>
 
 #include <exception>
+#include <mutex>
 
 #include <JavaScriptCore/JavaScript.h>
+#if __has_include(<jsc/jsc.h>)
+#include <jsc/jsc.h>
+#define RECKONETTE_HAS_JSC_OPTIONS 1
+#endif
 
 namespace {
 
@@ -56,6 +61,29 @@ JSValueRef runEntered(JSContextRef context, JSObjectRef function, JSObjectRef, s
         entry->error = std::current_exception();
     }
     return JSValueMakeUndefined(context);
+}
+
+// Bytes a brief process's script engine allocates before its first garbage
+// collection: room for loading the calculation script and a few questions.
+// The engine's default, one megabyte, made every terminal answer wait for a
+// collection and its helper threads; a lasting process keeps the default,
+// as a sheet's engine would otherwise hold megabytes more for its lifetime.
+constexpr unsigned briefCollectionBytes = 4 * 1024 * 1024;
+
+// The engine's options only take effect before the process's first context
+// exists, and only the library's own API can set them; elsewhere the
+// defaults stand.
+void configureScriptEngine(ScriptContext::Heap heap)
+{
+    static std::once_flag once;
+    std::call_once(once, [heap] {
+#ifdef RECKONETTE_HAS_JSC_OPTIONS
+        if (heap == ScriptContext::Heap::Brief)
+            jsc_options_set_uint("smallHeapSize", briefCollectionBytes);
+#else
+        (void)heap;
+#endif
+    });
 }
 
 } // namespace
@@ -203,7 +231,7 @@ QString ScriptContext::notLoadedMessage()
     return QStringLiteral("calc.js did not load");
 }
 
-ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log)
+ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Heap heap)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -218,6 +246,7 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log)
 
     auto impl = std::make_unique<Impl>();
     impl->log = std::move(log);
+    configureScriptEngine(heap);
     impl->context = JSGlobalContextCreate(nullptr);
     JSGlobalContextRef ctx = impl->context;
     JSObjectRef global = JSContextGetGlobalObject(ctx);

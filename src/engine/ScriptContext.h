@@ -28,9 +28,14 @@ public:
         QString error;                            // why, when it did not
     };
 
+    // How the script engine's heap suits the process. Brief: the process
+    // ends soon after, so garbage is collected only once more has piled up.
+    // The first context of a process decides for all.
+    enum class Heap { Lasting, Brief };
+
     // Reads the script at `path` and runs it. `log` receives one line per
     // script exception, here and in every later call.
-    static Loaded load(const QString& path, LogSink log);
+    static Loaded load(const QString& path, LogSink log, Heap heap = Heap::Lasting);
 
     ~ScriptContext();
     ScriptContext(const ScriptContext&) = delete;

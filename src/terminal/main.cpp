@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -12,7 +13,10 @@ int main(int argc, char** argv)
         QStringList args;
         for (int i = 2; i < argc; ++i)
             args.append(QString::fromLocal8Bit(argv[i]));
-        return CalcCommand::run(args, CalcCommand::standardStreams());
+        // The process ends with its answers, and its only engine with it.
+        EngineOptions options;
+        options.briefProcess = true;
+        return CalcCommand::run(args, CalcCommand::standardStreams(), std::move(options));
     }
     std::fputs("reckonette: the window is not available in this build; "
                "ask from the terminal with: reckonette --calc \"20 kg in lb\"\n",
