@@ -739,7 +739,9 @@
     this.i++;
     var x = val(t.v, null, shown + format(t.v));
     var g = this.peek();
-    if (g && g.t === "w" && !g.sp && g.s in GLUED) { x.v *= GLUED[g.s]; x.s += g.s; this.i++; }
+    // After a currency sign a glued "m" is a million, never a metre: "$1.2m".
+    var glued = g && g.t === "w" && !g.sp ? (g.s === "m" ? 1e6 : GLUED[g.s]) : undefined;
+    if (glued !== undefined) { x.v *= glued; x.s += g.s; this.i++; }
     for (;;) {
       g = this.peek();
       if (!g || g.t !== "w") break;

@@ -384,6 +384,9 @@ TEST(CalcScript, ReadsAmountsOfMoney)
         {"5 € * 1", "5.00 EUR"},
         {"€5k * 1", "5,000.00 EUR"},
         {"$1.2M", "1,200,000.00 USD"},
+        // After a currency sign a glued "m" is a million, not a metre.
+        {"$1.2m in gbp", "960,000.00 GBP"},
+        {"€5m / 2", "2,500,000.00 EUR"},
         {"US$5", "5.00 USD"},
         {"C$10", "10.00 CAD"},
         {"EUR 500", "500.00 EUR"},
