@@ -316,6 +316,12 @@
       return diffAnswer(d, unit, since ? "from " + at.desc + " to now" : "from now to " + at.desc, env);
     }
     d = since ? W.difference(now, v, env, v.k === "clock") : W.difference(v, now, env, v.k === "clock");
+    if (v.k === "clock" && v.day === null && d.ms < 0) {
+      // A time of day without a date is its next one ("until midnight"),
+      // or its last one ("since 9pm").
+      var other = Object.assign({}, v, { carry: (v.carry || 0) + (since ? -1 : 1) });
+      d = since ? W.difference(now, other, env) : W.difference(other, now, env);
+    }
     if (v.k === "clock") d.clocks = true;
     return diffAnswer(d, unit, since ? "from " + v.desc + " to now" : "from now to " + v.desc, env);
   }

@@ -193,6 +193,11 @@ TEST_F(TimeScript, CountsWithDates)
         {"from 9am to 5pm", "8 h"},
         {"from 10pm to 6am", "8 h"},
         {"from 9:00 to 17:20", "8.3333 h", "(8 h 20 min)"},
+        // A time of day already past today counts to its next one, and
+        // one still to come today from its last one.
+        {"hours until midnight", "19.6744 h", "(19 h 40 min 28 s)"},
+        {"how long until 3am tokyo", "13.6744 h"},
+        {"hours since 9pm", "7.3256 h"},
         {"1700000000 as date", "Tue 14 Nov 2023 22:13:20"},
         {"1700000000000 as date", "Tue 14 Nov 2023 22:13:20"},
         {"1700000000 in tokyo", "Wed 15 Nov 2023 07:13:20"},
