@@ -189,6 +189,9 @@
     }
     table.USD = { r: 1, date: (table.USD && table.USD.date) || fbDate, src: (table.USD && table.USD.src) || "fallback" };
 
+    // The crypto-currencies the engine fetches read even before their rates
+    // arrive, so that converting them says which rate is missing.
+    MAIN_CRYPTO.forEach(function (c) { lowerCodes[c.toLowerCase()] = c; });
     for (var code in table) {
       if (ENGLISH[code]) continue;
       // Lowercase codes: three-letter national currencies and the main
@@ -230,7 +233,7 @@
   function codeOf(word) {
     ensure();
     if (word in SIGN_WORDS) return SIGN_WORDS[word];
-    if (word in table && /^[A-Z0-9]+$/.test(word)) return word;
+    if ((word in table || word.toLowerCase() in lowerCodes) && /^[A-Z0-9]+$/.test(word)) return word;
     var lo = word.toLowerCase();
     if (lo in lowerCodes) return lowerCodes[lo];
     if (lo in names) return names[lo];

@@ -475,6 +475,10 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"20 kg in m", "Can't convert kg to m"},
         {"3 hours in kg", "Can't convert h to kg"},
         {"100 eur in lb", "Can't convert EUR to lb"},
+        // A fetched crypto-currency that neither these rates nor the
+        // built-in ones price.
+        {"1 matic in usd", "No rate for MATIC"},
+        {"$5 in MATIC", "No rate for MATIC"},
         {"25 °C + 3 kg", "Can't add °C and kg"},
         {"20 kg in zorks", "Unknown unit “zorks”"},
         {"10 apples + 3", "Unknown unit “apples”"},
