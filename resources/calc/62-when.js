@@ -201,9 +201,11 @@
           zone = T.fixedZone(this.peek(-2).v === "-" ? -seconds : seconds);
         }
       }
-      if (!zone) {
+      // "the" before a country is optional: "the uk", "the philippines".
+      var skip = t.v === "the" ? 1 : 0;
+      for (var from = 0; from <= skip && !zone; from++) {
         var words = [];
-        for (var k = 0; k < Calc.places.longest(); k++) {
+        for (var k = from; k < from + Calc.places.longest(); k++) {
           var w = this.peek(k);
           if (!w || w.t !== "word") break;
           words.push(w.v);
@@ -212,7 +214,7 @@
           var found = Calc.places.lookup(Calc.places.key(words.slice(0, len).join(" ")));
           if (found) {
             zone = found;
-            this.i += len;
+            this.i += from + len;
           }
         }
       }

@@ -144,6 +144,9 @@ TEST_F(TimeScript, ReadsPlaceNames)
         {"noon ho chi minh city in utc", "05:00"},
         {"noon kiev in utc", "10:00"},          // an older name
         {"noon eastern time in utc", "17:00"},
+        // "the" before a country is optional.
+        {"time in the philippines", "12:19"},
+        {"noon the uk in tokyo", "21:00"},
     });
 }
 
@@ -249,7 +252,8 @@ TEST_F(TimeScript, ProseStaysText)
 {
     for (const char* line : {"meeting in london tomorrow", "call mom at 3pm", "may the force be with you",
                              "christmas shopping", "london", "new york", "friday", "15:00", "time",
-                             "tomorrow never dies", "paris in spring", "christmas in london", "2024 in tokyo"}) {
+                             "tomorrow never dies", "paris in spring", "christmas in london", "2024 in tokyo",
+                             "call the uk at 3pm"}) {
         SCOPED_TRACE(line);
         const auto reply = script->evaluate(QString::fromUtf8(line));
         EXPECT_FALSE(reply && (reply->head || reply->err));
