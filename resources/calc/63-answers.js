@@ -294,7 +294,7 @@
     var howLong = p.words("how", "many") ? false : p.words("how", "long") || p.word("time");
     var unit = howLong ? null : unitWord(p);
     var since;
-    if (p.isWord(UNTIL) || (p.isWord("to") && unit) || (p.isWord("before") && unit)) since = false;
+    if (p.isWord(UNTIL) || (p.isWord("to") && (unit || howLong)) || (p.isWord("before") && unit)) since = false;
     else if (p.isWord("since")) since = true;
     else return null;
     p.i++;

@@ -188,6 +188,8 @@ TEST_F(TimeScript, CountsWithDates)
         {"between 1 jan 2025 and 1 mar 2025", "59 days"},
         {"days until christmas", "8 days"},
         {"days until new year", "15 days"},
+        {"how long to christmas", "8 days"},
+        {"time to new year", "15 days"},
         {"days since 1 jan", "350 days"},
         {"christmas - today in weeks", "1.1429 weeks"},
         {"3pm + 2 hours", "17:00"},
@@ -253,7 +255,7 @@ TEST_F(TimeScript, ProseStaysText)
     for (const char* line : {"meeting in london tomorrow", "call mom at 3pm", "may the force be with you",
                              "christmas shopping", "london", "new york", "friday", "15:00", "time",
                              "tomorrow never dies", "paris in spring", "christmas in london", "2024 in tokyo",
-                             "call the uk at 3pm"}) {
+                             "call the uk at 3pm", "time to go home"}) {
         SCOPED_TRACE(line);
         const auto reply = script->evaluate(QString::fromUtf8(line));
         EXPECT_FALSE(reply && (reply->head || reply->err));
