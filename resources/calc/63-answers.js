@@ -73,18 +73,21 @@
     var parts = [];
     if (days !== null && days !== undefined) {
       var d = Math.abs(days);
-      if (d >= 7) parts.push(Math.floor(d / 7) + (Math.floor(d / 7) === 1 ? " week" : " weeks"));
+      if (d >= 7) parts.push(Calc.format(Math.floor(d / 7)) + (Math.floor(d / 7) === 1 ? " week" : " weeks"));
       if (d % 7) parts.push((d % 7) + (d % 7 === 1 ? " day" : " days"));
     } else {
       var wholeDays = Math.floor(a / DAY);
       var h = Math.floor((a % DAY) / HOUR);
       var m = Math.floor((a % HOUR) / MINUTE);
       var s = Math.round((a % MINUTE) / 1000);
-      if (wholeDays) parts.push(wholeDays + (wholeDays === 1 ? " day" : " days"));
+      if (wholeDays) parts.push(Calc.format(wholeDays) + (wholeDays === 1 ? " day" : " days"));
       if (h) parts.push(h + " h");
       if (m) parts.push(m + " min");
       if (s) parts.push(s + " s");
     }
+    // "2 weeks 1 day earlier": a sign before the first part alone would
+    // read as "-2 weeks + 1 day".
+    if (neg && parts.length > 1) return parts.join(" ") + " earlier";
     return parts.length ? neg + parts.join(" ") : "";
   }
 

@@ -184,6 +184,9 @@ TEST_F(TimeScript, CountsWithDates)
         {"1 jan 2026 - 1 month", "Mon 1 Dec 2025"},
         {"29 feb 2024 + 1 year", "Fri 28 Feb 2025"},
         {"christmas - today", "8 days"},
+        // The breakdown of a negative length reads as one length.
+        {"today - 1 jan 2027", "-15 days", "= -15 days (2 weeks 1 day earlier)"},
+        {"days since 1 jan 2000", "9,847 days", "(1,406 weeks 5 days)"},
         {"from 1 jan to christmas", "358 days", "(51 weeks 1 day)"},
         {"between 1 jan 2025 and 1 mar 2025", "59 days"},
         {"days until christmas", "8 days"},
