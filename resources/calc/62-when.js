@@ -71,7 +71,9 @@
       .trim();
   }
 
-  var ISO = /(\d{4})-(\d{1,2})-(\d{1,2})(?:t(\d{1,2}):(\d{2})(?::(\d{2}))?)?(?![\d:-])/y;
+  // A time may end in fractions of a second and "Z" or an offset, as
+  // computers write it: "2026-12-25T10:00:00.000Z", "2026-12-25T10:00+02:00".
+  var ISO = /(\d{4})-(\d{1,2})-(\d{1,2})(?:t(\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?(z|([+-])(\d{2}):?(\d{2})?)?)?(?![\d:-])/y;
   var CLOCK = /(\d{1,2}):(\d{2})(?::(\d{2}))?(?![\d:])/y;
   var NUMBER = /(?:\d{1,3}(?:,\d{3})+(?!\d)|\d+)(?:\.\d+)?|\.\d+/y;
   var WORD = /[a-z]+(?:\/[a-z]+)*/y;
@@ -89,6 +91,7 @@
       ISO.lastIndex = CLOCK.lastIndex = NUMBER.lastIndex = WORD.lastIndex = i;
       if ((m = ISO.exec(s))) {
         tok = { t: "iso", y: +m[1], m: +m[2], d: +m[3], time: m[4] === undefined ? null : [+m[4], +m[5], +(m[6] || 0)] };
+        if (m[7]) tok.offset = m[7] === "z" ? 0 : (m[8] === "-" ? -1 : 1) * (+m[9] * 3600 + +(m[10] || 0) * 60);
       } else if ((m = CLOCK.exec(s))) {
         tok = { t: "clock", h: +m[1], mi: +m[2], s: +(m[3] || 0) };
       } else if ((m = NUMBER.exec(s))) {
@@ -273,10 +276,11 @@
       var iso = this.peek();
       if (iso && iso.t === "iso" && iso.time) {
         if (iso.m < 1 || iso.m > 12 || iso.d < 1 || iso.time[0] > 23 || iso.time[1] > 59 || iso.time[2] > 59) return null;
+        if (iso.offset !== undefined && Math.abs(iso.offset) > 14 * 3600) return null;
         this.i++;
         var at = { k: "clock", sec: iso.time[0] * 3600 + iso.time[1] * 60 + iso.time[2], zone: null,
           day: calendarDay(iso.y, iso.m, iso.d), carry: 0 };
-        at.zone = this.place();
+        at.zone = iso.offset !== undefined ? T.fixedZone(iso.offset) : this.place();
         at.zoned = !!at.zone;
         at.desc = clockDesc(at);
         return at;

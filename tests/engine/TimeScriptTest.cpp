@@ -112,6 +112,9 @@ TEST_F(TimeScript, ConvertsTimesBetweenZones)
         {"tokyo time", "13:19"},
         {"now in new york", "23:19 (-1 day)", "Wed 16 Dec 23:19 New York (EST, UTC-5)"},
         {"15:00 UTC+2 in utc", "13:00"},
+        // Times as computers write them, with "Z" or an offset.
+        {"2026-12-25T10:00:00+02:00 in utc", "08:00", "Fri 25 Dec 10:00 UTC+2"},
+        {"2026-12-25T10:00-0500 in london", "15:00"},
         {"3pm in tokyo", "00:00 (+1 day)", "Fri 18 Dec 00:00 Tokyo"},
         {"3pm tokyo", "06:00"},
         {"3pm + 2 hours in tokyo", "02:00 (+1 day)"},
@@ -211,6 +214,7 @@ TEST_F(TimeScript, CountsWithDates)
         {"1700000000 in tokyo", "Wed 15 Nov 2023 07:13:20"},
         {"now as unix", "1797481172"},
         {"1 jan 2026 as unix", "1767225600"},
+        {"2026-12-25T10:00:00.000Z as unix", "1798192800"},
     });
 }
 
