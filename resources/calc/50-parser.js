@@ -849,7 +849,11 @@
       this.i++;
       var d = this.unitPower(target);
       if (!d) { this.i = save; break; }
-      u = units.combine(1, u, d, -1).u || u;
+      // "eur/usd", "km/m": a ratio of one kind is a number, not a unit, so
+      // the division is left to the arithmetic.
+      var ratio = units.combine(1, u, d, -1).u;
+      if (!ratio) { this.i = save; break; }
+      u = ratio;
     }
     return u;
   };

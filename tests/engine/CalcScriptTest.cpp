@@ -405,6 +405,10 @@ TEST(CalcScript, ReadsAmountsOfMoney)
         {"1250 EUR + 300 USD", "1,520.00 EUR"},
         {"(1250.5 EUR) / 4", "312.63 EUR"},
         {"$5 / kg * 3 kg", "15.00 USD"},
+        // A ratio of two currencies, or of two units of one kind, is a
+        // plain number: the part after "/" is never dropped.
+        {"1 eur/usd", "1.1111"},
+        {"1 km/m", "1,000"},
     });
 }
 
