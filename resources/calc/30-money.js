@@ -23,6 +23,13 @@
     "US$": "USD", "C$": "CAD", "CA$": "CAD", "A$": "AUD", "AU$": "AUD", "NZ$": "NZD", "HK$": "HKD",
     "S$": "SGD", "SG$": "SGD", "R$": "BRL", "MX$": "MXN", "NT$": "TWD", "CN¥": "CNY", "JP¥": "JPY"
   });
+  // Signs that several currencies write, so a code after the amount says
+  // which one: "$100 CAD", "¥500 CNY", "£20 EGP".
+  var SHARED_SIGNS = Calc.table({
+    "$": "USD CAD AUD NZD HKD SGD MXN TWD ARS CLP COP CUP DOP FJD JMD LRD NAD SBD SRD TTD XCD BSD BBD BZD BMD KYD GYD BND UYU",
+    "¥": "JPY CNY",
+    "£": "GBP EGP GIP FKP SHP SSP LBP SYP"
+  });
   // Signs written as letters, read in this letter case only.
   var SIGN_WORDS = Calc.table({ "zł": "PLN", "Kč": "CZK", "Rs": "INR", "Rp": "IDR", "RM": "MYR" });
 
@@ -285,6 +292,14 @@
     return "1 " + from + " = " + Calc.formatFine(b / a, 6) + " " + to;
   }
 
+  // Whether an amount written with `sign` (read as `signCode`) may be
+  // followed by the code `named`: its own code, or one that shares the sign.
+  function writtenWith(sign, signCode, named) {
+    if (named === signCode) return true;
+    var shared = SHARED_SIGNS[sign];
+    return !!shared && (" " + shared + " ").indexOf(" " + named + " ") >= 0;
+  }
+
   Calc.money = {
     signs: SIGNS,
     signPrefixes: SIGN_PREFIXES,
@@ -298,6 +313,7 @@
     format: format,
     note: note,
     exchange: exchange,
+    writtenWith: writtenWith,
     setPayload: function (p) { payload = p && typeof p === "object" ? p : null; table = null; },
     reset: function () { table = null; }
   };

@@ -752,6 +752,14 @@
       x.s += " " + g.s;
       this.i++;
     }
+    // "$100 CAD", "€5 EUR": a code after the amount names the currency.
+    g = this.peek();
+    var named = g && g.t === "w" ? money.codeOf(g.s) : null;
+    if (named && money.writtenWith(shown, code, named)) {
+      if (named !== code) x.s += " " + named;
+      code = named;
+      this.i++;
+    }
     if (neg) { x.v = -x.v; x.s = "-" + x.s; }
     x.u = currencyUnit(code);
     x.leaf = true;

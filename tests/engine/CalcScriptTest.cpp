@@ -389,6 +389,10 @@ TEST(CalcScript, ReadsAmountsOfMoney)
         {"€5m / 2", "2,500,000.00 EUR"},
         {"US$5", "5.00 USD"},
         {"C$10", "10.00 CAD"},
+        // A code after a shared sign says which currency it is.
+        {"$100 CAD in usd", "74.07 USD"},
+        {"£20 GBP in usd", "25.00 USD"},
+        {"€5 EUR", "5.00 EUR"},
         {"EUR 500", "500.00 EUR"},
         {"1250000 eur in eur", "1,250,000.00 EUR"},
         {"$100 + $50", "150.00 USD"},
@@ -458,6 +462,8 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "in eur", "to lb", "as %", "into cm", "+ 5", "* 2", "/ 4", "^2", "- 5", "+5",
                           "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K", "Lisbon - 3 days", "1,200 usd rent",
                           "5 min walk", "1st place", "Room 101", "2 cups flour",
+                          // A code that the sign can't mean.
+                          "$100 eur", "€5 USD",
                           // Words that every script object inherits are words like any other.
                           "toString 3", "hasOwnProperty 2", "constructor 5", "3 toString"}) {
         SCOPED_TRACE(q);
