@@ -159,10 +159,12 @@
 
   var RANK = { fallback: 0, wide: 1, crypto: 2, rates: 3 };
 
-  function put(code, r, date, src) {
+  // `shown` is the date that answers name, when it differs from the one
+  // that ranks the rates.
+  function put(code, r, date, src, shown) {
     var old = table[code];
     if (old && (old.date > date || (old.date === date && RANK[old.src] > RANK[src]))) return;
-    table[code] = { r: r, date: date, src: src };
+    table[code] = { r: r, date: date, src: src, shown: shown === undefined ? date : shown };
   }
 
   function build() {
@@ -176,25 +178,30 @@
     MAIN_CRYPTO.forEach(function (c) { fine[c] = true; });
 
     if (payload && typeof payload === "object") {
-      // A payload without a date still came after the built-in rates.
+      // A payload without a date still came after the built-in rates, but
+      // answers must not name the built-in date for it.
       var day = isDate(payload.date) ? payload.date : fbDate;
+      var dayShown = isDate(payload.date) ? payload.date : "";
       var wide = payload.wide && typeof payload.wide === "object" ? payload.wide : null;
       if (wide) {
         var wideDay = isDate(wide.date) ? wide.date : day;
-        pairs(wide.rates, wide.base || payload.base).forEach(function (p) { put(p[0], p[1], wideDay, "wide"); });
+        var wideShown = isDate(wide.date) ? wide.date : dayShown;
+        pairs(wide.rates, wide.base || payload.base).forEach(function (p) { put(p[0], p[1], wideDay, "wide", wideShown); });
       }
       var crypto = payload.crypto && typeof payload.crypto === "object" ? payload.crypto : null;
       if (crypto) {
         var cryptoDay = isDate(crypto.date) ? crypto.date : day;
+        var cryptoShown = isDate(crypto.date) ? crypto.date : dayShown;
         var fiat = payload.rates && typeof payload.rates === "object" ? payload.rates : {};
         pairs(crypto.rates, crypto.base).forEach(function (p) {
-          put(p[0], p[1], cryptoDay, "crypto");
+          put(p[0], p[1], cryptoDay, "crypto", cryptoShown);
           if (!(p[0] in fiat) && !Calc.hasOwn(fb.rates, p[0])) fine[p[0]] = true;
         });
       }
-      pairs(payload.rates, payload.base).forEach(function (p) { put(p[0], p[1], day, "rates"); });
+      pairs(payload.rates, payload.base).forEach(function (p) { put(p[0], p[1], day, "rates", dayShown); });
     }
-    table.USD = { r: 1, date: (table.USD && table.USD.date) || fbDate, src: (table.USD && table.USD.src) || "fallback" };
+    var usd = table.USD;
+    table.USD = usd ? { r: 1, date: usd.date, src: usd.src, shown: usd.shown } : { r: 1, date: fbDate, src: "fallback", shown: fbDate };
 
     // The crypto-currencies the engine fetches read even before their rates
     // arrive, so that converting them says which rate is missing.
@@ -275,12 +282,12 @@
     for (var i = 0; i < codes.length; i++) {
       var e = table[codes[i]];
       if (!e || codes[i] === "USD") continue;
-      var text = "rates of " + (e.date || "an unknown date") + (e.src === "fallback" ? " (built in)" : "");
+      var text = "rates of " + (e.shown || "an unknown date") + (e.src === "fallback" ? " (built in)" : "");
       if (!seen[text]) { seen[text] = true; parts.push(text); }
     }
     if (!parts.length) {
       var usd = table.USD;
-      parts.push("rates of " + (usd.date || "an unknown date") + (usd.src === "fallback" ? " (built in)" : ""));
+      parts.push("rates of " + (usd.shown || "an unknown date") + (usd.src === "fallback" ? " (built in)" : ""));
     }
     return parts.join(", ");
   }
@@ -305,7 +312,7 @@
     signPrefixes: SIGN_PREFIXES,
     factor: factor,
     rate: rate,
-    date: function (code) { var e = ensure()[code]; return e ? e.date : null; },
+    date: function (code) { var e = ensure()[code]; return e && e.shown ? e.shown : null; },
     codeOf: codeOf,
     phraseLength: function (lo) { return phrases[lo] || 1; },
     isWordRead: isWordRead,

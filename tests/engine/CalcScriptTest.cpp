@@ -657,6 +657,13 @@ TEST(CalcScript, TakesOnlyUsableRatesAndTheNewestDate)
         bare.context->applyRates(QString::fromUtf8(c.payload));
         EXPECT_EQ(bare.head(QString::fromUtf8(c.question)), QString::fromUtf8(c.head));
     }
+    // Rates without a date are used, but answers don't give them the
+    // built-in rates' date.
+    bare.context->applyRates(QStringLiteral(R"({"rates":{"EUR":0.5}})"));
+    const auto undated = bare.context->evaluate(QStringLiteral("100 usd in eur"));
+    ASSERT_TRUE(undated && undated->head && undated->detail);
+    EXPECT_EQ(*undated->head, QStringLiteral("50.00 EUR"));
+    EXPECT_TRUE(undated->detail->contains(QStringLiteral("rates of an unknown date"))) << undated->detail->toStdString();
     // Text in a payload is data: nothing in it runs.
     bare.context->applyRates(QStringLiteral(R"({"date":"2026-12-01","rates":{"EUR":"globalThis.Tallyvane = null"}})"));
     EXPECT_EQ(bare.head(QStringLiteral("1 + 1")), QStringLiteral("2"));
