@@ -739,8 +739,11 @@
     this.i++;
     var x = val(t.v, null, shown + format(t.v));
     var g = this.peek();
-    // After a currency sign a glued "m" is a million, never a metre: "$1.2m".
-    var glued = g && g.t === "w" && !g.sp ? (g.s === "m" ? 1e6 : GLUED[g.s]) : undefined;
+    // After a currency sign a glued "m" is a million, never a metre: "$1.2m";
+    // "€5m²" is no amount at all.
+    var power = this.peek(1);
+    var squared = power && !power.sp && power.t === "o" && (power.v === "²" || power.v === "³" || power.v === "^");
+    var glued = g && g.t === "w" && !g.sp ? (g.s === "m" && !squared ? 1e6 : GLUED[g.s]) : undefined;
     if (glued !== undefined) { x.v *= glued; x.s += g.s; this.i++; }
     for (;;) {
       g = this.peek();

@@ -463,7 +463,7 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K", "Lisbon - 3 days", "1,200 usd rent",
                           "5 min walk", "1st place", "Room 101", "2 cups flour",
                           // A code that the sign can't mean.
-                          "$100 eur", "€5 USD",
+                          "$100 eur", "€5 USD", "€5m²",
                           // Words that every script object inherits are words like any other.
                           "toString 3", "hasOwnProperty 2", "constructor 5", "3 toString"}) {
         SCOPED_TRACE(q);
