@@ -390,7 +390,9 @@
     "minutes second seconds christmas xmas halloween valentines valentine nye new").split(" ").forEach(function (w) {
     KEY_WORDS[w] = true;
   });
-  [W.MONTH_WORDS, W.WEEKDAY_WORDS].forEach(function (table) {
+  // Every word of a length of time, so that "in 90 mins" and "2 hrs ago"
+  // are read like "in 3 days".
+  [W.MONTH_WORDS, W.WEEKDAY_WORDS, W.UNIT_WORDS].forEach(function (table) {
     for (var w in table) KEY_WORDS[w] = true;
   });
 

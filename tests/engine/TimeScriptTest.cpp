@@ -201,6 +201,10 @@ TEST_F(TimeScript, CountsWithDates)
         {"3pm + 2 hours", "17:00"},
         {"11pm + 2 hours", "01:00 (+1 day)"},
         {"in 2 hours", "06:19"},
+        // Short words for lengths of time read like the long ones.
+        {"in 90 mins", "05:49"},
+        {"2 hrs from now", "06:19"},
+        {"in 3 wks", "Thu 7 Jan 2027"},
         {"from 9am to 5pm", "8 h"},
         {"from 10pm to 6am", "8 h"},
         {"from 9:00 to 17:20", "8.3333 h", "(8 h 20 min)"},
