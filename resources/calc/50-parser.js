@@ -228,7 +228,12 @@
     this.rated(x.u, to);
     if (isNaN(v)) oops("No rate for " + missingRate(x.u, to));
     var out = val(v, to, x.s);
-    if (isMoney(x.u) && isMoney(to) && x.u[0].u.cur !== to[0].u.cur) this.env.exchange = [x.u[0].u.cur, to[0].u.cur];
+    if (isMoney(x.u) && isMoney(to) && x.u[0].u.cur !== to[0].u.cur) {
+      // "€100 in usd in gbp" shows what one euro is in pounds.
+      var prev = this.env.exchange;
+      var from = prev && prev[1] === x.u[0].u.cur ? prev[0] : x.u[0].u.cur;
+      this.env.exchange = from !== to[0].u.cur ? [from, to[0].u.cur] : null;
+    }
     return out;
   };
 

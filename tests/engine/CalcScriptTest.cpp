@@ -421,6 +421,14 @@ TEST(CalcScript, NamesTheRatesAndTheirDate)
     const LineResult r = shared().line(QStringLiteral("$30 in eur"));
     ASSERT_EQ(r.kind, Kind::Answer);
     EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("rates of 2026-12-01"))) << r.detail->toStdString();
+    // A chain of conversions shows the rate from the first currency to the
+    // last.
+    for (const auto& [question, part] : {std::pair{"€100 in usd in gbp", "1 EUR = 0.888889 GBP, rates of 2026-12-01"}}) {
+        SCOPED_TRACE(question);
+        const LineResult c = shared().line(QString::fromUtf8(question));
+        ASSERT_EQ(c.kind, Kind::Answer);
+        EXPECT_TRUE(c.detail.value_or(QString()).contains(QString::fromUtf8(part))) << c.detail->toStdString();
+    }
     // A code that the handed rates lack comes from the built-in ones.
     const LineResult built = shared().line(QStringLiteral("100 sek in usd"));
     ASSERT_EQ(built.kind, Kind::Answer);
