@@ -1008,6 +1008,11 @@
           if (x.u && y.u) yv = units.convert(y.v, y.u, x.u);
           else if (x.u || y.u) yv = y.v;
           if (yv === null) oops("Can't compare " + symbolOf(x.u, 2) + " and " + symbolOf(y.u, 2));
+          // Amounts in two currencies are compared at the rates.
+          if (x.u && y.u) {
+            this.rated(y.u, x.u);
+            if (isNaN(yv)) oops("No rate for " + missingRate(y.u, x.u));
+          }
           var bv = best === x ? x.v : (x.u && best.u ? units.convert(best.v, best.u, x.u) : best.v);
           if (name === "min" ? yv < bv : yv > bv) best = y;
         }

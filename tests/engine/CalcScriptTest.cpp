@@ -422,8 +422,9 @@ TEST(CalcScript, NamesTheRatesAndTheirDate)
     ASSERT_EQ(r.kind, Kind::Answer);
     EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("rates of 2026-12-01"))) << r.detail->toStdString();
     // A chain of conversions shows the rate from the first currency to the
-    // last.
-    for (const auto& [question, part] : {std::pair{"€100 in usd in gbp", "1 EUR = 0.888889 GBP, rates of 2026-12-01"}}) {
+    // last; comparing currencies uses the rates too.
+    for (const auto& [question, part] : {std::pair{"€100 in usd in gbp", "1 EUR = 0.888889 GBP, rates of 2026-12-01"},
+                                         std::pair{"max($5, €5)", "rates of 2026-12-01"}}) {
         SCOPED_TRACE(question);
         const LineResult c = shared().line(QString::fromUtf8(question));
         ASSERT_EQ(c.kind, Kind::Answer);
@@ -497,6 +498,7 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         // built-in ones price.
         {"1 matic in usd", "No rate for MATIC"},
         {"$5 in MATIC", "No rate for MATIC"},
+        {"max(1 matic, $5)", "No rate for MATIC"},
         {"25 °C + 3 kg", "Can't add °C and kg"},
         {"20 kg in zorks", "Unknown unit “zorks”"},
         {"10 apples + 3", "Unknown unit “apples”"},
