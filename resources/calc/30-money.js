@@ -254,6 +254,19 @@
     return null;
   }
 
+  // Crypto codes that are everyday words or names in lowercase.
+  var WORDLIKE = { SOL: true, ADA: true, DOT: true, LINK: true };
+
+  // A currency written before its number ("EUR 500", "usd 20", "Rs 200"):
+  // codes and letter signs only, as names there are mostly prose
+  // ("won 5 games", "real 5").
+  function codeBefore(word) {
+    var code = codeOf(word);
+    if (!code || word in SIGN_WORDS || word === code) return code;
+    var lo = word.toLowerCase();
+    return lo in lowerCodes && lowerCodes[lo] === code && !WORDLIKE[code] ? code : null;
+  }
+
   function isWordRead(lo) {
     ensure();
     return lo in lowerCodes || lo in nameWords || lo === "zł" || lo === "kč" || lo === "rs" || lo === "rp" || lo === "rm";
@@ -314,6 +327,7 @@
     rate: rate,
     date: function (code) { var e = ensure()[code]; return e && e.shown ? e.shown : null; },
     codeOf: codeOf,
+    codeBefore: codeBefore,
     phraseLength: function (lo) { return phrases[lo] || 1; },
     isWordRead: isWordRead,
     isFine: isFine,

@@ -660,7 +660,7 @@
       return this.amount(x, false);
     }
     // A currency named before its number: "EUR 500", "Rs 200".
-    var code = money.codeOf(t.s);
+    var code = money.codeBefore(t.s);
     if (code && this.peek(1) && (this.peek(1).t === "n" || this.isOp("-", 1) && this.peek(2) && this.peek(2).t === "n")) {
       this.i++;
       return this.moneyAmount(code, t.s + " ");

@@ -394,6 +394,8 @@ TEST(CalcScript, ReadsAmountsOfMoney)
         {"£20 GBP in usd", "25.00 USD"},
         {"€5 EUR", "5.00 EUR"},
         {"EUR 500", "500.00 EUR"},
+        {"chf 1000", "1,000.00 CHF"},
+        {"Rs 200", "200.00 INR"},
         {"1250000 eur in eur", "1,250,000.00 EUR"},
         {"$100 + $50", "150.00 USD"},
         {"$100 + €45", "150.00 USD"},
@@ -473,6 +475,8 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "5 min walk", "1st place", "Room 101", "2 cups flour",
                           // A code that the sign can't mean.
                           "$100 eur", "€5 USD", "€5m²",
+                          // Currency names and word-like codes before a number.
+                          "won 5 games", "real 5", "link 3",
                           // Words that every script object inherits are words like any other.
                           "toString 3", "hasOwnProperty 2", "constructor 5", "3 toString"}) {
         SCOPED_TRACE(q);
