@@ -483,19 +483,29 @@
     }
     var lower = ctx && ctx.text === text && typeof ctx.lower === "string" ? ctx.lower : text.toLowerCase();
     if (!mayBeWorthReading(lower)) return null;
-    var tokens = W.tokenize(W.normalize(text));
-    if (!tokens || !tokens.length || !worthReading(tokens)) return null;
     var env = makeEnv(ctx);
-    var p = new W.Parser(tokens, env);
     try {
-      for (var i = 0; i < FORMS.length; i++) {
-        p.i = 0;
-        var reply = FORMS[i](p, env);
-        if (reply) return reply;
-      }
+      var reply = readForms(text, env);
+      // "what is 3pm tokyo in london", "convert 1 jan 2027 to unix": the
+      // asking words go, as for any other question; "what time is it"
+      // keeps them.
+      var bare = typeof Calc.stripAsking === "function" ? Calc.stripAsking(text) : text;
+      if (!reply && bare && bare !== text) reply = readForms(bare, env);
+      return reply;
     } catch (e) {
       if (e instanceof Fail || e instanceof T.ZoneError) return { err: e.message };
       throw e;
+    }
+  }
+
+  function readForms(text, env) {
+    var tokens = W.tokenize(W.normalize(text));
+    if (!tokens || !tokens.length || !worthReading(tokens)) return null;
+    var p = new W.Parser(tokens, env);
+    for (var i = 0; i < FORMS.length; i++) {
+      p.i = 0;
+      var reply = FORMS[i](p, env);
+      if (reply) return reply;
     }
     return null;
   }

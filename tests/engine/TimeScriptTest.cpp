@@ -109,6 +109,9 @@ TEST_F(TimeScript, ConvertsTimesBetweenZones)
         {"noon in sydney", "23:00", "Thu 17 Dec 12:00 UTC = Thu 17 Dec 23:00 Sydney (AEDT, UTC+11)"},
         {"time in tokyo", "13:19"},
         {"what time is it in paris", "05:19"},
+        // Asking words go as in any other question.
+        {"what is 3pm tokyo in london", "06:00"},
+        {"convert 3pm tokyo to london", "06:00"},
         {"tokyo time", "13:19"},
         {"now in new york", "23:19 (-1 day)", "Wed 16 Dec 23:19 New York (EST, UTC-5)"},
         {"15:00 UTC+2 in utc", "13:00"},
@@ -216,6 +219,8 @@ TEST_F(TimeScript, CountsWithDates)
         {"1700000000 as date", "Tue 14 Nov 2023 22:13:20"},
         {"1700000000000 as date", "Tue 14 Nov 2023 22:13:20"},
         {"1700000000 in tokyo", "Wed 15 Nov 2023 07:13:20"},
+        {"what is 1700000000 as date", "Tue 14 Nov 2023 22:13:20"},
+        {"what is today + 3 weeks?", "Thu 7 Jan 2027"},
         {"now as unix", "1797481172"},
         {"1 jan 2026 as unix", "1767225600"},
         {"2026-12-25T10:00:00.000Z as unix", "1798192800"},
