@@ -279,11 +279,20 @@
     return !!fine[code];
   }
 
+  // Rounded to cents as the amount is written, half away from zero: $1.005
+  // is 1.01 although the nearest binary number is a little below 1.005.
+  function cents(value) {
+    var written = String(Math.abs(value));
+    if (/e/.test(written)) return value;
+    var r = Math.round(Number(written + "e2")) / 100;
+    return value < 0 ? -r : r;
+  }
+
   function format(value, code) {
     var text;
     if (isFine(code)) text = Calc.formatFine(value, 8);
     else if (value !== 0 && Math.abs(value) < 0.005) text = Calc.format(value);
-    else text = Calc.formatFixed(value, 2);
+    else text = Calc.formatFixed(cents(value), 2);
     return text === null ? null : text + " " + code;
   }
 

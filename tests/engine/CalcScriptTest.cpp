@@ -403,6 +403,9 @@ TEST(CalcScript, ReadsAmountsOfMoney)
         {"$25 * 4", "100.00 USD"},
         {"£100 / 4", "25.00 GBP"},
         {"$10 / 3", "3.33 USD"},
+        // Cents round as the amount is written, half away from zero.
+        {"$1.005", "1.01 USD"},
+        {"-$20.555", "-20.56 USD"},
         {"$100 + 20%", "120.00 USD"},
         {"half of $30", "15.00 USD"},
         {"$1,200 rent", "1,200.00 USD"},
