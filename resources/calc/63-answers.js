@@ -222,6 +222,9 @@
       return p.atEnd() ? unixAnswer(W.nowValue(env), env) : null;
     }
     p.i = 0;
+    // "-86400 as date": a moment before 1970.
+    var minus = p.peek() && p.peek().t === "op" && p.peek().v === "-" && p.peek(1) && !p.peek(1).gap ? 1 : 0;
+    p.i = minus;
     var t = p.peek();
     if (t && t.t === "num" && p.isWord(AS, 1)) {
       p.i += 2;
@@ -230,7 +233,7 @@
       if (p.word("date") || p.word("time") || p.word("datetime") || p.words("local", "time")) zone = T.localZone();
       // "1700000000 in tokyo"; "2024 in tokyo" is no timestamp.
       else if (Math.abs(t.v) >= 1e8) zone = p.place();
-      if (zone && p.atEnd()) return fromUnixAnswer(t.v, t.text, zone, env);
+      if (zone && p.atEnd()) return fromUnixAnswer(minus ? -t.v : t.v, (minus ? "-" : "") + t.text, zone, env);
       return null;
     }
     p.i = 0;

@@ -220,6 +220,7 @@ TEST_F(TimeScript, CountsWithDates)
         {"1700000000000 as date", "Tue 14 Nov 2023 22:13:20"},
         {"1700000000 in tokyo", "Wed 15 Nov 2023 07:13:20"},
         {"what is 1700000000 as date", "Tue 14 Nov 2023 22:13:20"},
+        {"-86400 as date", "Wed 31 Dec 1969 00:00:00"},
         {"what is today + 3 weeks?", "Thu 7 Jan 2027"},
         {"now as unix", "1797481172"},
         {"1 jan 2026 as unix", "1767225600"},
