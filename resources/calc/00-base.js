@@ -129,8 +129,11 @@ var Calc = {
       var shortest = String(a);
       var dot = shortest.indexOf(".");
       if (dot < 0 || shortest.length - dot <= 5) return shortest;
+      return fixed(a, 4);
     }
-    return fixed(a, 4);
+    // A double holds about 15 significant digits: decimals past them are
+    // binary noise ("3,000,000,000,000.0005" for 0.1 × 3 × 1e13).
+    return fixed(a, Math.max(0, Math.min(4, 14 - Math.floor(Math.log10(a)))));
   }
 
   // Exactly `decimals` decimals, grouped: money.

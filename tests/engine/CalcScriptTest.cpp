@@ -108,6 +108,9 @@ TEST(CalcScript, FormatsNumbersLikeAnswersShow)
         {"-0.00001 * 0", "0"},
         {"1e3", "1,000"},
         {".5 + .25", "0.75"},
+        // Past 15 significant digits a double holds only noise.
+        {"0.1 * 3 * 1e13", "3,000,000,000,000"},
+        {"1234567890123.45 + 0.01", "1,234,567,890,123.46"},
     });
 }
 
@@ -275,6 +278,7 @@ TEST(CalcScript, ConvertsUnits)
         {"10 km in miles", "6.2137 mi"},
         {"15 cm in inches", "5.9055 in"},
         {"1 acre in m²", "4,046.8564 m²"},
+        {"1 light year in km", "9,460,730,472,580.8 km"},
         {"2 km² in hectares", "200 ha"},
         {"1 sq mi in acres", "640 acres"},
         {"10 m2 in sq ft", "107.6391 ft²"},
