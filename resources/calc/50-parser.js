@@ -988,8 +988,19 @@
     var sv = step.v;
     if (step.u && x.u) sv = units.convert(step.v, step.u, x.u);
     if (sv === null) oops("Can't round " + symbolOf(x.u, 2) + " to " + symbolOf(step.u, 2));
-    return { v: Math.round(x.v / sv) * sv, u: x.u, pct: x.pct, s: "round(" + x.s + " to the nearest " + step.s + ")" };
+    return { v: roundHalf(x.v / sv, 1) * sv, u: x.u, pct: x.pct, s: "round(" + x.s + " to the nearest " + step.s + ")" };
   };
+
+  // Halves round away from zero, as people round (-2.5 is -3), and a
+  // number that reads as a half is one: 1.005 × 100 is 100.49999999999999
+  // in binary, yet round(1.005, 2) is 1.01.
+  function roundHalf(v, m) {
+    var a = Math.abs(v) * m;
+    // From 2^52 on a double holds no fraction.
+    if (!(a < 4503599627370496)) return v;
+    a = Math.floor(Number(a.toPrecision(15)) + 0.5) / m;
+    return v < 0 ? -a : a;
+  }
 
   P.applyFunction = function (name, args) {
     var s = name + "(" + args.map(function (a) { return a.s; }).join(", ") + ")";
@@ -1021,7 +1032,7 @@
         var digits = args.length > 1 ? args[1].v : 0;
         if (!Number.isInteger(digits) || digits < 0 || digits > 15) oops("Round to between 0 and 15 decimals");
         var m = Math.pow(10, digits);
-        v = Math.round((x.pct ? x.v * 100 : x.v) * m) / m;
+        v = roundHalf(x.pct ? x.v * 100 : x.v, m);
         return { v: x.pct ? v / 100 : v, u: x.u, pct: x.pct, s: s };
       case "floor": case "ceil": case "trunc": case "abs":
         if (args.length > 1) fail("syntax");

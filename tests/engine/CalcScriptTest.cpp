@@ -195,6 +195,12 @@ TEST(CalcScript, ReadsFunctionsAndConstants)
         {"round(3.14159, 2)", "3.14"},
         {"round 3.14159 to 2 decimals", "3.14"},
         {"round 17 to the nearest 5", "15"},
+        // Halves go away from zero, also where binary makes them a hair less.
+        {"round(-2.5)", "-3"},
+        {"round(1.005, 2)", "1.01"},
+        {"round(2.675, 2)", "2.68"},
+        {"round 0.35 to the nearest 0.1", "0.4"},
+        {"round -12.5 to the nearest 5", "-15"},
         {"floor(3.7)", "3"},
         {"ceil(3.2)", "4"},
         {"log(1000)", "3"},
