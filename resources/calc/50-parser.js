@@ -845,7 +845,8 @@
   P.inchFollows = function () {
     var t = this.peek(1);
     if (!t) return true;
-    if (t.t === "o") return t.v !== "(" ;
+    // "0.25 in %": inches are never a percentage.
+    if (t.t === "o") return t.v !== "(" && t.v !== "%";
     if (t.t === "n") return true;
     if (t.t === "w") return !!CONVERT[t.lo] || t.lo === "and" || t.lo === "plus" || t.lo === "minus" || t.lo === "times";
     return false;

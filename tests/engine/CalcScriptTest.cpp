@@ -240,6 +240,8 @@ TEST(CalcScript, ReadsPercentagesInEveryPhrasing)
         {"from 40 to 50 is what %", "25%"},
         {"percent change from 50 to 40", "-20%"},
         {"0.25 as %", "25%"},
+        {"0.25 in %", "25%"},
+        {"25/200 in %", "12.5%"},
         {"1 / 25%", "4"},
         {"200 * 10%", "20"},
         {"10% of 50 + 20% of 50", "15"},
