@@ -303,6 +303,9 @@
       return val(v, a.u || b.u, s);
     }
     var bv = units.convert(b.v, b.u, a.u);
+    // A temperature added or taken away is a difference: "20 °C + 10 °F"
+    // is 10 Fahrenheit degrees more, not a reading of 10 °F.
+    if (units.isTemperature(a.u) && units.isTemperature(b.u)) bv = b.v * b.u[0].u.f / a.u[0].u.f;
     if (bv === null || !units.sameDims(units.dims(a.u), units.dims(b.u))) {
       if (op === "+") oops("Can't add " + symbolOf(a.u, 2) + " and " + symbolOf(b.u, 2));
       oops("Can't subtract " + symbolOf(b.u, 2) + " from " + symbolOf(a.u, 2));

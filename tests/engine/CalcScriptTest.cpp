@@ -349,6 +349,10 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"5 km + 3000 m", "8 km"},
         {"2 m + 30 cm", "2.3 m"},
         {"20 °C + 5 °C", "25 °C"},
+        // A temperature added is a difference, whatever its scale.
+        {"20 °C + 10 °F", "25.5556 °C"},
+        {"50 °F + 10 °C", "68 °F"},
+        {"300 K - 10 °C", "290 K"},
         {"10 kg / 5 g", "2,000"},
         {"20 kg * 2", "40 kg"},
         {"(25 kg) / 2", "12.5 kg"},
