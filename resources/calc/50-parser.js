@@ -686,12 +686,22 @@
 
   P.number = function () {
     var t = this.toks[this.i++];
+    var g = this.peek();
+    // "1st", "21st", "3rd" are ordinals, not 1 stone; "14st" is a weight.
+    if (g && g.t === "w" && !g.sp && g.lo === ordinalSuffix(t.v)) fail("syntax");
     var x = val(t.v, null, inBaseNotation(t.s) ? t.s : format(t.v));
     x.lit = true;
     x = this.amount(x, true);
     x.leaf = true;
     return x;
   };
+
+  function ordinalSuffix(v) {
+    if (!Number.isInteger(v) || v < 0) return null;
+    var tens = v % 100, ones = v % 10;
+    if (tens >= 11 && tens <= 13) return "th";
+    return ones === 1 ? "st" : ones === 2 ? "nd" : ones === 3 ? "rd" : "th";
+  }
 
   // "0xff", "0b101", "0o17" are shown as written.
   function inBaseNotation(written) {

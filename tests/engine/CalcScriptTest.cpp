@@ -279,6 +279,7 @@ TEST(CalcScript, ConvertsUnits)
         {"100 lb in kg", "45.3592 kg"},
         {"10 pounds in ounces", "160 oz"},
         {"1 stone in kg", "6.3503 kg"},
+        {"14st in kg", "88.9041 kg"},
         {"5 ft 11 in in cm", "180.34 cm"},
         {"5 in + 2 ft in cm", "73.66 cm"},
         {"10 in cm", "25.4 cm"},
@@ -491,7 +492,7 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "15% of", "15 % off", "20% tips on", "10% vat on", "100 +", "$1,000 -", "100 usd *",
                           "in eur", "to lb", "as %", "into cm", "+ 5", "* 2", "/ 4", "^2", "- 5", "+5",
                           "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K", "Lisbon - 3 days", "1,200 usd rent",
-                          "5 min walk", "1st place", "Room 101", "2 cups flour",
+                          "5 min walk", "1st place", "1st", "21st", "Room 101", "2 cups flour",
                           // A code that the sign can't mean.
                           "$100 eur", "€5 USD", "€5m²",
                           // Currency names and word-like codes before a number.
