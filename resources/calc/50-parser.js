@@ -210,6 +210,9 @@
     }
     var to = target.u;
     if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
+    // Ounces beside a volume are fluid ounces: "250 ml in oz", "8 oz in ml".
+    if (x.u && isOunce(to) && isVolume(x.u)) to = units.bases.floz.unit;
+    if (x.u && isOunce(x.u) && isVolume(to)) x = val(x.v, units.bases.floz.unit, x.s.replace(/ oz$/, " fl oz"));
     if (x.u && isMoney(x.u) && to.money) to = currencyUnit(to.money);
     if (x.u && x.u.money && isMoney(to)) x = sterling(x);
     if (!x.u) {
@@ -236,6 +239,14 @@
     }
     return out;
   };
+
+  function isOunce(u) {
+    return u.length === 1 && u[0].p === 1 && u[0].u === units.bases.oz.unit[0].u;
+  }
+
+  function isVolume(u) {
+    return units.sameDims(units.dims(u), units.dims(units.bases.floz.unit));
+  }
 
   // Notes the currencies a calculation converted between.
   P.rated = function (a, b) {

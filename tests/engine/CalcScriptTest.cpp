@@ -295,6 +295,10 @@ TEST(CalcScript, ConvertsUnits)
         {"20 ml in teaspoons", "4.0577 tsp"},
         {"1 tbsp in ml", "14.7868 mL"},
         {"1 cup in ml", "236.5882 mL"},
+        // Ounces beside a volume are fluid ounces; beside a mass, ounces.
+        {"250 ml in oz", "8.4535 fl oz"},
+        {"8 oz in ml", "236.5882 mL"},
+        {"100 g in oz", "3.5274 oz"},
         {"1 imperial gallon in litres", "4.5461 L"},
         {"72 °F in °C", "22.2222 °C"},
         {"-40 °F in °C", "-40 °C"},
