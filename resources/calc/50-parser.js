@@ -531,6 +531,8 @@
   P.raise = function (x, e, sym) {
     if (x.head || e.head) fail("syntax");
     if (e.u || e.pct) oops("A power must be a plain number");
+    // 0^-1 is 1 / 0.
+    if (x.v === 0 && e.v < 0) oops("Can't divide by zero");
     var v = Math.pow(x.v, e.v);
     if (isNaN(v)) oops("No real answer for that power");
     var u = null;
@@ -700,6 +702,8 @@
     var g = this.peek();
     // "1st", "21st", "3rd" are ordinals, not 1 stone; "14st" is a weight.
     if (g && g.t === "w" && !g.sp && g.lo === ordinalSuffix(t.v)) fail("syntax");
+    // "1/3e400" is no 0: the number itself is past what can be counted.
+    if (!isFinite(t.v)) oops("That number is too large");
     var x = val(t.v, null, inBaseNotation(t.s) ? t.s : format(t.v));
     x.lit = true;
     x = this.amount(x, true);

@@ -518,6 +518,7 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"0 / 0", "Can't divide by zero"},
         {"5 / (3 - 3)", "Can't divide by zero"},
         {"10 mod 0", "Can't divide by zero"},
+        {"0 ^ -1", "Can't divide by zero"},
         {"10 kg + 3 m", "Can't add kg and m"},
         {"20 kg in m", "Can't convert kg to m"},
         {"3 hours in kg", "Can't convert h to kg"},
@@ -540,6 +541,7 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"log(0)", "log needs a number above 0"},
         {"3.5 in hex", "Only whole numbers have a hex form"},
         {"10^400", "That number is too large"},
+        {"1 / 3e400", "That number is too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);
