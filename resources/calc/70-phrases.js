@@ -8,11 +8,16 @@
 
   var PCT = "(?:%|percent|per cent|pct|percentage)";
 
-  var ASKING = /^(?:what(?:'s|’s|\s+is|\s+are)|how\s+much(?:\s+(?:is|are|does|do))?|calculate|compute|convert|evaluate|work\s+out)\s+/i;
-  // The question without asking words and a final "?" or "=".
+  var ASKING = /^(?:what(?:'s|’s|s|\s+is|\s+are)|how\s+much(?:\s+(?:is|are|does|do))?|calculate|compute|convert|evaluate|work\s+out)\s+/i;
+  // The question without asking words and a final "?", "=" or ".".
   Calc.stripAsking = function (text) {
     var end = text.length;
     while (end > 0 && isFinalMark(text, end - 1)) end--;
+    // One full stop ends a sentence: "20 kg in lb." ("..." is no full stop).
+    if (end > 1 && text.charCodeAt(end - 1) === 46 && text.charCodeAt(end - 2) !== 46) {
+      end--;
+      while (end > 0 && isFinalMark(text, end - 1)) end--;
+    }
     var out = end < text.length ? text.slice(0, end) : text;
     // Asking words start with w, h, c or e.
     var first = out.charCodeAt(0) | 32;

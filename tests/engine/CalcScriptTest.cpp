@@ -160,6 +160,9 @@ TEST(CalcScript, ReadsArithmeticInSymbolsAndWords)
         {"what is 6 times 7", "42"},
         {"how much is 20% of 80?", "16"},
         {"2 + 2 =", "4"},
+        {"whats 6 times 7", "42"},
+        {"3 + 4.", "7"},
+        {"20 kg in lb.", "44.0925 lb"},
     });
 }
 
@@ -496,7 +499,7 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "15% of", "15 % off", "20% tips on", "10% vat on", "100 +", "$1,000 -", "100 usd *",
                           "in eur", "to lb", "as %", "into cm", "+ 5", "* 2", "/ 4", "^2", "- 5", "+5",
                           "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K", "Lisbon - 3 days", "1,200 usd rent",
-                          "5 min walk", "1st place", "1st", "21st", "Room 101", "2 cups flour",
+                          "Buy milk.", "3 + 4...", "5 min walk", "1st place", "1st", "21st", "Room 101", "2 cups flour",
                           // A code that the sign can't mean.
                           "$100 eur", "€5 USD", "€5m²",
                           // Currency names and word-like codes before a number.
