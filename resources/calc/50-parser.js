@@ -307,7 +307,7 @@
       return val(a.v * f, a.u, s);
     }
     if (a.pct && b.pct) return { v: op === "+" ? a.v + b.v : a.v - b.v, u: null, pct: true, s: s };
-    if (a.pct) oops("Put the percentage last: " + b.s + word.trim() + " " + headOf(a));
+    if (a.pct) oops("Put the percentage last: " + b.s + word + headOf(a));
     var v;
     if (!a.u || !b.u) {
       v = op === "+" ? a.v + b.v : a.v - b.v;

@@ -539,6 +539,7 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"@5 * 2", "Line 5 has no value above"},
         {"line3 + 1", "Line 3 has no value above"},
         {"ans * 2", "There is no answer above yet"},
+        {"50% - 10", "Put the percentage last: 10 - 50%"},
         {"171!", "Factorial needs a whole number from 0 to 170"},
         {"sqrt(-4)", "Negative numbers have no real square root"},
         {"log(0)", "log needs a number above 0"},
