@@ -10,7 +10,8 @@
 // explanation).
 //
 // Two letters read by context: "m" after a number is a metre and "M" a
-// million; "B" glued to a number ("1B") is a billion unless the question
+// million, but a glued "m" beside money is a million ("$2.5m", "2.5m
+// eur"); "B" glued to a number ("1B") is a billion unless the question
 // also names a data unit ("1B in bits"), and "B" after a space is a byte;
 // "K" glued ("5K") is a thousand and "K" after a space a kelvin. "in" after
 // a number is an inch when nothing or an operator follows ("5 ft 11 in",
@@ -727,7 +728,12 @@
   // Multipliers, then units: "5k", "3 million", "1.2 billion", "20 kg".
   P.amount = function (x, glued) {
     var t = this.peek();
-    if (glued && t && t.t === "w" && !t.sp && t.s in GLUED) {
+    if (glued && t && t.t === "w" && !t.sp && t.s === "m" && this.moneyFollows(1)) {
+      x.v *= 1e6;
+      x.s += t.s;
+      x.glued = true;
+      this.i++;
+    } else if (glued && t && t.t === "w" && !t.sp && t.s in GLUED) {
       if (!(t.s === "B" && this.dataQuestion())) {
         x.v *= GLUED[t.s];
         x.s += t.s;
@@ -749,6 +755,12 @@
       this.i++;
     }
     return this.unitsAfter(x);
+  };
+
+  // Whether a currency sign or code stands k tokens ahead: "2.5m usd".
+  P.moneyFollows = function (k) {
+    var t = this.peek(k);
+    return !!t && (t.t === "c" || (t.t === "w" && !!money.codeOf(t.s)));
   };
 
   // Whether the question speaks of data, so that "B" is a byte.

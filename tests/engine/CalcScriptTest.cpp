@@ -182,6 +182,10 @@ TEST(CalcScript, ReadsNumbersWithMultipliers)
         {"3 dozen", "36"},
         {"a dozen", "12"},
         {"1 lakh", "100,000"},
+        // A glued "m" is a metre, except beside money.
+        {"2.5m", "2.5 m"},
+        {"$2.5m", "2,500,000.00 USD"},
+        {"2.5m eur", "2,500,000.00 EUR"},
     });
 }
 
