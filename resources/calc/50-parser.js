@@ -211,9 +211,10 @@
     }
     var to = target.u;
     if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
-    // Ounces beside a volume are fluid ounces: "250 ml in oz", "8 oz in ml".
-    if (x.u && isOunce(to) && isVolume(x.u)) to = units.bases.floz.unit;
-    if (x.u && isOunce(x.u) && isVolume(to)) x = val(x.v, units.bases.floz.unit, x.s.replace(/ oz$/, " fl oz"));
+    var alt = x.u ? otherReading(to, x.u) : null;
+    if (alt) to = alt;
+    alt = x.u ? otherReading(x.u, to) : null;
+    if (alt) x = val(x.v, alt, x.s.replace(/ (?:oz|pt)$/, " " + symbolOf(alt, x.v)));
     if (x.u && isMoney(x.u) && to.money) to = currencyUnit(to.money);
     if (x.u && x.u.money && isMoney(to)) x = sterling(x);
     if (!x.u) {
@@ -241,12 +242,20 @@
     return out;
   };
 
-  function isOunce(u) {
-    return u.length === 1 && u[0].p === 1 && u[0].u === units.bases.oz.unit[0].u;
-  }
+  // Units with a second reading that the other side of a conversion picks:
+  // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),
+  // and "pt" beside a volume is a pint, not a point ("1 qt in pt").
+  var OTHER_READING = [["oz", "floz"], ["pt", "pint"]];
 
-  function isVolume(u) {
-    return units.sameDims(units.dims(u), units.dims(units.bases.floz.unit));
+  function otherReading(u, beside) {
+    if (u.length !== 1 || u[0].p !== 1) return null;
+    for (var i = 0; i < OTHER_READING.length; i++) {
+      if (u[0].u !== units.bases[OTHER_READING[i][0]].unit[0].u) continue;
+      var alt = units.bases[OTHER_READING[i][1]].unit;
+      var dims = units.dims(beside);
+      return units.sameDims(units.dims(alt), dims) && !units.sameDims(units.dims(u), dims) ? alt : null;
+    }
+    return null;
   }
 
   // Notes the currencies a calculation converted between.

@@ -306,6 +306,9 @@ TEST(CalcScript, ConvertsUnits)
         {"250 ml in oz", "8.4535 fl oz"},
         {"8 oz in ml", "236.5882 mL"},
         {"100 g in oz", "3.5274 oz"},
+        // "pt" beside a volume is a pint; beside a length, a point.
+        {"1 qt in pt", "2 pints"},
+        {"2 pt in ml", "946.3529 mL"},
         {"1 imperial gallon in litres", "4.5461 L"},
         {"72 °F in °C", "22.2222 °C"},
         {"-40 °F in °C", "-40 °C"},
