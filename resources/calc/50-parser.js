@@ -316,13 +316,9 @@
       var f = op === "+" ? 1 + b.v : 1 - b.v;
       return val(a.v * f, a.u, s);
     }
-    if (a.pct && b.pct) return { v: op === "+" ? a.v + b.v : a.v - b.v, u: null, pct: true, s: s };
+    if (a.pct && b.pct) return { v: cancelled(op, a.v, b.v), u: null, pct: true, s: s };
     if (a.pct) oops("Put the percentage last: " + b.s + word + headOf(a));
-    var v;
-    if (!a.u || !b.u) {
-      v = op === "+" ? a.v + b.v : a.v - b.v;
-      return val(v, a.u || b.u, s);
-    }
+    if (!a.u || !b.u) return val(cancelled(op, a.v, b.v), a.u || b.u, s);
     var bv = units.convert(b.v, b.u, a.u);
     // A temperature added or taken away is a difference: "20 °C + 10 °F"
     // is 10 Fahrenheit degrees more, not a reading of 10 °F.
@@ -333,8 +329,15 @@
     }
     this.rated(a.u, b.u);
     if (isNaN(bv)) oops("No rate for " + missingRate(a.u, b.u));
-    return val(op === "+" ? a.v + bv : a.v - bv, a.u, s);
+    return val(cancelled(op, a.v, bv), a.u, s);
   };
+
+  // a + b or a - b, where a result within rounding error of zero is zero:
+  // 0.1 + 0.2 - 0.3 is 0, not 0.00000000000000005551.
+  function cancelled(op, a, b) {
+    var v = op === "+" ? a + b : a - b;
+    return Math.abs(v) <= 8 * Number.EPSILON * Math.max(Math.abs(a), Math.abs(b)) ? 0 : v;
+  }
 
   // ---- products: * / x times over per mod, and "15% of", "10% off", "5% on"
   P.product = function () {

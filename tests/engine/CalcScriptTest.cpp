@@ -94,6 +94,11 @@ TEST(CalcScript, FormatsNumbersLikeAnswersShow)
 {
     expectAnswers({
         {"0.1 + 0.2", "0.3"},
+        // What cancels out within rounding error is 0.
+        {"0.1 + 0.2 - 0.3", "0"},
+        {"100 * 1.1 - 110", "0"},
+        {"0.3 m - 0.1 m - 0.2 m", "0 m"},
+        {"0.000001 - 0.0000009", "0.0000001"},
         {"1/3", "0.3333"},
         {"2/3", "0.6667"},
         {"22 / 7", "3.1429"},
