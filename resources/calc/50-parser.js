@@ -437,6 +437,10 @@
       if (bv === 0) oops("Can't divide by zero");
       var r = a.v % bv;
       if (r !== 0 && (r < 0) !== (bv < 0)) r += bv;
+      // A whole number of times within rounding error leaves nothing:
+      // 0.3 mod 0.1 is 0, not 0.1 less a hair.
+      var times = a.v / bv;
+      if (!(Number.isInteger(a.v) && Number.isInteger(bv)) && Math.abs(times - Math.round(times)) <= 8 * Number.EPSILON * Math.max(1, Math.abs(times))) r = 0;
       return val(r, a.u, s);
     }
     if (op === "/" && b.v === 0) oops("Can't divide by zero");
