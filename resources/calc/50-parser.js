@@ -1052,11 +1052,17 @@
   // number that reads as a half is one: 1.005 × 100 is 100.49999999999999
   // in binary, yet round(1.005, 2) is 1.01.
   function roundHalf(v, m) {
-    var a = Math.abs(v) * m;
-    // From 2^52 on a double holds no fraction.
+    var a = clean(Math.abs(v) * m);
     if (!(a < 4503599627370496)) return v;
-    a = Math.floor(Number(a.toPrecision(15)) + 0.5) / m;
+    a = Math.floor(a + 0.5) / m;
     return v < 0 ? -a : a;
+  }
+
+  // v to 15 significant digits, without the binary error past them, so
+  // that floor((0.1 + 0.7) × 10) is 8. From 2^52 on a double holds no
+  // fraction to clean.
+  function clean(v) {
+    return Math.abs(v) < 4503599627370496 ? Number(v.toPrecision(15)) : v;
   }
 
   P.applyFunction = function (name, args) {
@@ -1093,7 +1099,7 @@
         return { v: x.pct ? v / 100 : v, u: x.u, pct: x.pct, s: s };
       case "floor": case "ceil": case "trunc": case "abs":
         if (args.length > 1) fail("syntax");
-        v = Math[name](x.pct ? x.v * 100 : x.v);
+        v = Math[name](name === "abs" ? x.v : clean(x.pct ? x.v * 100 : x.v));
         return { v: x.pct && name !== "abs" ? v / 100 : (x.pct ? v / 100 : v), u: x.u, pct: x.pct, s: s };
       case "sqrt":
       case "cbrt":

@@ -218,6 +218,10 @@ TEST(CalcScript, ReadsFunctionsAndConstants)
         {"round -12.5 to the nearest 5", "-15"},
         {"floor(3.7)", "3"},
         {"ceil(3.2)", "4"},
+        // Binary error past 15 digits does not cross a whole number.
+        {"floor((0.1 + 0.7) * 10)", "8"},
+        {"ceil(1.1 * 1.1 * 100)", "121"},
+        {"floor(-0.5)", "-1"},
         {"log(1000)", "3"},
         {"log(8, 2)", "3"},
         {"ln(e)", "1"},
