@@ -281,6 +281,7 @@
 
   function inBase(v, base) {
     if (base === 10) return format(v);
+    v = clean(v);
     if (!Number.isInteger(v)) oops("Only whole numbers have a " + baseName(base) + " form");
     if (Math.abs(v) > Number.MAX_SAFE_INTEGER) oops("That number is too large for " + baseName(base));
     var prefix = base === 16 ? "0x" : base === 2 ? "0b" : "0o";
@@ -617,9 +618,10 @@
 
   function factorial(x) {
     if (x.u || x.pct || x.head) oops("Only plain numbers have a factorial");
-    if (!Number.isInteger(x.v) || x.v < 0 || x.v > 170) oops("Factorial needs a whole number from 0 to 170");
+    var n = clean(x.v);
+    if (!Number.isInteger(n) || n < 0 || n > 170) oops("Factorial needs a whole number from 0 to 170");
     var r = 1;
-    for (var k = 2; k <= x.v; k++) r *= k;
+    for (var k = 2; k <= n; k++) r *= k;
     return val(r, null, x.s + "!");
   }
 

@@ -140,6 +140,7 @@ TEST(CalcScript, ReadsArithmeticInSymbolsAndWords)
         {"-1 mod 0.2", "0"},
         {"1e20 mod 7", "2"},
         {"5!", "120"},
+        {"(0.1 * 3 * 10)!", "6"},
         {"5 plus 3", "8"},
         {"10 minus 4", "6"},
         {"6 times 7", "42"},
@@ -494,6 +495,7 @@ TEST(CalcScript, ConvertsNumberBases)
         {"8 in octal", "0o10"},
         {"0b1010 + 1", "11"},
         {"0xff + 1", "256"},
+        {"0.1 * 3 * 10 in hex", "0x3"},
     });
 }
 
