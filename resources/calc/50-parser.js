@@ -87,7 +87,12 @@
     return val(x.v, currencyUnit(x.u.money), x.s.replace(/ lb$/, " GBP"));
   }
 
-  function symbolOf(u, v) { return u ? units.symbol(u, v) : ""; }
+  // The unit agrees with the number as shown: 0.99999 acres shows "1 acre".
+  function symbolOf(u, v) {
+    if (!u) return "";
+    var a = Math.abs(v);
+    return units.symbol(u, a !== 1 && format(a) === "1" ? 1 : a);
+  }
 
   // The answer text of a value: "44.0925 lb", "1,250.00 EUR", "12.5%".
   function headOf(x) {
@@ -99,7 +104,7 @@
     if (!x.u) return format(x.v);
     if (isMoney(x.u)) return money.format(x.v, x.u[0].u.cur);
     var n = format(x.v);
-    return n === null ? null : n + " " + symbolOf(x.u, Math.abs(x.v));
+    return n === null ? null : n + " " + symbolOf(x.u, x.v);
   }
 
   function currencies(u, into) {

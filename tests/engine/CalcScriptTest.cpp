@@ -310,6 +310,7 @@ TEST(CalcScript, ConvertsUnits)
         {"1 light year in km", "9,460,730,472,580.8 km"},
         {"2 km² in hectares", "200 ha"},
         {"1 sq mi in acres", "640 acres"},
+        {"4046.86 m2 in acres", "1 acre"},
         {"10 m2 in sq ft", "107.6391 ft²"},
         {"5 cubic feet in litres", "141.5842 L"},
         {"20 ml in teaspoons", "4.0577 tsp"},
