@@ -37,8 +37,11 @@
   });
   var NUMBER_WORDS = Calc.table({
     zero: 0, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10,
-    eleven: 11, twelve: 12, twenty: 20, thirty: 30, forty: 40, fifty: 50, hundred: 100, dozen: 12
+    eleven: 11, twelve: 12, thirteen: 13, fourteen: 14, fifteen: 15, sixteen: 16, seventeen: 17,
+    eighteen: 18, nineteen: 19, twenty: 20, thirty: 30, forty: 40, fifty: 50, sixty: 60, seventy: 70,
+    eighty: 80, ninety: 90, hundred: 100, dozen: 12
   });
+  var ONES = Calc.table({ one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
   var COUNTS = { a: 1, an: 1, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10 };
   var FRACTIONS = Calc.table({
     half: 2, halves: 2, third: 3, thirds: 3, quarter: 4, quarters: 4, fourth: 4, fourths: 4, fifth: 5, fifths: 5,
@@ -694,8 +697,22 @@
     }
     if (w in NUMBER_WORDS) {
       var n = NUMBER_WORDS[w];
+      var said = t.s;
       this.i++;
-      var x = val(n, null, t.s);
+      // "twenty-five" and "twenty five" are one number, not 20 - 5.
+      if (n >= 20 && n <= 90 && n % 10 === 0) {
+        var ones = this.peek(), glued = this.peek(1);
+        if (ones && ones.t === "w" && ones.lo in ONES) {
+          n += ONES[ones.lo];
+          said += " " + ones.s;
+          this.i++;
+        } else if (ones && ones.t === "o" && ones.v === "-" && !ones.sp && glued && glued.t === "w" && !glued.sp && glued.lo in ONES) {
+          n += ONES[glued.lo];
+          said += "-" + glued.s;
+          this.i += 2;
+        }
+      }
+      var x = val(n, null, said);
       x.lit = true;
       return this.amount(x, false);
     }

@@ -164,6 +164,12 @@ TEST(CalcScript, ReadsArithmeticInSymbolsAndWords)
         {"square of 4", "16"},
         {"one plus one", "2"},
         {"seven times eight", "56"},
+        // A hyphen inside a number word joins it: 25, not 20 - 5.
+        {"twenty-five * 2", "50"},
+        {"thirty-one - 1", "30"},
+        {"forty two", "42"},
+        {"sixty times 2", "120"},
+        {"ten - five", "5"},
         {"multiply 6 by 7", "42"},
         {"divide 10 by 4", "2.5"},
         {"what is 6 times 7", "42"},
