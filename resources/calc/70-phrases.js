@@ -57,6 +57,9 @@
     // add 10% to 50, subtract 5 from 20
     { word: "to", re: /^(?:add|plus)\s+(.+?)\s+to\s+(.+)$/i, read: operation(2, 1, "+") },
     { word: "", re: /^(?:subtract|take|deduct|minus)\s+(.+?)\s+(?:from|off)\s+(.+)$/i, read: operation(2, 1, "-") },
+    // increase 50 by 10%, reduce 80 by 25%
+    { word: "by", re: /^(?:increase|raise)\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "+") },
+    { word: "by", re: /^(?:decrease|reduce|lower|discount)\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "-") },
     { word: "by", re: /^multiply\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "*") },
     { word: "by", re: /^divide\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "/") },
     // how many cm in an inch

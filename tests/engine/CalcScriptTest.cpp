@@ -284,6 +284,8 @@ TEST(CalcScript, ReadsPercentagesInEveryPhrasing)
         {"80 reduced by 25%", "60"},
         {"add 10% to 50", "55"},
         {"subtract 10% from 50", "45"},
+        {"increase 50 by 10%", "55"},
+        {"reduce 80 by 25%", "60"},
         {"$50 plus 10% tax", "55.00 USD"},
         {"25% as decimal", "0.25"},
     });
