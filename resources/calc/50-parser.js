@@ -365,7 +365,11 @@
         else if (w === "divided" && this.word(1) === "by") { op = "/"; step = 2; }
         else if (w === "over" || w === "per") op = "/";
         else if (w === "mod" || w === "modulo") op = "mod";
-        else if (x.pct && (w === "of" || w === "off" || w === "on")) op = w;
+        else if (x.pct && (w === "of" || w === "off" || w === "on")) {
+          op = w;
+          // "10% off of 80"
+          if (w === "off" && this.word(1) === "of") step = 2;
+        }
         // "1/2 of 30", "0.5 of 30": a fraction of something.
         else if (w === "of" && !x.u && !x.head && (!x.lit || Math.abs(x.v) < 1)) op = "*";
         else if (x.pct && this.nounOn()) op = "share";

@@ -253,6 +253,7 @@ TEST(CalcScript, ReadsPercentagesInEveryPhrasing)
         {"200 + 15%", "230"},
         {"200 - 10%", "180"},
         {"10% off 80", "72"},
+        {"10% off of 80", "72"},
         {"5% on 200", "210"},
         {"31% tip on 197.50", "61.225"},
         {"what is 20% of 150", "30"},
