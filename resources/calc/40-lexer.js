@@ -115,6 +115,14 @@
         }
       }
 
+      // "√16", "∛27": the root signs are their functions.
+      if (c === "√" || c === "∛") {
+        tokens.push(token("w", undefined, c, c === "√" ? "sqrt" : "cbrt", space, i));
+        i += 1;
+        space = false;
+        continue;
+      }
+
       if (c === "º") c = "°";   // the ordinal sign some keyboards give for a degree
       if (c === "°") {
         DEGREE.lastIndex = i;
