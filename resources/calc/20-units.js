@@ -426,6 +426,33 @@
       }
       if (all) return named[i].unit;
     }
+    return withProducts(terms);
+  }
+
+  // A product unit inside a longer one keeps its name, above or below the
+  // line: "kWh/km", "EUR/kWh", not "kW h/km", "EUR/kW/h".
+  function withProducts(terms) {
+    for (var i = 0; i < named.length; i++) {
+      var parts = named[i].parts;
+      if (parts.length >= terms.length || parts.some(function (pp) { return pp.p < 0; })) continue;
+      var at = [];
+      var sign = 0;
+      for (var j = 0; j < parts.length; j++) {
+        for (var k = 0; k < terms.length; k++) {
+          if (terms[k].u !== parts[j].u) continue;
+          var s = terms[k].p === parts[j].p ? 1 : terms[k].p === -parts[j].p ? -1 : 0;
+          if (s && (!sign || s === sign)) { sign = s; at.push(k); }
+          break;
+        }
+      }
+      if (at.length !== parts.length) continue;
+      var out = [];
+      for (var m = 0; m < terms.length; m++) {
+        if (m === at[0]) out.push({ u: named[i].unit[0].u, p: sign });
+        else if (at.indexOf(m) < 0) out.push(terms[m]);
+      }
+      return out;
+    }
     return terms;
   }
 

@@ -385,6 +385,9 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"60 mph * 2 h", "120 mi"},
         {"2 kW * 3 h", "6 kWh"},
         {"1 kWh / 2 h", "0.5 kW"},
+        // A product unit keeps its name inside a longer one.
+        {"15 kWh / 100 km", "0.15 kWh/km"},
+        {"1 kg / 1 kWh", "1 kg/kWh"},
         {"1 kg + 500 g", "1.5 kg"},
         {"1 km + 1 m", "1.001 km"},
         {"5 km + 3000 m", "8 km"},
