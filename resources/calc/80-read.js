@@ -264,8 +264,11 @@
     for (var i = 0; i < near.length; i++) {
       var t = near[i];
       if (!t || t.t !== "o" || "+-*/^()".indexOf(t.v) < 0) continue;
-      var dash = t.v === "-" && t.sp && toks[f.at + (i ? 2 : 0)] && toks[f.at + (i ? 2 : 0)].sp;
-      if (!(dash && capital)) return true;
+      var beyond = toks[f.at + (i ? 2 : 0)];
+      var dash = t.v === "-" && t.sp && beyond && beyond.sp;
+      // A hyphen with no space on either side joins a word: "covid-19".
+      var hyphen = t.v === "-" && !t.sp && beyond && !beyond.sp;
+      if (!(dash && capital) && !hyphen) return true;
     }
     var next = toks[f.at + 1], target = toks[f.at + 2];
     if (next && next.t === "w" && /^(?:in|to|into|as)$/.test(next.lo) && target) {
