@@ -10,8 +10,8 @@
 // explanation).
 //
 // Two letters read by context: "m" after a number is a metre and "M" a
-// million, but a glued "m" beside money is a million ("$2.5m", "2.5m
-// eur"); "B" glued to a number ("1B") is a billion unless the question
+// million, but a glued "m" beside money or beside another glued
+// multiplier is a million ("$2.5m", "2.5m eur", "1.2m + 300k"); "B" glued to a number ("1B") is a billion unless the question
 // also names a data unit ("1B in bits"), and "B" after a space is a byte;
 // "K" glued ("5K") is a thousand and "K" after a space a kelvin. "in" after
 // a number is an inch when nothing or an operator follows ("5 ft 11 in",
@@ -772,7 +772,7 @@
   // Multipliers, then units: "5k", "3 million", "1.2 billion", "20 kg".
   P.amount = function (x, glued) {
     var t = this.peek();
-    if (glued && t && t.t === "w" && !t.sp && t.s === "m" && this.moneyFollows(1)) {
+    if (glued && t && t.t === "w" && !t.sp && t.s === "m" && (this.moneyFollows(1) || this.countsInThousands())) {
       x.v *= 1e6;
       x.s += t.s;
       x.glued = true;
@@ -805,6 +805,20 @@
   P.moneyFollows = function (k) {
     var t = this.peek(k);
     return !!t && (t.t === "c" || (t.t === "w" && !!money.codeOf(t.s)));
+  };
+
+  // Whether another number has a multiplier glued on ("1.2m + 300k"), so
+  // that a glued "m" counts millions too.
+  P.countsInThousands = function () {
+    if (this.thousands === undefined) {
+      var toks = this.toks;
+      this.thousands = false;
+      for (var k = 1; k < toks.length; k++) {
+        var t = toks[k];
+        if (t.t === "w" && !t.sp && t.s !== "m" && t.s in GLUED && toks[k - 1].t === "n") { this.thousands = true; break; }
+      }
+    }
+    return this.thousands;
   };
 
   // Whether the question speaks of data, so that "B" is a byte.

@@ -201,6 +201,8 @@ TEST(CalcScript, ReadsNumbersWithMultipliers)
         {"2.5m", "2.5 m"},
         {"$2.5m", "2,500,000.00 USD"},
         {"2.5m eur", "2,500,000.00 EUR"},
+        {"1.2m + 300k", "1,500,000"},
+        {"3m x 4m", "12 m²"},
     });
 }
 
