@@ -279,6 +279,12 @@
   named_("kmpl", "km/L", 1e6, "L-2", ["kpl", "km/l", "kmpl", "kilometres per litre", "kilometers per liter"], [["m:k", 1], ["L", -1]]);
   base("lp100km", "L/100 km", 1e-8, "L2", ["l/100km", "l/100 km", "litres per 100 km", "liters per 100 km", "litres per 100km", "liters per 100km"], { fuel: true });
   bases.mpg.fuel = bases.mpgimp.fuel = bases.kmpl.fuel = true;
+  // L/100 km is litres per a length of 100 km, so that "350 km × 6.5 L/100 km"
+  // is litres. That length has no name of its own to read.
+  var hkm = { id: "hkm", sym: "100 km", f: 1e5, d: dims("L"), off: 0 };
+  hkm.unit = single(hkm);
+  bases.hkm = hkm;
+  bases.lp100km.partsOf = [["L", 1], ["hkm", -1]];
 
   // ---- electricity
   var V = base("V", "V", 1, "M L2 T-3 I-1", ["=V", "volt", "volts"]);

@@ -385,6 +385,8 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"100 km / 2 h", "50 km/h"},
         {"50 km/h * 2 h", "100 km"},
         {"60 mph * 2 h", "120 mi"},
+        {"350 km * 6.5 L/100km", "22.75 L"},
+        {"6.5 L/100km * 350 mi in gal", "9.672 gal"},
         {"2 kW * 3 h", "6 kWh"},
         {"1 kWh / 2 h", "0.5 kW"},
         // A product unit keeps its name inside a longer one.
