@@ -363,6 +363,8 @@
         if (w === "times" || w === "x") op = "*";
         else if (w === "multiplied" && this.word(1) === "by") { op = "*"; step = 2; }
         else if (w === "divided" && this.word(1) === "by") { op = "/"; step = 2; }
+        // "25 out of 200 as %"
+        else if (w === "out" && this.word(1) === "of") { op = "/"; step = 2; }
         else if (w === "over" || w === "per") op = "/";
         else if (w === "mod" || w === "modulo") op = "mod";
         else if (x.pct && (w === "of" || w === "off" || w === "on")) {
