@@ -11,7 +11,8 @@
 //
 // Two letters read by context: "m" after a number is a metre and "M" a
 // million, but a glued "m" beside money or beside another glued
-// multiplier is a million ("$2.5m", "2.5m eur", "1.2m + 300k"); "B" glued to a number ("1B") is a billion unless the question
+// multiplier is a million ("$2.5m", "2.5m eur", "1.2m + 300k"); "B" glued
+// to a number ("1B") is a billion unless the question
 // also names a data unit ("1B in bits"), and "B" after a space is a byte;
 // "K" glued ("5K") is a thousand and "K" after a space a kelvin. "in" after
 // a number is an inch when nothing or an operator follows ("5 ft 11 in",
