@@ -13,8 +13,9 @@
   Calc.stripAsking = function (text) {
     var end = text.length;
     while (end > 0 && isFinalMark(text, end - 1)) end--;
-    // One full stop ends a sentence: "20 kg in lb." ("..." is no full stop).
-    if (end > 1 && text.charCodeAt(end - 1) === 46 && text.charCodeAt(end - 2) !== 46) {
+    // One full stop ends a sentence: "20 kg in lb." ("..." is no full stop,
+    // and a lone "1." or "e." is the mark of an item in a list).
+    if (end > 1 && text.charCodeAt(end - 1) === 46 && text.charCodeAt(end - 2) !== 46 && /\s/.test(text.slice(0, end))) {
       end--;
       while (end > 0 && isFinalMark(text, end - 1)) end--;
     }

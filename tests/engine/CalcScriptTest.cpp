@@ -541,8 +541,8 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "15% of", "15 % off", "20% tips on", "10% vat on", "100 +", "$1,000 -", "100 usd *",
                           "in eur", "to lb", "as %", "into cm", "+ 5", "* 2", "/ 4", "^2", "- 5", "+5",
                           "(2 + 3", "kg", "sqrt", "1.5M in M", "5K in K", "Lisbon - 3 days", "1,200 usd rent",
-                          "Buy milk.", "3 + 4...", "3 out of 4 people", "covid-19", "Catch-22", "5 min walk",
-                          "1st place", "1st", "21st", "Room 101", "2 cups flour",
+                          "Buy milk.", "3 + 4...", "1.", "e.", "3 out of 4 people", "covid-19", "Catch-22",
+                          "5 min walk", "1st place", "1st", "21st", "Room 101", "2 cups flour",
                           // A code that the sign can't mean.
                           "$100 eur", "€5 USD", "€5m²",
                           // Currency names and word-like codes before a number.
