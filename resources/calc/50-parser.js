@@ -525,6 +525,14 @@
         return scaled(this.unary(), count / den, label);
       }
     }
+    // "3 quarters of an hour", "2 thirds of 90"
+    var c = this.peek();
+    if (c && c.t === "n" && Number.isInteger(c.v) && this.word(1) in FRACTIONS && this.word(2) === "of") {
+      var part = this.word(1);
+      this.i += 3;
+      this.need();
+      return scaled(this.unary(), c.v / FRACTIONS[part], c.s + " " + part + " of ");
+    }
     return this.power();
   };
 

@@ -156,6 +156,8 @@ TEST(CalcScript, ReadsArithmeticInSymbolsAndWords)
         {"triple 4", "12"},
         {"a third of 90", "30"},
         {"two thirds of 90", "60"},
+        {"2 thirds of 90", "60"},
+        {"3 quarters of an hour in min", "45 min"},
         {"a quarter of 200", "50"},
         {"three quarters of 200", "150"},
         {"half a dozen", "6"},
