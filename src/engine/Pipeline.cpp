@@ -106,6 +106,30 @@ const QRegularExpression& aggregateWord()
     return re;
 }
 
+// "30 min", "km/min", "in min": after a number, a slash or a word that
+// converts or divides, "min" is minutes, which the block's minimum must not
+// replace.
+bool readsAsMinutes(QStringView expression, const QRegularExpressionMatch& match)
+{
+    if (match.capturedView(1).compare(u"min", Qt::CaseInsensitive) != 0)
+        return false;
+    QStringView before = expression.first(match.capturedStart());
+    while (!before.isEmpty() && before.back().isSpace())
+        before.chop(1);
+    if (before.isEmpty())
+        return false;
+    if (before.back().isDigit() || before.back() == u'/')
+        return true;
+    qsizetype start = before.size();
+    while (start > 0 && before[start - 1].isLetter())
+        --start;
+    const QStringView word = before.sliced(start);
+    for (const char16_t* w : {u"in", u"to", u"as", u"into", u"per"})
+        if (word.compare(QStringView(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // A name as a whole word, for keeping stored expressions free of names.
 const QRegularExpression& nameWord()
 {
@@ -469,6 +493,8 @@ QString CalcEngine::withAggregates(const QString& expression, const QStringList&
     qsizetype copied = 0;
     while (it.hasNext()) {
         const auto m = it.next();
+        if (readsAsMinutes(expression, m))
+            continue;
         const QString kind = aggregates().value(m.captured(1).toLower(), QStringLiteral("sum"));
         const LineResult r = aggregate(kind, values);
         out += QStringView(expression).sliced(copied, m.capturedStart() - copied);

@@ -636,6 +636,11 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"Lunch: $12 × 3\nTip: ans × 15%\nsum", "41.40 USD"},
         {"12 kg\n8 kg\n10 kg\naverage", "10 kg"},
         {"2 kg\n500 g\ntotal", "2.5 kg"},
+        // Minutes stay minutes below values; "min" alone is their minimum.
+        {"5\n10 km / 30 min", "0.3333 km/min"},
+        {"5\n2 h 30 min in min", "150 min"},
+        {"5\n90 s as MIN", "1.5 min"},
+        {"5\n8\nmin * 2", "10"},
         {"flights := 3 × 189 EUR\nhotel := 2 × 240 EUR\ndinners := $310 in EUR\nsum", "1,326.00 EUR"},
         {"Rent $1,200", "1,200.00 USD"},
         {"Flights 1,250 eur", "1,250.00 EUR"},
