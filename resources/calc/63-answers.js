@@ -486,14 +486,22 @@
     }
     var lower = ctx && ctx.text === text && typeof ctx.lower === "string" ? ctx.lower : text.toLowerCase();
     if (!mayBeWorthReading(lower)) return null;
-    var env = makeEnv(ctx);
+    // The clock and the local zone are read only for a question worth
+    // reading: most questions are not about time.
+    var env = null;
+    function read(t) {
+      var tokens = W.tokenize(W.normalize(t));
+      if (!tokens || !tokens.length || !worthReading(tokens)) return null;
+      if (!env) env = makeEnv(ctx);
+      return readForms(tokens, env);
+    }
     try {
-      var reply = readForms(text, env);
+      var reply = read(text);
       // "what is 3pm tokyo in london", "convert 1 jan 2027 to unix": the
       // asking words go, as for any other question; "what time is it"
       // keeps them.
       var bare = typeof Calc.stripAsking === "function" ? Calc.stripAsking(text) : text;
-      if (!reply && bare && bare !== text) reply = readForms(bare, env);
+      if (!reply && bare && bare !== text) reply = read(bare);
       return reply;
     } catch (e) {
       if (e instanceof Fail || e instanceof T.ZoneError) return { err: e.message };
@@ -501,9 +509,7 @@
     }
   }
 
-  function readForms(text, env) {
-    var tokens = W.tokenize(W.normalize(text));
-    if (!tokens || !tokens.length || !worthReading(tokens)) return null;
+  function readForms(tokens, env) {
     var p = new W.Parser(tokens, env);
     for (var i = 0; i < FORMS.length; i++) {
       p.i = 0;
