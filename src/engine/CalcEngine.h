@@ -134,7 +134,9 @@ private:
                                      QHash<QString, QString>& vars, ScriptContext& api, Syntax::Sign sign);
     std::optional<QString> sum(const QStringList& values);
     LineResult aggregate(const QString& kind, const QStringList& values);
-    QString withAggregates(const QString& expression, const QStringList& values);
+    // Aggregate words that name a value on the sheet keep that value.
+    QString withAggregates(const QString& expression, const QStringList& values,
+                           const QHash<QString, QString>& names);
 
     EngineOptions m_options;
     std::unique_ptr<SerialQueue> m_queue;

@@ -482,7 +482,8 @@ LineResult CalcEngine::aggregate(const QString& kind, const QStringList& values)
     return fail(QStringLiteral("The lines above can't be added together"));
 }
 
-QString CalcEngine::withAggregates(const QString& expression, const QStringList& values)
+QString CalcEngine::withAggregates(const QString& expression, const QStringList& values,
+                                   const QHash<QString, QString>& names)
 {
     if (values.isEmpty())
         return expression;
@@ -495,7 +496,11 @@ QString CalcEngine::withAggregates(const QString& expression, const QStringList&
         const auto m = it.next();
         if (readsAsMinutes(expression, m))
             continue;
-        const QString kind = aggregates().value(m.captured(1).toLower(), QStringLiteral("sum"));
+        // "total := cabin + food" then "total / 4": the name, not the block.
+        const QString word = m.captured(1).toLower();
+        if (names.contains(word))
+            continue;
+        const QString kind = aggregates().value(word, QStringLiteral("sum"));
         const LineResult r = aggregate(kind, values);
         out += QStringView(expression).sliced(copied, m.capturedStart() - copied);
         out += r.display ? u'(' + withoutGrouping(*r.display) + u')' : m.captured();
@@ -589,7 +594,7 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
         bool waits = false;
 
         if (parts.variable) {
-            const QString t = hasAggregate(text) ? withAggregates(text, blockValues) : text;
+            const QString t = hasAggregate(text) ? withAggregates(text, blockValues, vars) : text;
             if (auto r = assign(*parts.variable, t, vars, api, sign)) {
                 r->derived = used || t != text;
                 result = r;
@@ -631,7 +636,7 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
         std::optional<LineResult> plain;
         QString t;
         if (!result) {
-            t = hasAggregate(text) ? withAggregates(text, blockValues) : text;
+            t = hasAggregate(text) ? withAggregates(text, blockValues, vars) : text;
             plain = answer(t, api);
             if (plain && plain->kind == Kind::Answer) {
                 result = plain;
