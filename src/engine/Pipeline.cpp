@@ -673,10 +673,12 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
             lineValues.append(std::nullopt);
         if (r.kind == Kind::Total || r.derived)
             noAutoSubtotal = true;
-        if (isAnswerLike(r.kind) && numeric) {
+        // A total is the answer the user sees last, so "in eur" or "ans"
+        // below it continue the total; it never joins the block's values.
+        if ((isAnswerLike(r.kind) || r.kind == Kind::Total) && numeric) {
             api.setAnswer(value);
             lastAnswer = inserted(value);
-            if (!r.derived)
+            if (isAnswerLike(r.kind) && !r.derived)
                 blockValues.append(*r.display);
         }
         evaluation.lines.append(r);

@@ -645,6 +645,9 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"Rent $1,200", "1,200.00 USD"},
         {"Flights 1,250 eur", "1,250.00 EUR"},
         {"1 250 000 eur", "1,250,000.00 EUR"},
+        // Below a total, continuations and "ans" build on the total.
+        {"$100\n$200\ntotal\nin eur", "270.00 EUR"},
+        {"12 kg\n8 kg\navg\nans * 3", "30 kg"},
         // A name spelt like an aggregate word keeps its own value.
         {"cabin := $840\nfood := $210\ntotal := cabin + food\ntotal / 2", "525.00 USD"},
         {"sum := 10\ncount := 4\n5\nsum / count", "2.5"},

@@ -102,6 +102,8 @@ TEST(Pipeline, ComposesTheseQuestions)
          lines({"3 * 4", "10 - 4", "8 / 2"})},
         {"aggregate word inside an expression", lines({"100", "200", "total * 2"}), Sign::Define,
          lines({"100", "200", "100 + 200", "(300) * 2"})},
+        {"a continuation below a total continues the total", lines({"100", "200", "total", "* 2"}), Sign::Define,
+         lines({"100", "200", "100 + 200", "300 * 2"})},
         {"a name keeps its value beside the block's aggregate", lines({"100", "total := 5", "total * 2"}),
          Sign::Define, lines({"100", "5", "total * 2"})},
     };
