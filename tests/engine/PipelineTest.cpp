@@ -142,6 +142,10 @@ TEST(Pipeline, ResultsOfTheReadings)
         {"a comment cancels the join", lines({"15 % of", "# note", "200"}), {textLine, commentLine, answer("200")}},
         {"references to lines above only", lines({"5", "@3", "@2"}), {answer("5"), textLine, textLine}},
         {"comment lines keep line numbers", lines({"# c", "5", "@2 * 2"}), {commentLine, answer("5"), answer("10", true)}},
+        {"a note with an aggregate word stays a note", lines({"1", "2", "total apples"}),
+         {answer("1"), answer("2"), textLine}},
+        {"an aggregate's failing question keeps its error", lines({"1", "2", "sum / 0"}),
+         {answer("1"), answer("2"), {Kind::Error, std::nullopt, QStringLiteral("Can't divide by zero"), std::nullopt, false}}},
         {"error with its detail", lines({"bad"}), {{Kind::Error, std::nullopt, QStringLiteral("Not a number\nTry 42"), std::nullopt, false}}},
     };
     for (const auto& c : cases) {
