@@ -410,6 +410,10 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"12 kg + 8 kg + 10 kg", "30 kg"},
         {"sqrt(16 m²)", "4 m"},
         {"(3 m)^2", "9 m²"},
+        // A fraction written tight before a unit is a number of that unit.
+        {"3/4 cup × 2", "1.5 cups"},
+        {"1/2 h in min", "30 min"},
+        {"6/2 m", "3 m"},
     });
 }
 
@@ -645,6 +649,7 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"Rent $1,200", "1,200.00 USD"},
         {"Flights 1,250 eur", "1,250.00 EUR"},
         {"1 250 000 eur", "1,250,000.00 EUR"},
+        {"ratio := 36 / 24\n3/4 cup × ratio", "1.125 cups"},
         // Below a total, continuations and "ans" build on the total.
         {"$100\n$200\ntotal\nin eur", "270.00 EUR"},
         {"12 kg\n8 kg\navg\nans * 3", "30 kg"},
