@@ -652,13 +652,13 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
             }
         }
 
-        // Asking the same question again would give the same reply: the
-        // script's state has not changed since the plain reading.
         // A note that holds an aggregate word ("Total spend") stays a note:
         // the block's value put in for the word must not turn it into an
         // error when the line as written gets no reply at all.
         if (!result && plain && plain->kind == Kind::Error && t != text && !answer(text, api))
             plain.reset();
+        // Asking the same question again would give the same reply: the
+        // script's state has not changed since the plain reading.
         if (!result && plain)
             result = plain;
 
