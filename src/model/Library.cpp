@@ -262,8 +262,10 @@ QList<Library::Doc> Library::read(const QString& folder) const
         const auto text = TextFile::read(entry.filePath());
         if (!text)
             continue;   // not UTF-8: not ours, left as it is
+        // In UTC once here: every comparison of a local time asks the C
+        // library for the zone again, a file read each time without TZ.
         docs.append(Doc{name.chopped(sheetSuffix.size()), withLineFeeds(*text),
-                        entry.fileTime(QFileDevice::FileModificationTime)});
+                        entry.fileTime(QFileDevice::FileModificationTime).toUTC()});
     }
     sortNewestFirst(docs);
     return docs;
