@@ -28,8 +28,7 @@ struct Recorder {
 
     Recorder()
     {
-        QFile::copy(TestSupport::fixture(QStringLiteral("recorder.js")),
-                    QDir(resources.path()).filePath(QStringLiteral("calc.js")));
+        TestSupport::stageScript(QStringLiteral("recorder.js"), resources.path());
         engine = std::make_unique<CalcEngine>(false, TestSupport::offlineEngine(data.path(), resources.path()));
     }
 

@@ -2,6 +2,7 @@
 #include "engine/CalcEngine.h"
 #include "engine/RatesCache.h"
 #include "support/LoopbackServer.h"
+#include "support/EngineSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -97,8 +98,7 @@ struct RatesHost {
 
     RatesHost()
     {
-        QFile::copy(TestSupport::fixture(QStringLiteral("rates.js")),
-                    QDir(resources.path()).filePath(QStringLiteral("calc.js")));
+        TestSupport::stageScript(QStringLiteral("rates.js"), resources.path());
     }
 
     // The rates endpoint is the server's unless another address is given.

@@ -2,6 +2,10 @@
 #pragma once
 
 #include "engine/CalcEngine.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace TestSupport {
 
@@ -15,6 +19,12 @@ inline EngineOptions offlineEngine(const QString& dataFolder, const QString& res
     options.ratesURL = QString();
     options.coinbaseURL = QString();
     return options;
+}
+
+// Puts the fixture script `name` in `resourceFolder` as the engine's calc.js.
+inline bool stageScript(const QString& name, const QString& resourceFolder)
+{
+    return QFile::copy(fixture(name), QDir(resourceFolder).filePath(QStringLiteral("calc.js")));
 }
 
 } // namespace TestSupport

@@ -27,8 +27,7 @@ CommandRun runCommand(const QStringList& args, const std::optional<QByteArray>& 
 {
     QTemporaryDir data;
     QTemporaryDir resources;
-    QFile::copy(TestSupport::fixture(QStringLiteral("replies.js")),
-                QDir(resources.path()).filePath(QStringLiteral("calc.js")));
+    TestSupport::stageScript(QStringLiteral("replies.js"), resources.path());
     if (settings)
         TestSupport::writeFile(QDir(data.path()).filePath(QStringLiteral("settings.json")), settings);
 
@@ -126,8 +125,7 @@ TEST(CalcCommand, LoadErrorStopsBeforeAnswering)
 {
     QTemporaryDir data;
     QTemporaryDir resources;
-    QFile::copy(TestSupport::fixture(QStringLiteral("no-tallyvane.js")),
-                QDir(resources.path()).filePath(QStringLiteral("calc.js")));
+    TestSupport::stageScript(QStringLiteral("no-tallyvane.js"), resources.path());
     QByteArray out, err;
     CalcCommand::Streams io{[&](const QByteArray& b) { out += b; return true; },
                             [&](const QByteArray& b) { err += b; return true; },
