@@ -135,7 +135,7 @@ QString fromGlyphs(QStringView glyphs)
 
 } // namespace Keys
 
-namespace ShortcutRecorder {
+namespace KeyRecording {
 
 namespace {
 bool recording = false;
@@ -151,4 +151,4 @@ void setRecording(bool on)
     recording = on;
 }
 
-} // namespace ShortcutRecorder
+} // namespace KeyRecording

@@ -41,12 +41,12 @@ QString fromGlyphs(QStringView glyphs);
 
 } // namespace Keys
 
-// True while the shortcut recorder takes keys: the application's own key
+// True while the shortcut recorder takes keys (the recorder widget sets it): the application's own key
 // handlers (the text-size keys, the finder, the settings window's Escape)
 // leave every key alone meanwhile. Main thread only.
-namespace ShortcutRecorder {
+namespace KeyRecording {
 
 bool isRecording();
 void setRecording(bool recording);
 
-} // namespace ShortcutRecorder
+} // namespace KeyRecording
