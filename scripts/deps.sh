@@ -9,7 +9,8 @@ RECKONETTE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libhowardhinnant-date-dev tzdata
   libx11-dev libxcb1-dev libxtst-dev libplist-dev
-  xvfb xauth xdotool fonts-dejavu-core dbus-daemon
+  xvfb xauth xdotool x11-utils openbox imagemagick desktop-file-utils
+  fonts-dejavu-core dbus-daemon dbus
   python3
 )
 
