@@ -1,27 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "model/Hotkey.h"
 
-#include <atomic>
-
 namespace {
 
-class NoHotkey final : public Hotkey {
+// Remembers what the settings asked for and passes it on to the installed
+// hot key, if any.
+class SharedHotkey final : public Hotkey {
 public:
-    bool registerShortcut(const std::optional<Shortcut>& shortcut) override { return !shortcut; }
+    bool registerShortcut(const std::optional<Shortcut>& shortcut) override
+    {
+        m_wanted = shortcut;
+        return m_installed ? m_installed->registerShortcut(shortcut) : !shortcut;
+    }
+
+    void install(Hotkey* hotkey)
+    {
+        m_installed = hotkey;
+        if (m_installed && m_wanted)
+            m_installed->registerShortcut(m_wanted);
+    }
+
+private:
+    Hotkey* m_installed = nullptr;
+    std::optional<Shortcut> m_wanted;
 };
 
-NoHotkey noHotkey;
-std::atomic<Hotkey*> installed = nullptr;
+SharedHotkey& sharedHotkey()
+{
+    static SharedHotkey hotkey;
+    return hotkey;
+}
 
 } // namespace
 
 Hotkey& Hotkey::shared()
 {
-    Hotkey* hotkey = installed.load();
-    return hotkey ? *hotkey : noHotkey;
+    return sharedHotkey();
 }
 
 void Hotkey::install(Hotkey* hotkey)
 {
-    installed.store(hotkey);
+    sharedHotkey().install(hotkey);
 }

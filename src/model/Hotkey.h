@@ -17,8 +17,12 @@ public:
     // no shortcut only clears, and gives true.
     virtual bool registerShortcut(const std::optional<Shortcut>& shortcut) = 0;
 
-    // The installed hot key, else one that does nothing.
+    // The application's hot key: it keeps the shortcut last registered
+    // through it and hands every registration to the installed hot key, so
+    // the settings may register before the real one is installed.
     static Hotkey& shared();
-    // Not owned; it must outlive its use. Null puts the do-nothing one back.
+    // Not owned; it must outlive its use. The shortcut last registered
+    // through shared() is registered on it at once, so the order of start-up
+    // does not matter. Null puts the do-nothing one back. Main thread only.
     static void install(Hotkey* hotkey);
 };

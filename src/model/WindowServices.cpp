@@ -36,6 +36,8 @@ void apply()
 void setHandler(std::function<void()> handler)
 {
     onTopHandler() = std::move(handler);
+    if (const auto& installed = onTopHandler())
+        installed();
 }
 
 } // namespace OnTop
@@ -51,6 +53,8 @@ void all()
 void setHandler(std::function<void()> handler)
 {
     redrawHandler() = std::move(handler);
+    if (const auto& installed = redrawHandler())
+        installed();
 }
 
 } // namespace WindowRedraw

@@ -5,7 +5,8 @@
 
 // What the settings need of the windows, which the application shell builds
 // above the model. The shell installs its handlers at start; until then the
-// calls do nothing.
+// calls do nothing. Installing a handler runs it once at once, so settings
+// applied before it are not lost.
 
 // Keep-on-top: the floating or normal level of the sheet and settings windows.
 namespace OnTop {

@@ -95,6 +95,7 @@ protected:
         Hotkey::install(&m_hotkey);
         OnTop::setHandler([this] { m_log << QStringLiteral("onTop"); });
         WindowRedraw::setHandler([this] { m_log << QStringLiteral("redraw"); });
+        m_log.clear();   // installing ran both handlers once
         Notifications& notifications = Notifications::shared();
         const auto record = [this](Notifications::Name name) {
             return [this, name] { m_log << QString(Notifications::text(name)); };
@@ -111,6 +112,7 @@ protected:
     {
         drain();
         Hotkey::install(nullptr);
+        Hotkey::shared().registerShortcut(std::nullopt);   // the next test starts with none asked for
         OnTop::setHandler({});
         WindowRedraw::setHandler({});
     }
@@ -396,6 +398,29 @@ TEST_F(PreferencesTest, AShortcutWithoutControlOptionOrCommandIsKeptButNotRegist
     prefs.setHotkey(shiftA);
     EXPECT_EQ(prefs.hotkey(), shiftA);
     EXPECT_EQ(savedFile()->hotkey, shiftA);
+}
+
+TEST_F(PreferencesTest, ServicesInstalledAfterTheSettingsApplyThemAtOnce)
+{
+    place(QStringLiteral("hotkey-command-space.json"));
+    Hotkey::install(nullptr);
+    OnTop::setHandler({});
+    WindowRedraw::setHandler({});
+    Preferences prefs(m_dir.path(), m_defaults);
+    takeLog();
+
+    RecordingHotkey late;
+    Hotkey::install(&late);
+    EXPECT_EQ(late.calls, (std::vector<std::optional<Shortcut>>{commandSpace}));
+    prefs.setHotkey(std::nullopt);
+    EXPECT_EQ(late.calls.back(), std::nullopt);
+
+    // The window services read the settings when they run: running once at
+    // installation gives the windows the current level and look.
+    OnTop::setHandler([this] { m_log << QStringLiteral("onTop"); });
+    WindowRedraw::setHandler([this] { m_log << QStringLiteral("redraw"); });
+    EXPECT_EQ(m_log, QStringList({"onTop", "redraw"}));
+    Hotkey::install(nullptr);
 }
 
 TEST_F(PreferencesTest, AnUnreadableFileIsKeptAsBadOnceBeforeItIsReplaced)
