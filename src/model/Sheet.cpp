@@ -181,7 +181,7 @@ void Sheet::setCurrentLine(qsizetype line)
     emit currentLineChanged();
     // While answers are on their way the total would be worked out from the
     // old ones, waiting for the engine; their arrival sets it instead.
-    if (moved && !evaluationPending())
+    if (moved && resultsCurrent())
         setTotal(blockTotal(line));
 }
 
@@ -440,7 +440,7 @@ std::optional<QString> Sheet::exported(const QString& id)
     const QStringList lines = doc->text.split(u'\n');
     // The shown answers serve only when they were worked out from this very
     // text: after an edit they may still be the previous text's.
-    const bool shownFit = id == m_library->currentID() && doc->text == m_text && !evaluationPending()
+    const bool shownFit = id == m_library->currentID() && doc->text == m_text && resultsCurrent()
         && m_results.size() == lines.size();
     if (shownFit)
         return SheetText::exportedText(doc->text, m_results, m_trailingSubtotal);

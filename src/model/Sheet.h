@@ -73,6 +73,9 @@ public:
     // One answer per line of the text they were evaluated from; briefly
     // still the previous text's after the text changed.
     const QList<LineResult>& results() const { return m_results; }
+    // True when the shown answers come from the newest evaluation, so they
+    // belong to the text as it is now; false while a newer one is on its way.
+    bool resultsCurrent() const { return m_appliedGeneration == m_generation; }
     const std::optional<LineResult>& trailingSubtotal() const { return m_trailingSubtotal; }
     // The total of the block around the current line.
     const std::optional<QString>& total() const { return m_total; }
@@ -129,6 +132,8 @@ public:
     void copyAll();
     // Opens the line's expression on the web site, when the settings allow.
     void openOnWeb(qsizetype line);
+    // The system's alert sound, for a command that has nothing to act on.
+    void beep();
 
     // The sheet the sheet commands act on: the finder's choice while the
     // finder is open, else the current sheet.
@@ -176,13 +181,11 @@ signals:
 private:
     void changed();
     void deliver(quint64 generation, SheetEvaluation evaluation);
-    bool evaluationPending() const { return m_appliedGeneration != m_generation; }
     void store(const QString& text);
     void setTotal(const std::optional<QString>& total);
     void setFlash(const std::optional<QString>& message);
     // Shows a message and clears it after flashDuration, unless it changed.
     void flashBriefly(const QString& message);
-    void beep();
 
     QString m_text;
     QList<LineResult> m_results;

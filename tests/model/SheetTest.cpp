@@ -266,6 +266,28 @@ TEST_F(SheetTest, AStaleCompletionIsIgnoredWhicheverArrivesFirst)
     }
 }
 
+TEST_F(SheetTest, ResultsAreCurrentOnlyOnceTheNewestEvaluationArrived)
+{
+    put(QStringLiteral("A"), QString());
+    Sheet& s = make();
+    fake->completeLast();
+    EXPECT_TRUE(s.resultsCurrent());
+
+    s.setText(QStringLiteral("1"));
+    s.setText(QStringLiteral("1\n2"));
+    EXPECT_FALSE(s.resultsCurrent());
+    fake->complete(fake->runs.size() - 2);   // the older text's answers never count
+    EXPECT_FALSE(s.resultsCurrent());
+    fake->completeLast();
+    EXPECT_TRUE(s.resultsCurrent());
+
+    // Fresh rates evaluate the same text again: the shown answers may change.
+    fake->onRates();
+    EXPECT_FALSE(s.resultsCurrent());
+    fake->completeLast();
+    EXPECT_TRUE(s.resultsCurrent());
+}
+
 TEST_F(SheetTest, AnEqualTextStartsNothing)
 {
     put(QStringLiteral("A"), QStringLiteral("12"));
