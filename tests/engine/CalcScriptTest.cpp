@@ -68,6 +68,40 @@ Sheet& shared()
     return sheet;
 }
 
+// The script's own entry points, without the line pipeline.
+struct Bare {
+    std::unique_ptr<ScriptContext> context;
+    QStringList log;
+
+    explicit Bare(const char* rates = nullptr)
+    {
+        auto loaded = ScriptContext::load(stagedScript(), [this](const QString& line) { log.append(line); });
+        context = std::move(loaded.context);
+        if (context && rates)
+            context->applyRates(QString::fromUtf8(rates));
+    }
+
+    QString head(const QString& question)
+    {
+        const auto r = context->evaluate(question);
+        return r && r->head ? *r->head : QString();
+    }
+
+    QString error(const QString& question)
+    {
+        const auto r = context->evaluate(question);
+        return r && r->err ? *r->err : QString();
+    }
+};
+
+// The same rates straight to the script: a row of a table must hold for the
+// question as written, not only after the pipeline has rewritten it.
+Bare& direct()
+{
+    static Bare bare(fixedRates);
+    return bare;
+}
+
 struct Case {
     const char* question;
     const char* head;
@@ -75,12 +109,16 @@ struct Case {
 
 void expectAnswers(std::initializer_list<Case> cases)
 {
+    ASSERT_TRUE(direct().context);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);
-        const LineResult r = shared().line(QString::fromUtf8(c.question));
+        const QString question = QString::fromUtf8(c.question);
+        const LineResult r = shared().line(question);
         EXPECT_EQ(r.kind, Kind::Answer) << r.detail.value_or(QString()).toStdString();
         EXPECT_EQ(r.display.value_or(QString()), QString::fromUtf8(c.head));
+        EXPECT_EQ(direct().head(question), QString::fromUtf8(c.head)) << "asked straight";
     }
+    EXPECT_TRUE(direct().log.isEmpty()) << direct().log.join(u'\n').toStdString();
 }
 
 QStringList sheetLines(const char* text)
@@ -704,35 +742,6 @@ TEST(CalcScript, WorksWithoutRatesFromTheEngine)
     EXPECT_EQ(r.display, QStringLiteral("88.02 EUR"));
     EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("rates of 2026-09-29 (built in)")));
 }
-
-// ---- the script's own entry points, without the line pipeline
-
-namespace {
-
-struct Bare {
-    std::unique_ptr<ScriptContext> context;
-    QStringList log;
-
-    Bare()
-    {
-        auto loaded = ScriptContext::load(stagedScript(), [this](const QString& line) { log.append(line); });
-        context = std::move(loaded.context);
-    }
-
-    QString head(const QString& question)
-    {
-        const auto r = context->evaluate(question);
-        return r && r->head ? *r->head : QString();
-    }
-
-    QString error(const QString& question)
-    {
-        const auto r = context->evaluate(question);
-        return r && r->err ? *r->err : QString();
-    }
-};
-
-} // namespace
 
 TEST(CalcScript, TakesOnlyUsableRatesAndTheNewestDate)
 {
