@@ -258,6 +258,7 @@ TEST(CalcScript, ReadsFunctionsAndConstants)
         {"2√2", "2.8284"},
         {"∛27", "3"},
         {"abs(-42)", "42"},
+        {"abs(-15%)", "15%"},
         {"round(3.567)", "4"},
         {"round(3.14159, 2)", "3.14"},
         {"round 3.14159 to 2 decimals", "3.14"},

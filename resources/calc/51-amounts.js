@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: MIT
+// Amounts: numbers as typed, number words, multipliers, money and the
+// units written after a number.
+//
+// Two letters read by context: "m" after a number is a metre and "M" a
+// million, but a glued "m" beside money or beside another glued
+// multiplier is a million ("$2.5m", "2.5m eur", "1.2m + 300k"); "B" glued
+// to a number ("1B") is a billion unless the question
+// also names a data unit ("1B in bits"), and "B" after a space is a byte;
+// "K" glued ("5K") is a thousand and "K" after a space a kelvin. "in" after
+// a number is an inch when nothing or an operator follows ("5 ft 11 in",
+// "5 in + 2 ft") or a conversion ("11 in in cm"); otherwise it converts.
+(function (Calc) {
+  "use strict";
+
+  var units = Calc.units;
+  var money = Calc.money;
+  var fail = Calc.fail;
+  var oops = Calc.oops;
+  var format = Calc.format;
+  var V = Calc.values;
+  var val = V.val, isMoney = V.isMoney, currencyUnit = V.currencyUnit, symbolOf = V.symbolOf;
+  var KEYWORDS = Calc.keywords;
+  var CONSTANTS = Calc.constants;
+  var CONVERT = Calc.convertWords;
+  var P = Calc.Parser.prototype;
+
+  // Multipliers glued to a number ("5k", "1.5M", "2bn").
+  var GLUED = Calc.table({ k: 1e3, K: 1e3, M: 1e6, mn: 1e6, MM: 1e6, b: 1e9, B: 1e9, bn: 1e9, Bn: 1e9, BN: 1e9 });
+  // Multiplier words after a number ("3 million", "5 thousand", "3 dozen").
+  var MULTIPLIERS = Calc.table({
+    hundred: 100, thousand: 1e3, million: 1e6, billion: 1e9, trillion: 1e12, dozen: 12,
+    lakh: 1e5, lakhs: 1e5, crore: 1e7, crores: 1e7, k: 1e3, mn: 1e6, bn: 1e9, thousands: 1e3,
+    millions: 1e6, billions: 1e9, dozens: 12, hundreds: 100
+  });
+  var NUMBER_WORDS = Calc.table({
+    zero: 0, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9, ten: 10,
+    eleven: 11, twelve: 12, thirteen: 13, fourteen: 14, fifteen: 15, sixteen: 16, seventeen: 17,
+    eighteen: 18, nineteen: 19, twenty: 20, thirty: 30, forty: 40, fifty: 50, sixty: 60, seventy: 70,
+    eighty: 80, ninety: 90, hundred: 100, dozen: 12
+  });
+  var ONES = Calc.table({ one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
+
+  // A value that starts with a word: "a dozen", "an inch", "forty two",
+  // "EUR 500"; null when the word starts none.
+  P.wordAmount = function (t) {
+    var w = t.lo;
+    if ((w === "a" || w === "an") && this.word(1)) {
+      // "a dozen", "an inch", "a mile"
+      var save = this.i;
+      this.i++;
+      if (this.word() in MULTIPLIERS) {
+        var dozen = val(1, null, t.s);
+        dozen.lit = true;
+        return this.amount(dozen, false);
+      }
+      var one = this.unit(false);
+      if (one) return val(1, one, "1 " + symbolOf(one, 1));
+      this.i = save;
+    }
+    if (w in NUMBER_WORDS) {
+      var n = NUMBER_WORDS[w];
+      var said = t.s;
+      this.i++;
+      // "twenty-five" and "twenty five" are one number, not 20 - 5.
+      if (n >= 20 && n <= 90 && n % 10 === 0) {
+        var ones = this.peek(), glued = this.peek(1);
+        if (ones && ones.t === "w" && ones.lo in ONES) {
+          n += ONES[ones.lo];
+          said += " " + ones.s;
+          this.i++;
+        } else if (ones && ones.t === "o" && ones.v === "-" && !ones.sp && glued && glued.t === "w" && !glued.sp && glued.lo in ONES) {
+          n += ONES[glued.lo];
+          said += "-" + glued.s;
+          this.i += 2;
+        }
+      }
+      var x = val(n, null, said);
+      x.lit = true;
+      return this.amount(x, false);
+    }
+    // A currency named before its number: "EUR 500", "Rs 200".
+    var code = money.codeBefore(t.s);
+    if (code && this.peek(1) && (this.peek(1).t === "n" || this.isOp("-", 1) && this.peek(2) && this.peek(2).t === "n")) {
+      this.i++;
+      return this.moneyAmount(code, t.s + " ");
+    }
+    return null;
+  };
+
+  P.number = function () {
+    var t = this.toks[this.i++];
+    var g = this.peek();
+    // "1st", "21st", "3rd" are ordinals, not 1 stone; "14st" is a weight.
+    if (g && g.t === "w" && !g.sp && g.lo === ordinalSuffix(t.v)) fail("syntax");
+    // "1/3e400" is no 0: the number itself is past what can be counted.
+    if (!isFinite(t.v)) oops("That number is too large");
+    var d = this.peek(1);
+    var w = this.peek(2);
+    // "3/4 cup", "1/2 h": a fraction written tight before a unit is one
+    // number of that unit, not a number divided by the unit.
+    if (g && g.t === "o" && g.v === "/" && !g.sp && d && d.t === "n" && !d.sp && d.v !== 0 &&
+        w && w.t === "w" && !KEYWORDS[w.lo] && units.lookup(w.s)) {
+      this.i += 2;
+      var f = val(t.v / d.v, null, t.s + "/" + d.s);
+      f.lit = true;
+      f = this.unitsAfter(f);
+      f.leaf = true;
+      return f;
+    }
+    var x = val(t.v, null, inBaseNotation(t.s) ? t.s : format(t.v));
+    x.lit = true;
+    x = this.amount(x, true);
+    x.leaf = true;
+    return x;
+  };
+
+  function ordinalSuffix(v) {
+    if (!Number.isInteger(v) || v < 0) return null;
+    var tens = v % 100, ones = v % 10;
+    if (tens >= 11 && tens <= 13) return "th";
+    return ones === 1 ? "st" : ones === 2 ? "nd" : ones === 3 ? "rd" : "th";
+  }
+
+  // "0xff", "0b101", "0o17" are shown as written.
+  function inBaseNotation(written) {
+    var letter = written.charCodeAt(1) | 32;   // lower case
+    return written.charCodeAt(0) === 48 && (letter === 120 || letter === 98 || letter === 111);
+  }
+
+  // Multipliers, then units: "5k", "3 million", "1.2 billion", "20 kg".
+  P.amount = function (x, glued) {
+    var t = this.peek();
+    if (glued && t && t.t === "w" && !t.sp && t.s === "m" && (this.moneyFollows(1) || this.countsInThousands())) {
+      x.v *= 1e6;
+      x.s += t.s;
+      x.glued = true;
+      this.i++;
+    } else if (glued && t && t.t === "w" && !t.sp && t.s in GLUED) {
+      if (!(t.s === "B" && this.dataQuestion())) {
+        x.v *= GLUED[t.s];
+        x.s += t.s;
+        x.glued = true;
+        this.i++;
+      }
+    }
+    for (;;) {
+      t = this.peek();
+      if (!t || t.t !== "w") break;
+      var m = MULTIPLIERS[t.lo];
+      if (t.s === "M") m = 1e6;
+      // A spaced capital K is a kelvin.
+      if (m === undefined || t.s === "K") break;
+      x.v *= m;
+      x.s += " " + t.s;
+      // "300 k in c" is not 300,000 degrees: letters take no unit.
+      if (t.s.length <= 2) x.glued = true;
+      this.i++;
+    }
+    return this.unitsAfter(x);
+  };
+
+  // Whether a currency sign or code stands k tokens ahead: "2.5m usd".
+  P.moneyFollows = function (k) {
+    var t = this.peek(k);
+    return !!t && (t.t === "c" || (t.t === "w" && !!money.codeOf(t.s)));
+  };
+
+  // Whether another number has a multiplier glued on ("1.2m + 300k"), so
+  // that a glued "m" counts millions too.
+  P.countsInThousands = function () {
+    if (this.thousands === undefined) {
+      var toks = this.toks;
+      this.thousands = false;
+      for (var k = 1; k < toks.length; k++) {
+        var t = toks[k];
+        if (t.t === "w" && !t.sp && t.s !== "m" && t.s in GLUED && toks[k - 1].t === "n") { this.thousands = true; break; }
+      }
+    }
+    return this.thousands;
+  };
+
+  // Whether the question speaks of data, so that "B" is a byte.
+  P.dataQuestion = function () {
+    if (this.env.data === undefined) this.env.data = /\b(?:[kKMGTP]i?B|bytes?|bits?|[kKMGT]b|[kMGT]bit|[kMG]bps)\b/.test(this.text);
+    return this.env.data;
+  };
+
+  // "$5", "€1,200", "US$3", "£1.2M", "-$5" is handled as a minus outside.
+  P.signedAmount = function () {
+    var t = this.toks[this.i++];
+    this.need();
+    return this.moneyAmount(t.v, t.s);
+  };
+
+  P.moneyAmount = function (code, shown) {
+    var neg = false;
+    if (this.isOp("-")) { neg = true; this.i++; this.need(); }
+    var t = this.peek();
+    if (t.t !== "n") fail("syntax", "", this.i);
+    this.i++;
+    var x = val(t.v, null, shown + format(t.v));
+    var g = this.peek();
+    // After a currency sign a glued "m" is a million, never a metre: "$1.2m";
+    // "€5m²" is no amount at all.
+    var power = this.peek(1);
+    var squared = power && !power.sp && power.t === "o" && (power.v === "²" || power.v === "³" || power.v === "^");
+    var glued = g && g.t === "w" && !g.sp ? (g.s === "m" && !squared ? 1e6 : GLUED[g.s]) : undefined;
+    if (glued !== undefined) { x.v *= glued; x.s += g.s; this.i++; }
+    for (;;) {
+      g = this.peek();
+      if (!g || g.t !== "w") break;
+      var m = MULTIPLIERS[g.lo];
+      if (m === undefined && g.s === "M") m = 1e6;
+      if (m === undefined) break;
+      x.v *= m;
+      x.s += " " + g.s;
+      this.i++;
+    }
+    // "$100 CAD", "€5 EUR": a code after the amount names the currency.
+    g = this.peek();
+    var named = g && g.t === "w" ? money.codeOf(g.s) : null;
+    if (named && money.writtenWith(shown, code, named)) {
+      if (named !== code) x.s += " " + named;
+      code = named;
+      this.i++;
+    }
+    if (neg) { x.v = -x.v; x.s = "-" + x.s; }
+    x.u = currencyUnit(code);
+    x.leaf = true;
+    return this.labels(x);
+  };
+
+  // Words after an amount of money are its label: "$1,200 rent", even
+  // where a name of the sheet is that word.
+  P.labels = function (x) {
+    while (this.i < this.n) {
+      var t = this.toks[this.i];
+      if (t.t !== "w" || this.known(t) || KEYWORDS[t.lo] || t.lo in Calc.functions || t.lo in CONSTANTS) break;
+      this.i++;
+    }
+    return x;
+  };
+
+  // The unit after a number, several parts of one kind ("5 ft 11 in",
+  // "2 hours 30 minutes"), or the currency written after it ("1200$").
+  P.unitsAfter = function (x) {
+    var t = this.peek();
+    if (!t) return x;
+    if (t.t === "c") {
+      this.i++;
+      x.u = currencyUnit(t.v);
+      x.s += " " + t.v;
+      return this.labels(x);
+    }
+    var written = t.s;
+    if (t.t !== "w") return x;
+    var u = null;
+    if (t.lo === "in") {
+      if (!this.inchFollows()) return x;
+      this.i++;
+      u = units.inch;
+    } else {
+      if (KEYWORDS[t.lo] && t.lo !== "sq" && t.lo !== "square" && t.lo !== "cubic" && t.lo !== "cu") return x;
+      if (this.isName(t.lo) && !units.lookup(t.s)) return x;
+      u = this.unit(false);
+      if (!u) return x;
+    }
+    x = val(x.v, u, x.s + " " + symbolOf(u, x.v));
+    x.lit = false;
+    // Words after a code in capitals are a label ("1,200 USD rent"); after
+    // a lowercase name they are more likely prose.
+    if (isMoney(u)) return written === written.toUpperCase() ? this.labels(x) : x;
+    return this.moreParts(x);
+  };
+
+  // "5 ft 11 in", "1 h 30 min", "2 hours and 30 minutes", "3 lb 4 oz".
+  P.moreParts = function (x) {
+    for (;;) {
+      var k = 0;
+      if (this.word() === "and") k = 1;
+      var t = this.peek(k);
+      if (!t || t.t !== "n") return x;
+      var save = this.i;
+      this.i += k;
+      var y = this.number();
+      // "6 ft 2 in cm", "5 ft 11": the part after feet is in inches.
+      if (!y.u && x.u === units.bases.ft.unit) {
+        y = val(y.v, units.inch, y.s + " in");
+      }
+      if (!y.u || units.isTemperature(y.u) || !units.sameDims(units.dims(y.u), units.dims(x.u)) || isMoney(y.u)) {
+        this.i = save;
+        return x;
+      }
+      var yv = units.convert(y.v, y.u, x.u);
+      x = val(x.v + yv, x.u, x.s + " " + y.s);
+    }
+  };
+
+  // After a number, "in" is an inch when it ends the question, an operator
+  // or another part follows, or another conversion word does.
+  P.inchFollows = function () {
+    var t = this.peek(1);
+    if (!t) return true;
+    // "0.25 in %": inches are never a percentage.
+    if (t.t === "o") return t.v !== "(" && t.v !== "%";
+    if (t.t === "n") return true;
+    if (t.t === "w") return !!CONVERT[t.lo] || t.lo === "and" || t.lo === "plus" || t.lo === "minus" || t.lo === "times";
+    return false;
+  };
+
+  Calc.numberWords = NUMBER_WORDS;
+  Calc.multipliers = MULTIPLIERS;
+})(Calc);

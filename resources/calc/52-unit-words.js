@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: MIT
+// Unit words: the unit after a number or a conversion word ("kg", "km/h",
+// "sq ft", "swiss francs"), the targets of a conversion, and the
+// conversion itself.
+(function (Calc) {
+  "use strict";
+
+  var units = Calc.units;
+  var money = Calc.money;
+  var fail = Calc.fail;
+  var oops = Calc.oops;
+  var format = Calc.format;
+  var V = Calc.values;
+  var val = V.val, isMoney = V.isMoney, currencyUnit = V.currencyUnit, sterling = V.sterling;
+  var symbolOf = V.symbolOf, missingRate = V.missingRate, clean = V.clean;
+  var P = Calc.Parser.prototype;
+
+  // ---- conversions: the target after "in", "to", "into", "as"
+  P.target = function (keyword) {
+    var t = this.peek();
+    if (t.t === "w" && (t.lo === "a" || t.lo === "an")) { this.i++; this.need(); t = this.peek(); }
+    if (t.t === "o" && t.v === "%") { this.i++; return { pct: true }; }
+    if (t.t === "w") {
+      switch (t.lo) {
+        case "percent": case "percentage": case "pct": this.i++; return { pct: true };
+        case "per":
+          if (this.word(1) === "cent") { this.i += 2; return { pct: true }; }
+          break;
+        case "hex": case "hexadecimal": this.i++; return { base: 16 };
+        case "binary": case "bin": this.i++; return { base: 2 };
+        case "octal": case "oct": this.i++; return { base: 8 };
+        case "decimal": case "dec": this.i++; return { base: 10 };
+      }
+    }
+    var u = this.unit(true);
+    if (!u) {
+      if (t.t === "w" && !this.known(t)) {
+        // A single unknown word is a unit that doesn't exist; more words
+        // are prose ("5 km to the beach"), and so is a word after "to" or
+        // with a capital, more likely a verb or a place ("3 days to go",
+        // "5 km in Paris").
+        var rest = this.n - this.i;
+        if (rest === 1 && (keyword === "in" || keyword === "as") && t.s[0] === t.lo[0]) fail("unit", "Unknown unit “" + t.s + "”");
+      }
+      fail("syntax");
+    }
+    return { u: u };
+  };
+
+  P.convert = function (x, target, keyword) {
+    if (target.pct) {
+      if (x.pct) return x;
+      if (x.u) oops("Can't show " + symbolOf(x.u, 2) + " as a percentage");
+      return { v: x.v, u: null, pct: true, s: x.s };
+    }
+    if (target.base === 10 && x.pct) return val(x.v, null, x.s);
+    if (target.base) {
+      if (x.pct || x.u) oops("Only plain numbers have a " + baseName(target.base) + " form");
+      return { v: x.v, u: null, pct: false, s: x.s, head: inBase(x.v, target.base) };
+    }
+    var to = target.u;
+    if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
+    var alt = x.u ? otherReading(to, x.u) : null;
+    if (alt) to = alt;
+    alt = x.u ? otherReading(x.u, to) : null;
+    if (alt) x = val(x.v, alt, x.s.replace(/ (?:oz|pt)$/, " " + symbolOf(alt, x.v)));
+    if (x.u && isMoney(x.u) && to.money) to = currencyUnit(to.money);
+    if (x.u && x.u.money && isMoney(to)) x = sterling(x);
+    if (!x.u) {
+      // "5K in K" could be 5,000 or 5 kelvin: a number with a multiplier
+      // letter takes no unit.
+      if (x.glued) fail("syntax");
+      // "10 in cm": a bare number before "in" and a length is in inches.
+      if (x.lit && keyword === "in" && units.sameDims(units.dims(to), units.dims(units.inch))) {
+        x = val(x.v, units.inch, x.s + " in");
+      } else {
+        return val(x.v, to, x.s);
+      }
+    }
+    var v = units.convert(x.v, x.u, to);
+    if (v === null) oops("Can't convert " + symbolOf(x.u, 2) + " to " + symbolOf(to, 2));
+    this.rated(x.u, to);
+    if (isNaN(v)) oops("No rate for " + missingRate(x.u, to));
+    var out = val(v, to, x.s);
+    if (isMoney(x.u) && isMoney(to) && x.u[0].u.cur !== to[0].u.cur) {
+      // "€100 in usd in gbp" shows what one euro is in pounds.
+      var prev = this.env.exchange;
+      var from = prev && prev[1] === x.u[0].u.cur ? prev[0] : x.u[0].u.cur;
+      this.env.exchange = from !== to[0].u.cur ? [from, to[0].u.cur] : null;
+    }
+    return out;
+  };
+
+  // Units with a second reading that the other side of a conversion picks:
+  // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),
+  // and "pt" beside a volume is a pint, not a point ("1 qt in pt").
+
+  function baseName(base) {
+    return base === 16 ? "hex" : base === 2 ? "binary" : base === 8 ? "octal" : "decimal";
+  }
+
+  function inBase(v, base) {
+    if (base === 10) return format(v);
+    v = clean(v);
+    if (!Number.isInteger(v)) oops("Only whole numbers have a " + baseName(base) + " form");
+    if (Math.abs(v) > Number.MAX_SAFE_INTEGER) oops("That number is too large for " + baseName(base));
+    var prefix = base === 16 ? "0x" : base === 2 ? "0b" : "0o";
+    return (v < 0 ? "-" : "") + prefix + Math.abs(v).toString(base);
+  }
+
+  // Units with a second reading that the other side of a conversion picks:
+  // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),
+  // and "pt" beside a volume is a pint, not a point ("1 qt in pt").
+  var OTHER_READING = [["oz", "floz"], ["pt", "pint"]];
+
+  function otherReading(u, beside) {
+    if (u.length !== 1 || u[0].p !== 1) return null;
+    for (var i = 0; i < OTHER_READING.length; i++) {
+      if (u[0].u !== units.bases[OTHER_READING[i][0]].unit[0].u) continue;
+      var alt = units.bases[OTHER_READING[i][1]].unit;
+      var dims = units.dims(beside);
+      return units.sameDims(units.dims(alt), dims) && !units.sameDims(units.dims(u), dims) ? alt : null;
+    }
+    return null;
+  }
+
+  // ---- reading units
+
+  // A unit at the current token: "kg", "km/h", "sq ft", "m²", "cubic feet",
+  // "miles per hour", "swiss francs", "$" (as a target). With `target` set
+  // the reading is a conversion target and takes signs too.
+  P.unit = function (target) {
+    var start = this.i;
+    var u = this.unitPower(target);
+    if (!u) { this.i = start; return null; }
+    for (;;) {
+      var save = this.i;
+      var per = this.isOp("/") || this.word() === "per";
+      if (!per) break;
+      this.i++;
+      var d = this.unitPower(target);
+      if (!d) { this.i = save; break; }
+      // "eur/usd", "km/m": a ratio of one kind is a number, not a unit, so
+      // the division is left to the arithmetic.
+      var ratio = units.combine(1, u, d, -1).u;
+      if (!ratio) { this.i = save; break; }
+      u = ratio;
+    }
+    return u;
+  };
+
+  // One unit with its power: "m²", "sq m", "square feet", "cubic metres",
+  // "m^2", "meters squared".
+  P.unitPower = function (target) {
+    var t = this.peek();
+    if (!t) return null;
+    var p = 1;
+    var w = t.t === "w" ? t.lo : null;
+    if (w === "sq" || w === "square") p = 2;
+    else if (w === "cubic" || w === "cu") p = 3;
+    if (p > 1) this.i++;
+    var u = this.unitWord(target);
+    if (!u) return null;
+    var q = 1;
+    var n = this.peek();
+    if (n && n.t === "o" && (n.v === "²" || n.v === "³")) { q = n.v === "²" ? 2 : 3; this.i++; }
+    else if (n && n.t === "o" && n.v === "^" && !n.sp && this.peek(1) && this.peek(1).t === "n" && Number.isInteger(this.peek(1).v) && !this.peek(1).sp) {
+      // "3 m^2" is three square metres; "(20 kg) ^2" squares the whole.
+      q = this.peek(1).v;
+      this.i += 2;
+    } else if (n && n.t === "w" && (n.lo === "squared" || n.lo === "cubed") && p === 1) {
+      q = n.lo === "squared" ? 2 : 3;
+      this.i++;
+    }
+    p *= q;
+    if (p === 1) return u;
+    if (units.isTemperature(u) || isMoney(u)) return null;
+    return units.raised(u, p);
+  };
+
+  // The longest unit or currency name at the current token.
+  P.unitWord = function (target) {
+    var t = this.peek();
+    if (!t) return null;
+    if (t.t === "c") {
+      if (!target) return null;
+      this.i++;
+      return currencyUnit(t.v);
+    }
+    if (t.t !== "w") return null;
+    var longest = Math.min(Math.max(units.phraseLength(t.lo), money.phraseLength(t.lo)), this.n - this.i);
+    if (longest > 1) {
+      // The phrases that start here, longest first: "swiss francs", "fl oz".
+      var phrases = [];
+      var phrase = t.lo;
+      for (var k = 1; k < longest && this.toks[this.i + k].t === "w"; k++) {
+        phrase += " " + this.toks[this.i + k].lo;
+        phrases.push(phrase);
+      }
+      for (var len = phrases.length; len > 0; len--) {
+        var u = units.lookup(phrases[len - 1]);
+        if (u) { this.i += len + 1; return u; }
+        var c = money.codeOf(phrases[len - 1]);
+        if (c) { this.i += len + 1; return currencyUnit(c); }
+      }
+    }
+    var one = units.lookup(t.s);
+    // As a target a single letter is read in either case: "in f", "to c".
+    if (!one && target && t.s.length === 1) one = units.lookup(t.s.toUpperCase());
+    if (one) { this.i++; return one; }
+    var code = money.codeOf(t.s);
+    if (code) { this.i++; return currencyUnit(code); }
+    return null;
+  };
+
+  // ---- functions
+})(Calc);
