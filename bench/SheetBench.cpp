@@ -10,8 +10,11 @@
 #include "model/SheetEngine.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -78,6 +81,14 @@ struct Bench {
     Bench()
     {
         clock.start();
+        // Fresh rates: no refresh re-evaluates the sheet mid-measurement,
+        // and a build with the real rates addresses asks no service.
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        QFile rates(dir.filePath(QStringLiteral("data/rates.json")));
+        if (rates.open(QIODevice::WriteOnly))
+            rates.write("{\"at\":" + QByteArray::number(QDateTime::currentSecsSinceEpoch())
+                        + ",\"rates\":{\"rates\":{},\"crypto\":{}}}");
+        rates.close();
         Sheet::Setup setup;
         setup.dataFolder = dir.filePath(QStringLiteral("data"));
         setup.defaults = &defaults;

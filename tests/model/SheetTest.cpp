@@ -763,6 +763,10 @@ TEST_F(SheetTest, ExportAllNamesFilesBesideThoseInTheFolder)
 TEST_F(SheetTest, RealEngineAnswersTheSheet)
 {
     put(QStringLiteral("A"), QStringLiteral("2 + 3\n4"));
+    // Fresh rates: a build with the real rates addresses asks no service.
+    ASSERT_TRUE(TestSupport::writeFile(dataPath() + QStringLiteral("/rates.json"),
+                                       "{\"at\":" + QByteArray::number(QDateTime::currentSecsSinceEpoch())
+                                           + ",\"rates\":{\"rates\":{},\"crypto\":{}}}"));
     Sheet::Setup real = setup();
     real.engine = {};
     Sheet& s = make(std::move(real));
