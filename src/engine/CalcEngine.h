@@ -29,7 +29,7 @@ using MainQueue = std::function<void(std::function<void()>)>;
 struct EngineOptions {
     QString resourceFolder;   // holds calc.js; empty for Resources::folder()
     QString dataFolder;       // holds rates.json; empty for Home::url()
-    std::optional<QString> ratesURL;      // absent for the build setting; empty: no refresh
+    std::optional<QString> ratesURL;      // absent for the build setting; empty: the public service alone
     std::optional<QString> coinbaseURL;   // absent for the build setting
     MainQueue mainQueue;
     std::function<void(const QString&)> log;   // script exceptions; syslog by default
@@ -64,10 +64,11 @@ public:
 
     // Fetches fresh rates on a thread of the engine's own and returns at
     // once: our endpoint first, completed with crypto-currency rates from
-    // the public service when it sent none; the result is cached, handed to
-    // the script and announced. `then` runs exactly once when the refresh
-    // ends, whatever the outcome, on the refresh's thread (at once, on this
-    // thread, when there is no address to ask).
+    // the public service when it sent none, or without an endpoint the
+    // public service alone; the result is cached, handed to the script and
+    // announced. `then` runs exactly once when the refresh ends, whatever
+    // the outcome, on the refresh's thread (at once, on this thread, when
+    // there is no address to ask).
     void fetchRates(std::function<void()> then = {});
 
     // The build's addresses of the two rates services.

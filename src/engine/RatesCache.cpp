@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/RatesCache.h"
 
+#include "engine/FiatCodes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -42,6 +44,52 @@ std::optional<double> positiveNumber(const QString& text)
     if (ec != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
         return std::nullopt;
     return value;
+}
+
+// The "data"."rates" of a public-service reply with status 200, every
+// value a text; nothing otherwise.
+std::optional<QJsonObject> publicRates(long status, const QByteArray& body)
+{
+    if (status != 200)
+        return std::nullopt;
+    const auto reply = jsonObject(body);
+    if (!reply)
+        return std::nullopt;
+    const QJsonValue data = reply->value(QLatin1String("data"));
+    if (!data.isObject())
+        return std::nullopt;
+    const QJsonValue ratesValue = data.toObject().value(QLatin1String("rates"));
+    if (!ratesValue.isObject())
+        return std::nullopt;
+    const QJsonObject rates = ratesValue.toObject();
+    // One value of another type makes the whole reply suspect.
+    for (auto it = rates.begin(); it != rates.end(); ++it)
+        if (!it.value().isString())
+            return std::nullopt;
+    return rates;
+}
+
+std::optional<QJsonObject> cryptoRecordFrom(const QJsonObject& rates, const QSet<QString>& known, QDate today)
+{
+    QJsonObject kept;
+    bool anyCrypto = false;
+    for (auto it = rates.begin(); it != rates.end(); ++it) {
+        const bool crypto = cryptoCodes().contains(it.key());
+        if (!crypto && !known.contains(it.key()))
+            continue;
+        if (const auto value = positiveNumber(it.value().toString())) {
+            kept.insert(it.key(), *value);
+            anyCrypto = anyCrypto || crypto;
+        }
+    }
+    if (!anyCrypto)
+        return std::nullopt;
+    return QJsonObject{
+        {QStringLiteral("base"), QStringLiteral("USD")},
+        {QStringLiteral("date"), today.toString(Qt::ISODate)},
+        {QStringLiteral("source"), QStringLiteral("Coinbase")},
+        {QStringLiteral("rates"), kept},
+    };
 }
 
 } // namespace
@@ -134,42 +182,44 @@ const QSet<QString>& cryptoCodes()
 std::optional<QJsonObject> cryptoRecord(long status, const QByteArray& body, const QSet<QString>& known,
                                         QDate today)
 {
-    if (status != 200)
+    const auto rates = publicRates(status, body);
+    if (!rates)
         return std::nullopt;
-    const auto reply = jsonObject(body);
-    if (!reply)
-        return std::nullopt;
-    const QJsonValue data = reply->value(QLatin1String("data"));
-    if (!data.isObject())
-        return std::nullopt;
-    const QJsonValue ratesValue = data.toObject().value(QLatin1String("rates"));
-    if (!ratesValue.isObject())
-        return std::nullopt;
-    const QJsonObject rates = ratesValue.toObject();
-    // One value of another type makes the whole reply suspect.
-    for (auto it = rates.begin(); it != rates.end(); ++it)
-        if (!it.value().isString())
-            return std::nullopt;
+    return cryptoRecordFrom(*rates, known, today);
+}
 
-    QJsonObject kept;
-    bool anyCrypto = false;
-    for (auto it = rates.begin(); it != rates.end(); ++it) {
-        const bool crypto = cryptoCodes().contains(it.key());
-        if (!crypto && !known.contains(it.key()))
-            continue;
-        if (const auto value = positiveNumber(it.value().toString())) {
-            kept.insert(it.key(), *value);
-            anyCrypto = anyCrypto || crypto;
-        }
-    }
-    if (!anyCrypto)
+const QSet<QString>& fiatCodes()
+{
+    static const QSet<QString> codes = [] {
+        QSet<QString> set;
+        for (const char* code : FiatCodes::all)
+            set.insert(QString::fromLatin1(code));
+        return set;
+    }();
+    return codes;
+}
+
+std::optional<QJsonObject> publicPayload(long status, const QByteArray& body, QDate today)
+{
+    const auto rates = publicRates(status, body);
+    if (!rates)
         return std::nullopt;
-    return QJsonObject{
+    QJsonObject fiat;
+    for (auto it = rates->begin(); it != rates->end(); ++it)
+        if (fiatCodes().contains(it.key()))
+            if (const auto value = positiveNumber(it.value().toString()))
+                fiat.insert(it.key(), *value);
+    // Crypto rates alone would pass for fresh money rates for an hour.
+    if (fiat.isEmpty())
+        return std::nullopt;
+    QJsonObject payload{
         {QStringLiteral("base"), QStringLiteral("USD")},
         {QStringLiteral("date"), today.toString(Qt::ISODate)},
-        {QStringLiteral("source"), QStringLiteral("Coinbase")},
-        {QStringLiteral("rates"), kept},
+        {QStringLiteral("rates"), fiat},
     };
+    if (auto record = cryptoRecordFrom(*rates, knownCodes(payload), today))
+        payload.insert(QStringLiteral("crypto"), *record);
+    return payload;
 }
 
 } // namespace RatesCache

@@ -59,4 +59,14 @@ const QSet<QString>& cryptoCodes();
 std::optional<QJsonObject> cryptoRecord(long status, const QByteArray& body, const QSet<QString>& known,
                                         QDate today);
 
+// The codes of money in the script's built-in rates: what a build without
+// a rates endpoint takes from the public service as its "rates".
+const QSet<QString>& fiatCodes();
+
+// The whole payload made from a public-service reply alone, dated `today`:
+// "base" "USD", "date", "rates" with the fiat codes it quotes, and the
+// crypto record when there is one. Nothing when the reply is unusable (as
+// for the crypto record) or keeps no fiat code.
+std::optional<QJsonObject> publicPayload(long status, const QByteArray& body, QDate today);
+
 } // namespace RatesCache

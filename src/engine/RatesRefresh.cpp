@@ -37,6 +37,17 @@ struct Signal {
     bool done = false;
 };
 
+// Our endpoint; a build without one asks the public service alone.
+const QString& firstAddress(const EngineOptions& options)
+{
+    return options.ratesURL->isEmpty() ? *options.coinbaseURL : *options.ratesURL;
+}
+
+QDate todayUTC()
+{
+    return QDateTime::currentDateTimeUtc().date();
+}
+
 } // namespace
 
 QString CalcEngine::ratesURL()
@@ -82,7 +93,7 @@ void CalcEngine::loadRates(bool waiting)
 void CalcEngine::fetchRates(std::function<void()> then)
 {
     // No address, or one we refuse: as a request that failed.
-    if (!Http::isAllowed(*m_options.ratesURL) || m_refresh->cancel.isCancelled()) {
+    if (!Http::isAllowed(firstAddress(m_options)) || m_refresh->cancel.isCancelled()) {
         if (then)
             then();
         return;
@@ -107,10 +118,15 @@ void CalcEngine::fetchRates(std::function<void()> then)
 void CalcEngine::refresh()
 {
     Http::Cancel& cancel = m_refresh->cancel;
-    const auto reply = Http::get(*m_options.ratesURL, &cancel);
-    // Released before our endpoint answered: nothing to finish.
+    const auto reply = Http::get(firstAddress(m_options), &cancel);
+    // Released before the first reply: nothing to finish.
     if (!reply || cancel.isCancelled())
         return;
+    if (m_options.ratesURL->isEmpty()) {
+        if (const auto payload = RatesCache::publicPayload(reply->status, reply->body, todayUTC()))
+            finishRefresh(*payload);
+        return;
+    }
     auto payload = RatesCache::payloadFrom(reply->status, reply->body);
     if (!payload)
         return;
@@ -119,8 +135,7 @@ void CalcEngine::refresh()
         // endpoint's rates are still cached.
         const QSet<QString> known = RatesCache::knownCodes(*payload);
         if (const auto coins = Http::get(*m_options.coinbaseURL, &cancel)) {
-            const QDate today = QDateTime::currentDateTimeUtc().date();
-            if (auto record = RatesCache::cryptoRecord(coins->status, coins->body, known, today))
+            if (auto record = RatesCache::cryptoRecord(coins->status, coins->body, known, todayUTC()))
                 payload->insert(QStringLiteral("crypto"), *record);
         }
     }

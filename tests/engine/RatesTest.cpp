@@ -87,39 +87,47 @@ private:
     std::deque<std::function<void()>> m_jobs;
 };
 
-// An engine whose script keeps the rates it gets, talking to a loopback
-// server that plays both rates services.
+// An engine whose script keeps the rates it gets (or the real calculation
+// script), talking to a loopback server that plays both rates services.
 struct RatesHost {
     LoopbackServer server;
     QTemporaryDir data;
     QTemporaryDir resources;
+    QString scriptFolder;   // empty: the real calculation script
     MainQueueStub main;
     std::unique_ptr<CalcEngine> engine;
 
-    RatesHost()
+    explicit RatesHost(bool realScript = false)
     {
+        if (realScript)
+            return;
         TestSupport::stageScript(QStringLiteral("rates.js"), resources.path());
+        scriptFolder = resources.path();
     }
 
-    // The rates endpoint is the server's unless another address is given.
+    // Both services are the server's unless other addresses are given; an
+    // empty rates address is a build without an endpoint.
     void start(bool waiting, const QString& dataFolder = QString(),
-               const std::optional<QString>& ratesURL = std::nullopt)
+               const std::optional<QString>& ratesURL = std::nullopt,
+               const std::optional<QString>& coinbaseURL = std::nullopt)
     {
         EngineOptions options;
-        options.resourceFolder = resources.path();
+        options.resourceFolder = scriptFolder;
         options.dataFolder = dataFolder.isEmpty() ? data.path() : dataFolder;
         options.ratesURL = ratesURL.value_or(server.url(ratesPath));
-        options.coinbaseURL = server.url(QByteArray(coinbasePath) + "?currency=USD");
+        options.coinbaseURL = coinbaseURL.value_or(server.url(QByteArray(coinbasePath) + "?currency=USD"));
         options.mainQueue = main.queue();
         options.log = [](const QString&) {};
         engine = std::make_unique<CalcEngine>(waiting, options);
         ASSERT_FALSE(engine->loadError());
     }
 
-    QString ask(const QString& question)
+    LineResult line(const QString& question)
     {
-        return engine->evaluateNow({question}, Syntax::Sign::Define, false).front().display.value_or(QString());
+        return engine->evaluateNow({question}, Syntax::Sign::Define, false).front();
     }
+
+    QString ask(const QString& question) { return line(question).display.value_or(QString()); }
 
     // What reached the script's _rates; nothing before any rates did.
     std::optional<QJsonObject> scriptRates()
@@ -267,6 +275,97 @@ TEST(Rates, PublicServiceCompletesTheCryptoRates)
     }
 }
 
+TEST(Rates, WithoutAnEndpointThePublicServiceGivesEveryRate)
+{
+    const struct {
+        const char* name;
+        LoopbackServer::Reply reply;
+        const char* rates;         // the payload's money rates; null: nothing written
+        const char* cryptoRates;   // the record's rates; null for no record
+    } cases[] = {
+        {"money and crypto-currencies",
+         ok(R"({"data":{"currency":"USD","rates":{"USD":"1.0","EUR":"0.94","SEK":"10.4","XOF":"600",)"
+            R"("BTC":"0.0000105","ETH":"0.0004","XAU":"0.0003","AAVE":"0.01","ZZZ":"3"}}})"),
+         R"({"USD":1,"EUR":0.94,"SEK":10.4,"XOF":600})",
+         R"({"USD":1,"EUR":0.94,"SEK":10.4,"XOF":600,"BTC":0.0000105,"ETH":0.0004})"},
+        {"zero, negative, words, infinities dropped",
+         ok(R"({"data":{"rates":{"EUR":"0","GBP":"-1","SEK":"abc","NOK":"inf","JPY":"nan","CHF":"",)"
+            R"("CAD":" 2","AUD":"1.5","BTC":"0","ETH":"2e-4"}}})"),
+         R"({"AUD":1.5})", R"({"AUD":1.5,"ETH":0.0002})"},
+        {"money without usable crypto", ok(R"({"data":{"rates":{"EUR":"0.94","BTC":"abc"}}})"),
+         R"({"EUR":0.94})", nullptr},
+        {"crypto only", ok(R"({"data":{"rates":{"BTC":"0.00001","ETH":"0.0004","XAU":"0.0003"}}})"), nullptr,
+         nullptr},
+        {"no usable money", ok(R"({"data":{"rates":{"EUR":"0","GBP":"abc","BTC":"0.00001"}}})"), nullptr,
+         nullptr},
+        {"a number instead of text", ok(R"({"data":{"rates":{"EUR":0.94,"GBP":"0.79","BTC":"0.00001"}}})"),
+         nullptr, nullptr},
+        {"status 500", {500, R"({"data":{"rates":{"EUR":"0.94","BTC":"0.00001"}}})", {}, false, true}, nullptr,
+         nullptr},
+        {"not JSON", ok("<html>busy</html>"), nullptr, nullptr},
+        {"\"data\" is a list", ok(R"({"data":[]})"), nullptr, nullptr},
+    };
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RatesHost host;
+        host.server.reply(ratesPath, ok(endpointPayload));
+        host.server.reply(coinbasePath, c.reply);
+        host.start(true, QString(), QString());
+
+        EXPECT_EQ(host.server.hits(ratesPath), 0);
+        EXPECT_EQ(host.server.hits(coinbasePath), 1);
+        if (!c.rates) {
+            EXPECT_FALSE(QFile::exists(host.cachePath()));
+            EXPECT_FALSE(host.scriptRates());
+            EXPECT_EQ(host.main.runAll(), 0);
+            continue;
+        }
+        QJsonObject expected{
+            {QStringLiteral("base"), QStringLiteral("USD")},
+            {QStringLiteral("date"), today},
+            {QStringLiteral("rates"), object(c.rates)},
+        };
+        if (c.cryptoRates)
+            expected.insert(QStringLiteral("crypto"), QJsonObject{
+                {QStringLiteral("base"), QStringLiteral("USD")},
+                {QStringLiteral("date"), today},
+                {QStringLiteral("source"), QStringLiteral("Coinbase")},
+                {QStringLiteral("rates"), object(c.cryptoRates)},
+            });
+        const auto cache = RatesCache::read(host.data.path());
+        ASSERT_TRUE(cache);
+        EXPECT_EQ(cache->rates, expected);
+        EXPECT_EQ(RatesCache::isFresh(*cache, RatesCache::now()), c.cryptoRates != nullptr);
+        EXPECT_EQ(host.scriptRates(), expected);
+        EXPECT_EQ(host.main.runAll(), 1);
+    }
+}
+
+TEST(Rates, AnswersNameThePublicServiceRatesAndTheirDay)
+{
+    RatesHost host(true);
+    host.server.reply(coinbasePath, ok(R"({"data":{"rates":{"EUR":"0.5","BTC":"0.00001"}}})"));
+    host.start(true, QString(), QString());
+
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    const struct {
+        const char* question;
+        const char* answer;
+    } cases[] = {
+        {"10 usd in eur", "5.00 EUR"},
+        {"1 btc in usd", "100,000.00 USD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const LineResult r = host.line(QString::fromUtf8(c.question));
+        EXPECT_EQ(r.display, QString::fromUtf8(c.answer));
+        const QString detail = r.detail.value_or(QString());
+        EXPECT_TRUE(detail.contains(QStringLiteral("rates of ") + today)) << detail.toStdString();
+        EXPECT_FALSE(detail.contains(QStringLiteral("built in"))) << detail.toStdString();
+    }
+}
+
 TEST(Rates, FailedEndpointChangesNothing)
 {
     const QByteArray huge = R"({"rates":{"EUR":0.95},"pad":")" + QByteArray(3 << 20, 'x') + "\"}";
@@ -327,16 +426,20 @@ TEST(Rates, WaitingEngineGoesOnOnceTheRequestFails)
     const struct {
         const char* name;
         const char* url;
+        const char* coinbaseURL;   // null: the server's
     } cases[] = {
-        {"nothing listens", "http://127.0.0.1:9/api/rates"},
-        {"no address in this build", ""},
-        {"plain http beyond this machine", "http://rates.example.org/api/rates"},
+        {"nothing listens", "http://127.0.0.1:9/api/rates", nullptr},
+        {"no addresses in this build", "", ""},
+        {"plain http beyond this machine", "http://rates.example.org/api/rates", nullptr},
+        {"no endpoint, nothing listens at the public service", "", "http://127.0.0.1:9/v2/exchange-rates"},
+        {"no endpoint, public service over plain http", "", "http://api.example.org/v2/exchange-rates"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RatesHost host;
         const auto start = Clock::now();
-        host.start(true, QString(), QString::fromUtf8(c.url));
+        host.start(true, QString(), QString::fromUtf8(c.url),
+                   c.coinbaseURL ? std::optional(QString::fromUtf8(c.coinbaseURL)) : std::nullopt);
         EXPECT_LT(Clock::now() - start, 2s);
         EXPECT_FALSE(host.scriptRates());
         EXPECT_FALSE(QFile::exists(host.cachePath()));
@@ -348,19 +451,21 @@ TEST(Rates, ReleasingTheEngineEndsItsRefresh)
 {
     const struct {
         const char* name;
+        bool endpoint;          // else the build has none
         bool endpointAnswers;   // else it stalls
         bool cached;            // the endpoint's rates reach the cache
     } cases[] = {
-        {"before the endpoint answered", false, false},
-        {"while the public service is asked", true, true},
+        {"before the endpoint answered", true, false, false},
+        {"while the public service is asked", true, true, true},
+        {"no endpoint, before the public service answered", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RatesHost host;
         host.server.reply(ratesPath, c.endpointAnswers ? ok(endpointPayload) : stalled());
         host.server.reply(coinbasePath, stalled());
-        const QByteArray waitingPath = c.endpointAnswers ? coinbasePath : ratesPath;
-        host.start(false);
+        const QByteArray waitingPath = c.endpointAnswers || !c.endpoint ? coinbasePath : ratesPath;
+        host.start(false, QString(), c.endpoint ? std::nullopt : std::optional(QString()));
         int announced = 0;
         host.engine->setOnRatesChanged([&] { ++announced; });
         // A second refresh, to see its `then` run exactly once.
