@@ -155,6 +155,17 @@ struct RatesHost {
     }
 };
 
+// The crypto record the engine makes from the public service's reply.
+QJsonObject cryptoRecord(const QString& date, const char* rates)
+{
+    return QJsonObject{
+        {QStringLiteral("base"), QStringLiteral("USD")},
+        {QStringLiteral("date"), date},
+        {QStringLiteral("source"), QStringLiteral("Coinbase")},
+        {QStringLiteral("rates"), object(rates)},
+    };
+}
+
 const char* const endpointPayload =
     R"({"base":"USD","date":"2026-01-02","rates":{"EUR":0.95,"SEK":10.5},"wide":{"rates":{"NOK":10.9}}})";
 
@@ -260,12 +271,7 @@ TEST(Rates, PublicServiceCompletesTheCryptoRates)
 
         QJsonObject expected = object(endpointPayload);
         if (c.cryptoRates)
-            expected.insert(QStringLiteral("crypto"), QJsonObject{
-                {QStringLiteral("base"), QStringLiteral("USD")},
-                {QStringLiteral("date"), today},
-                {QStringLiteral("source"), QStringLiteral("Coinbase")},
-                {QStringLiteral("rates"), object(c.cryptoRates)},
-            });
+            expected.insert(QStringLiteral("crypto"), cryptoRecord(today, c.cryptoRates));
         EXPECT_EQ(host.server.hits(coinbasePath), 1);
         const auto cache = RatesCache::read(host.data.path());
         ASSERT_TRUE(cache);
@@ -327,12 +333,7 @@ TEST(Rates, WithoutAnEndpointThePublicServiceGivesEveryRate)
             {QStringLiteral("rates"), object(c.rates)},
         };
         if (c.cryptoRates)
-            expected.insert(QStringLiteral("crypto"), QJsonObject{
-                {QStringLiteral("base"), QStringLiteral("USD")},
-                {QStringLiteral("date"), today},
-                {QStringLiteral("source"), QStringLiteral("Coinbase")},
-                {QStringLiteral("rates"), object(c.cryptoRates)},
-            });
+            expected.insert(QStringLiteral("crypto"), cryptoRecord(today, c.cryptoRates));
         const auto cache = RatesCache::read(host.data.path());
         ASSERT_TRUE(cache);
         EXPECT_EQ(cache->rates, expected);
