@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: MIT
+#include "terminal/LauncherScript.h"
+
+#include "engine/Home.h"
+#include "engine/ScriptNatives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+// Owns one JSStringRef.
+class JsString {
+public:
+    explicit JsString(const QString& text)
+        : m_ref(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
+                                             static_cast<size_t>(text.size())))
+    {
+    }
+    explicit JsString(const char* ascii) : m_ref(JSStringCreateWithUTF8CString(ascii)) {}
+    ~JsString() { JSStringRelease(m_ref); }
+    JsString(const JsString&) = delete;
+    JsString& operator=(const JsString&) = delete;
+    JSStringRef get() const { return m_ref; }
+
+private:
+    JSStringRef m_ref;
+};
+
+QString toQString(JSStringRef ref)
+{
+    return QString(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(ref)),
+                   static_cast<qsizetype>(JSStringGetLength(ref)));
+}
+
+std::optional<QString> stringValue(JSContextRef context, JSValueRef value)
+{
+    if (!value || !JSValueIsString(context, value))
+        return std::nullopt;
+    JSStringRef s = JSValueToStringCopy(context, value, nullptr);
+    if (!s)
+        return std::nullopt;
+    QString text = toQString(s);
+    JSStringRelease(s);
+    return text;
+}
+
+JSValueRef stringOrNull(JSContextRef context, const std::optional<QString>& text)
+{
+    if (!text)
+        return JSValueMakeNull(context);
+    JsString s(*text);
+    return JSValueMakeString(context, s.get());
+}
+
+std::optional<QString> readUtf8(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// An address as the script wrote it; nothing when it is not a valid URL.
+std::optional<QUrl> address(JSContextRef context, JSValueRef value)
+{
+    const auto text = stringValue(context, value);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+enum class HostCall { Read, Write, Fetch, Open };
+
+constexpr std::array<std::pair<HostCall, const char*>, 4> hostCalls{{
+    {HostCall::Read, "read"},
+    {HostCall::Write, "write"},
+    {HostCall::Fetch, "fetch"},
+    {HostCall::Open, "open"},
+}};
+
+JSValueRef callHost(JSContextRef, JSObjectRef function, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
+
+} // namespace
+
+struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl> {
+    struct Binding {
+        Impl* impl;
+        HostCall call;
+    };
+
+    Host host;
+    JSGlobalContextRef context = nullptr;
+    JSObjectRef handler = nullptr;              // protected
+    std::vector<JSObjectRef> pending;           // fetch callbacks, protected until called
+    std::array<Binding, hostCalls.size()> bindings{};
+
+    ~Impl()
+    {
+        if (!context)
+            return;
+        for (JSObjectRef callback : pending)
+            JSValueUnprotect(context, callback);
+        if (handler)
+            JSValueUnprotect(context, handler);
+        JSGlobalContextRelease(context);
+    }
+
+    void report(JSValueRef exception)
+    {
+        QString text = QStringLiteral("?");
+        if (exception) {
+            JSValueRef ignored = nullptr;
+            if (JSStringRef s = JSValueToStringCopy(context, exception, &ignored)) {
+                text = toQString(s);
+                JSStringRelease(s);
+            }
+        }
+        if (host.log)
+            host.log(QStringLiteral("reckonette alfred JS: ") + text);
+    }
+
+    void run(const QString& source, const QString& path)
+    {
+        JsString text(source);
+        JsString location(QUrl::fromLocalFile(path).toString());
+        JSValueRef exception = nullptr;
+        JSEvaluateScript(context, text.get(), nullptr, location.get(), 1, &exception);
+        if (exception)
+            report(exception);
+    }
+
+    void installHost()
+    {
+        static const JSClassRef functionClass = [] {
+            JSClassDefinition definition = kJSClassDefinitionEmpty;
+            definition.className = "HostFunction";
+            definition.callAsFunction = callHost;
+            return JSClassCreate(&definition);
+        }();
+        JSObjectRef object = JSObjectMake(context, nullptr, nullptr);
+        for (std::size_t i = 0; i < hostCalls.size(); ++i) {
+            bindings[i] = {this, hostCalls[i].first};
+            JsString name(hostCalls[i].second);
+            JSObjectSetProperty(context, object, name.get(), JSObjectMake(context, functionClass, &bindings[i]),
+                                kJSPropertyAttributeNone, nullptr);
+        }
+        JsString name("host");
+        JSObjectSetProperty(context, JSContextGetGlobalObject(context), name.get(), object,
+                            kJSPropertyAttributeNone, nullptr);
+    }
+
+    std::optional<QString> pathOf(const std::optional<QString>& name) const
+    {
+        if (!name || !isPlainName(*name))
+            return std::nullopt;
+        return QDir(host.folder).filePath(*name);
+    }
+
+    JSValueRef read(size_t count, const JSValueRef args[])
+    {
+        const auto path = pathOf(count > 0 ? stringValue(context, args[0]) : std::nullopt);
+        return stringOrNull(context, path ? readUtf8(*path) : std::nullopt);
+    }
+
+    void write(size_t count, const JSValueRef args[])
+    {
+        const auto path = pathOf(count > 0 ? stringValue(context, args[0]) : std::nullopt);
+        const auto text = count > 1 ? stringValue(context, args[1]) : std::nullopt;
+        if (!path || !text || !Home::makePrivateFolder(host.folder))
+            return;
+        QSaveFile file(*path);
+        if (file.open(QIODevice::WriteOnly) && file.write(text->toUtf8()) >= 0)
+            file.commit();
+    }
+
+    void fetch(size_t count, const JSValueRef args[])
+    {
+        const auto url = count > 0 ? address(context, args[0]) : std::nullopt;
+        if (!url || count < 2 || !JSValueIsObject(context, args[1]))
+            return;
+        JSObjectRef callback = JSValueToObject(context, args[1], nullptr);
+        if (!callback || !JSObjectIsFunction(context, callback))
+            return;
+        JSValueProtect(context, callback);
+        pending.push_back(callback);
+        // The context may be dropped before the reply comes; the reply is
+        // then dropped too.
+        std::weak_ptr<Impl> self = weak_from_this();
+        auto done = [self, callback](std::optional<QString> text) {
+            if (auto impl = self.lock())
+                impl->callBack(callback, text);
+        };
+        if (isFetchable(*url) && host.fetch)
+            host.fetch(*url, std::move(done));
+        else if (host.post)
+            host.post([done = std::move(done)] { done(std::nullopt); });
+    }
+
+    void callBack(JSObjectRef callback, const std::optional<QString>& text)
+    {
+        const auto it = std::find(pending.begin(), pending.end(), callback);
+        if (it == pending.end())
+            return;
+        pending.erase(it);
+        JSValueRef args[] = {stringOrNull(context, text)};
+        JSValueRef exception = nullptr;
+        JSObjectCallAsFunction(context, callback, nullptr, 1, args, &exception);
+        if (exception)
+            report(exception);
+        JSValueUnprotect(context, callback);
+    }
+
+    void open(size_t count, const JSValueRef args[])
+    {
+        const auto url = count > 0 ? address(context, args[0]) : std::nullopt;
+        if (url && isOpenable(*url) && host.open)
+            host.open(*url);
+    }
+};
+
+namespace {
+
+JSValueRef callHost(JSContextRef context, JSObjectRef function, JSObjectRef, size_t count, const JSValueRef args[],
+                    JSValueRef*)
+{
+    const auto* binding = static_cast<const LauncherScript::Impl::Binding*>(JSObjectGetPrivate(function));
+    if (!binding)
+        return JSValueMakeUndefined(context);
+    switch (binding->call) {
+    case HostCall::Read:
+        return binding->impl->read(count, args);
+    case HostCall::Write:
+        binding->impl->write(count, args);
+        break;
+    case HostCall::Fetch:
+        binding->impl->fetch(count, args);
+        break;
+    case HostCall::Open:
+        binding->impl->open(count, args);
+        break;
+    }
+    return JSValueMakeUndefined(context);
+}
+
+} // namespace
+
+LauncherScript::LauncherScript(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
+
+LauncherScript::~LauncherScript() = default;
+
+std::unique_ptr<LauncherScript> LauncherScript::load(const QString& calcPath, const QString& launcherPath, Host host)
+{
+    const auto calc = readUtf8(calcPath);
+    if (!calc)
+        return nullptr;
+    const auto launcher = readUtf8(launcherPath);
+    if (!launcher)
+        return nullptr;
+
+    auto impl = std::make_shared<Impl>();
+    impl->host = std::move(host);
+    impl->context = JSGlobalContextCreate(nullptr);
+    ScriptNatives::install(impl->context);
+    impl->installHost();
+    impl->run(*calc, calcPath);
+    impl->run(*launcher, launcherPath);
+
+    JsString name("handle");
+    JSValueRef exception = nullptr;
+    JSValueRef value =
+        JSObjectGetProperty(impl->context, JSContextGetGlobalObject(impl->context), name.get(), &exception);
+    if (exception)
+        impl->report(exception);
+    if (!value || !JSValueIsObject(impl->context, value))
+        return nullptr;
+    impl->handler = JSValueToObject(impl->context, value, nullptr);
+    JSValueProtect(impl->context, impl->handler);
+    return std::unique_ptr<LauncherScript>(new LauncherScript(std::move(impl)));
+}
+
+std::optional<QString> LauncherScript::handle(const QString& line)
+{
+    if (!JSObjectIsFunction(d->context, d->handler)) {
+        if (d->host.log)
+            d->host.log(QStringLiteral("reckonette alfred JS: TypeError: handle is not a function"));
+        return std::nullopt;
+    }
+    JSValueRef args[] = {stringOrNull(d->context, line)};
+    JSValueRef exception = nullptr;
+    JSValueRef result = JSObjectCallAsFunction(d->context, d->handler, nullptr, 1, args, &exception);
+    if (exception) {
+        d->report(exception);
+        return std::nullopt;
+    }
+    return stringValue(d->context, result);
+}
+
+bool LauncherScript::isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+        && !name.contains(QChar(0));
+}
+
+bool LauncherScript::isFetchable(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool LauncherScript::isOpenable(const QUrl& url)
+{
+    return isFetchable(url) || url.scheme().toLower() == QLatin1String("mailto");
+}
