@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/Http.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <sys/un.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class LauncherScript;
+class SerialQueue;
+
+// Answers launchers over a Unix-domain socket in the user's runtime folder:
+// one request line per connection, one reply line back, made by the
+// launcher script. Everything runs on a thread of the bridge's own, one
+// connection after another; a watchdog takes the socket over when the
+// process that held it is gone.
+class LauncherBridge {
+public:
+    struct Setup {
+        QString runtimeFolder;       // holds the socket
+        QString dataFolder;          // its "alfred" folder is the launcher script's own
+        QString resourceFolder;      // holds calc.js and alfred.js
+        QString developmentScript;   // alfred.js when the resources lack it; empty: none
+        std::chrono::milliseconds watchdogInterval{3000};
+        // The whole time a client has to send its line, and again to take
+        // its reply.
+        std::chrono::milliseconds deadline{2000};
+        std::function<void(const QString&)> log;   // script exceptions; the system log by default
+        // host.open: the desktop's opener on the main thread by default.
+        std::function<void(const QUrl&)> open;
+    };
+
+    static constexpr const char* socketName = "reckonette.sock";
+    static constexpr qsizetype maxLine = 64 * 1024;
+    static constexpr int backlog = 16;
+    // The reply whenever the launcher script cannot answer.
+    static const QByteArray& failureReply();
+
+    explicit LauncherBridge(Setup setup);
+    // Stops serving and waits for the bridge's thread; the socket file stays.
+    ~LauncherBridge();
+    LauncherBridge(const LauncherBridge&) = delete;
+    LauncherBridge& operator=(const LauncherBridge&) = delete;
+
+    // Starts listening and the watchdog on the bridge's thread; returns at
+    // once. Later calls do nothing.
+    void start();
+
+    // True for good once a request line was read and decoded; safe to read
+    // from any thread.
+    bool used() const { return m_used.load(); }
+
+    QString socketPath() const;
+
+    // The socket address of a path; nothing when the path does not fit.
+    static std::optional<sockaddr_un> address(const QString& path);
+
+    // The application's folders: the runtime folder, the data folder and
+    // the installed resources.
+    static Setup applicationSetup();
+    // Starts the application's one bridge, kept for the life of the process,
+    // except while RECKONETTE_HOME is present (whatever its value): then
+    // there is none, and this returns false. Later calls change nothing.
+    static bool startShared();
+    // Whether the application's bridge has served a request; any thread.
+    static bool sharedUsed();
+
+private:
+    // All of these run on the bridge's thread.
+    void run();
+    void listen();
+    void keep();
+    void serve(int connection);
+    QString answer(const QString& line);
+    void load();
+    std::optional<QString> alfredURL() const;
+    void fetch(const QUrl& url, std::function<void(std::optional<QString>)> done);
+    void closeListener();
+    void runPosted();
+
+    // Any thread: runs the job on the bridge's thread, unless the bridge is
+    // ending.
+    void post(std::function<void()> job);
+
+    Setup m_setup;
+    std::atomic<bool> m_used{false};
+    std::atomic<bool> m_started{false};
+    std::unique_ptr<SerialQueue> m_queue;
+
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    int m_wake = -1;   // eventfd: jobs posted, or the bridge is ending
+
+    int m_listener = -1;
+    std::unique_ptr<LauncherScript> m_script;
+    Http::Cancel m_cancel;
+    std::map<quint64, std::thread> m_fetches;
+    quint64 m_lastFetch = 0;
+};
