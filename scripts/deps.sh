@@ -11,7 +11,7 @@ RECKONETTE_PACKAGES=(
   libx11-dev libxcb1-dev libxtst-dev libplist-dev
   xvfb xauth xdotool x11-utils openbox imagemagick desktop-file-utils
   fonts-dejavu-core dbus-daemon dbus
-  python3
+  python3 socat
 )
 
 install_missing_packages() {

@@ -445,3 +445,47 @@ TEST(LauncherBridge, EndsWithoutWaitingForAFetchThatNeverAnswers)
     rig.bridge.reset();
     EXPECT_LT(Clock::now() - start, 3s);
 }
+
+// The README's example, run as it stands against a bridge with the shipped
+// scripts, prints what the README says it prints.
+TEST(LauncherBridge, ReadmeExampleAnswers)
+{
+    QFile readme(QDir(QStringLiteral(RECKONETTE_SOURCE_DIR)).filePath(QStringLiteral("README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype marker = text.indexOf(QStringLiteral("<!-- A test runs this example"));
+    ASSERT_GE(marker, 0);
+    auto block = [&](const QString& fence, qsizetype from, qsizetype* end) {
+        const qsizetype start = text.indexOf(fence + u'\n', from);
+        const qsizetype stop = text.indexOf(QStringLiteral("\n```"), start);
+        if (start < 0 || stop < 0)
+            return QString();
+        *end = stop + 4;
+        return text.mid(start + fence.size() + 1, stop - start - fence.size());
+    };
+    qsizetype end = 0;
+    const QString command = block(QStringLiteral("```sh"), marker, &end);
+    const QString output = block(QStringLiteral("```json"), end, &end);
+    ASSERT_FALSE(command.isEmpty());
+    ASSERT_FALSE(output.isEmpty());
+
+    Rig rig(QByteArray{});
+    LauncherBridge::Setup setup = rig.setup(rig.runtime.path(), 3s, 2s);
+    setup.resourceFolder = QStringLiteral(RECKONETTE_STAGED_RESOURCES);
+    rig.bridge = std::make_unique<LauncherBridge>(setup);
+    ASSERT_TRUE(rig.startAndWait());
+
+    // The folder goes in through the command line: the bridge's thread runs.
+    auto quoted = [](QByteArray text) { return "'" + text.replace("'", "'\\''") + "'"; };
+    const QByteArray line = "env XDG_RUNTIME_DIR=" + quoted(QFile::encodeName(rig.runtime.path())) + " bash -c "
+        + quoted(command.toUtf8());
+    FILE* pipe = ::popen(line.constData(), "r");
+    ASSERT_TRUE(pipe);
+    QByteArray printed;
+    char chunk[4096];
+    while (const size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+        printed.append(chunk, qsizetype(n));
+    EXPECT_EQ(::pclose(pipe), 0) << "is socat installed? (scripts/deps.sh)";
+    EXPECT_EQ(QString::fromUtf8(printed), output);
+    EXPECT_TRUE(rig.bridge->used());
+}
