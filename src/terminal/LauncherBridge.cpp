@@ -89,6 +89,15 @@ bool waitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 bool sameUser(int connection)
 {
     ucred peer{};
@@ -271,12 +280,21 @@ void LauncherBridge::closeListener()
     m_listener = -1;
 }
 
+std::optional<sockaddr_un> LauncherBridge::socketAddress() const
+{
+    // Without a runtime folder there is no socket, rather than one in
+    // whatever folder the process happens to be in.
+    if (m_setup.runtimeFolder.isEmpty())
+        return std::nullopt;
+    return address(socketPath());
+}
+
 void LauncherBridge::listen()
 {
-    const QString path = socketPath();
-    const auto address = LauncherBridge::address(path);
+    const auto address = socketAddress();
     if (!address || probe(*address))
         return;
+    const QString path = socketPath();
     const QByteArray native = QFile::encodeName(path);
     ::unlink(native.constData());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -294,7 +312,7 @@ void LauncherBridge::listen()
 
 void LauncherBridge::keep()
 {
-    const auto address = LauncherBridge::address(socketPath());
+    const auto address = socketAddress();
     if (!address || probe(*address))
         return;
     closeListener();
@@ -329,14 +347,13 @@ void LauncherBridge::serve(int connection)
         ::close(connection);
         return;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString line = decoder(QByteArrayView(buffer).first(lineEnd));
-    if (decoder.hasError()) {
+    const auto line = strictUtf8(QByteArrayView(buffer).first(lineEnd));
+    if (!line) {
         ::close(connection);
         return;
     }
     m_used = true;
-    sendAll(connection, answer(line).toUtf8() + '\n', Clock::now() + m_setup.deadline);
+    sendAll(connection, answer(*line).toUtf8() + '\n', Clock::now() + m_setup.deadline);
     ::close(connection);
 }
 
@@ -385,12 +402,8 @@ void LauncherBridge::fetch(const QUrl& url, std::function<void(std::optional<QSt
     m_fetches.emplace(id, std::thread([this, id, url, done = std::move(done)]() mutable {
         std::optional<QString> text;
         const auto reply = Http::get(url.toString(QUrl::FullyEncoded), &m_cancel);
-        if (reply && reply->status == 200) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            QString body = decoder(reply->body);
-            if (!decoder.hasError())
-                text = std::move(body);
-        }
+        if (reply && reply->status == 200)
+            text = strictUtf8(reply->body);
         post([this, id, done = std::move(done), text = std::move(text)] {
             if (auto it = m_fetches.find(id); it != m_fetches.end()) {
                 it->second.join();

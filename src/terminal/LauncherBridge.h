@@ -81,6 +81,7 @@ public:
 private:
     // All of these run on the bridge's thread.
     void run();
+    std::optional<sockaddr_un> socketAddress() const;
     void listen();
     void keep();
     void serve(int connection);

@@ -235,7 +235,7 @@ TEST(LauncherScript, FetchCallbacksRunOnceAndTheirExceptionsAreLogged)
     EXPECT_EQ(rig.log, QStringList{QStringLiteral("reckonette alfred JS: Error: boom null")});
 }
 
-TEST(LauncherScript, ARepliesAfterTheContextIsGoneIsDropped)
+TEST(LauncherScript, AReplyAfterTheContextIsGoneIsDropped)
 {
     ScriptRig rig(evalScript);
     ASSERT_TRUE(rig.script);
