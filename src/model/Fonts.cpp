@@ -8,6 +8,9 @@
 #include <QFontDatabase>
 #include <QList>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct Registration {
@@ -31,6 +34,13 @@ QFont::Weight tableWeight(QFont::Weight weight)
     default:
         return QFont::Normal;
     }
+}
+
+// Sizes are device-independent pixels: a point size would grow with the
+// screen's logical resolution (13 points are 17 pixels at 96 dpi).
+int pixels(qreal size)
+{
+    return std::max(1, int(std::lround(size)));
 }
 
 } // namespace
@@ -83,7 +93,7 @@ QFont font(qreal size, QFont::Weight weight, bool italic)
 {
     if (!isRegistered()) {
         QFont fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fallback.setPointSizeF(size);
+        fallback.setPixelSize(pixels(size));
         fallback.setWeight(weight);
         fallback.setItalic(false);
         return fallback;
@@ -91,7 +101,7 @@ QFont font(qreal size, QFont::Weight weight, bool italic)
     QFont chosen(QString::fromLatin1(family));
     chosen.setStyleHint(QFont::Monospace);
     chosen.setFixedPitch(true);
-    chosen.setPointSizeF(size);
+    chosen.setPixelSize(pixels(size));
     chosen.setWeight(tableWeight(weight));
     chosen.setItalic(italic);
     return chosen;

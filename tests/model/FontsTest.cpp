@@ -29,16 +29,18 @@ struct FontCase {
     QFont::Weight weight;
     bool italic;
     QFont::Weight madeWeight;
+    int pixels;
+    const char* style;   // the face that really draws it
 };
 
 constexpr FontCase fontCases[] = {
-    {13, QFont::Normal, false, QFont::Normal},
-    {13, QFont::Normal, true, QFont::Normal},
-    {12, QFont::DemiBold, false, QFont::DemiBold},
-    {10, QFont::Medium, true, QFont::Medium},
-    {32, QFont::Bold, false, QFont::Bold},
-    {9, QFont::Light, false, QFont::Normal},   // not in the table: regular
-    {14.5, QFont::Light, true, QFont::Normal},
+    {13, QFont::Normal, false, QFont::Normal, 13, "Regular"},
+    {13, QFont::Normal, true, QFont::Normal, 13, "Italic"},
+    {12, QFont::DemiBold, false, QFont::DemiBold, 12, "SemiBold"},
+    {13, QFont::Medium, false, QFont::Medium, 13, "Medium"},
+    {32, QFont::Bold, false, QFont::Bold, 32, "Bold"},
+    {9, QFont::Light, false, QFont::Normal, 9, "Regular"},   // not in the table: regular
+    {14.5, QFont::Light, true, QFont::Normal, 15, "Italic"},   // whole pixels, halves up
 };
 
 } // namespace
@@ -51,10 +53,12 @@ TEST(Fonts, RegistersTheBundledFamilyAndMakesItAtAnySizeWeightAndSlant)
     for (const auto& c : fontCases) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.weight << " " << c.italic);
         const QFont font = Fonts::font(c.size, c.weight, c.italic);
-        EXPECT_EQ(font.pointSizeF(), c.size);
+        EXPECT_EQ(font.pixelSize(), c.pixels);
         EXPECT_EQ(font.weight(), c.madeWeight);
         const QFontInfo info(font);
         EXPECT_EQ(info.family(), QLatin1String(Fonts::family));
+        EXPECT_EQ(info.styleName(), QLatin1String(c.style));
+        EXPECT_EQ(info.pixelSize(), c.pixels);
         EXPECT_TRUE(info.fixedPitch());
         EXPECT_EQ(info.italic(), c.italic);
         expectEqualDigits(font);
@@ -72,7 +76,7 @@ TEST(Fonts, WithoutTheFilesFallsBackToTheSystemFixedPitchFont)
     for (const auto& c : fontCases) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.weight << " " << c.italic);
         const QFont font = Fonts::font(c.size, c.weight, c.italic);
-        EXPECT_EQ(font.pointSizeF(), c.size);
+        EXPECT_EQ(font.pixelSize(), c.pixels);
         EXPECT_EQ(font.weight(), c.weight);   // the asked weight, whatever it is
         const QFontInfo info(font);
         EXPECT_EQ(info.family(), systemFixed);
