@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "editor/Editor.h"
+
+#include "editor/SheetTextView.h"
+#include "editor/ViewText.h"
+#include "model/Sheet.h"
+
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+Editor::Editor(Sheet& sheet, QWidget* parent)
+    : QWidget(parent), m_sheet(&sheet), m_view(new SheetTextView(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    m_view->setResults(sheet.results());
+    // Names first, so that the text is coloured once as it loads.
+    m_view->highlight(sheet.names());
+    m_view->loadPlainText(sheet.text());
+    m_view->setTrailingSubtotal(sheet.trailingSubtotal());
+    m_view->setAnswersHidden(sheet.answersHidden());
+    m_view->setColumn(sheet.column());
+    m_finding = sheet.finding();
+
+    connect(m_view, &SheetTextView::textEdited, this, &Editor::edited);
+    connect(m_view, &QTextEdit::cursorPositionChanged, this, &Editor::followCursor);
+    connect(&sheet, &Sheet::textChanged, this, &Editor::sheetTextChanged);
+    connect(&sheet, &Sheet::resultsChanged, this, [this] { m_view->setResults(m_sheet->results()); });
+    connect(&sheet, &Sheet::trailingSubtotalChanged, this,
+            [this] { m_view->setTrailingSubtotal(m_sheet->trailingSubtotal()); });
+    connect(&sheet, &Sheet::namesChanged, this, &Editor::namesChanged);
+    connect(&sheet, &Sheet::answersHiddenChanged, this, [this] { m_view->setAnswersHidden(m_sheet->answersHidden()); });
+    connect(&sheet, &Sheet::columnChanged, this, [this] { m_view->setColumn(m_sheet->column()); });
+    connect(&sheet, &Sheet::findingChanged, this, &Editor::findingChanged);
+
+    // Once the window has placed the view.
+    QTimer::singleShot(0, this, &Editor::setUp);
+}
+
+Editor::~Editor() = default;
+
+void Editor::setUp()
+{
+    followCursor();
+    if (window()->isVisible())
+        m_view->setFocus();
+    if (!qEnvironmentVariableIsSet("RECKONETTE_SELECT"))
+        return;
+    const auto request = selectionRequest(qEnvironmentVariable("RECKONETTE_SELECT"));
+    if (!request)
+        return;
+    // Numbers beyond the text select what there is.
+    const qint64 length = m_view->document()->characterCount() - 1;
+    const qint64 start = std::clamp<qint64>(request->first, 0, length);
+    const qint64 end = start + std::clamp<qint64>(request->second, 0, length - start);
+    QTextCursor cursor = m_view->textCursor();
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    m_view->setTextCursor(cursor);
+}
+
+std::optional<std::pair<qint64, qint64>> Editor::selectionRequest(QStringView value)
+{
+    static const QRegularExpression integer(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    QList<qint64> numbers;
+    for (QStringView piece : value.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 number = piece.toLongLong(&ok);
+        if (ok && integer.match(piece).hasMatch())
+            numbers.append(number);
+    }
+    if (numbers.size() != 2)
+        return std::nullopt;
+    return std::pair(numbers.at(0), numbers.at(1));
+}
+
+void Editor::edited()
+{
+    if (m_sheet)
+        m_sheet->setText(m_view->plainText());
+}
+
+void Editor::sheetTextChanged()
+{
+    // The model announces every assignment: what the view itself wrote comes
+    // back equal and changes nothing, so the caret stays where it is.
+    if (m_view->plainText() == ViewText::viewForm(m_sheet->text()))
+        return;
+    if (m_view->names() != m_sheet->names())
+        m_view->highlight(m_sheet->names());
+    m_view->loadPlainText(m_sheet->text());
+    QTimer::singleShot(0, this, &Editor::followCursor);
+}
+
+void Editor::namesChanged()
+{
+    if (m_view->names() != m_sheet->names())
+        m_view->highlight(m_sheet->names());
+}
+
+void Editor::findingChanged()
+{
+    const bool finding = m_sheet->finding();
+    // The keyboard returns to the sheet when the finder closes.
+    if (m_finding && !finding)
+        QTimer::singleShot(0, this, [this] {
+            if (window()->isVisible())
+                m_view->setFocus();
+        });
+    m_finding = finding;
+}
+
+void Editor::followCursor()
+{
+    if (m_sheet)
+        m_sheet->setCurrentLine(m_view->currentLineIndex());
+}

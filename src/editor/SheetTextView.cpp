@@ -1,0 +1,433 @@
+// SPDX-License-Identifier: MIT
+#include "editor/SheetTextView.h"
+
+#include "editor/Motion.h"
+#include "editor/ViewText.h"
+#include "model/Appearance.h"
+#include "model/Notifications.h"
+#include "model/Preferences.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The fades of the line numbers.
+constexpr auto gutterIn = 180ms;
+constexpr auto gutterOut = 300ms;
+
+} // namespace
+
+SheetTextView::SheetTextView(QWidget* parent)
+    : QTextEdit(parent)
+{
+    auto* document = new QTextDocument(this);
+    m_layout = new SheetLayout(document);
+    document->setDocumentLayout(m_layout);
+    m_lines.append(QString());
+    connect(document, &QTextDocument::contentsChange, this, &SheetTextView::contentsChanged);
+    setDocument(document);
+
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    // The layout wraps at the width the view gives it; a fixed width keeps
+    // the text edit from asking for a whole new layout at every resize.
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setLineWrapColumnOrWidth(QWIDGETSIZE_MAX);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    setMouseTracking(true);
+
+    m_gutterFade.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_gutterFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_gutterOpacity = value.toReal();
+        viewport()->update(QRect(0, 0, int(textLeft) + 1, viewport()->height()));
+    });
+
+    restyle();
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!m_loading)
+            emit textEdited();
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &SheetTextView::redraw);
+    connect(this, &QTextEdit::selectionChanged, this, &SheetTextView::redraw);
+    connect(&Notifications::shared(), &Notifications::themeChanged, this, &SheetTextView::restyle);
+    connect(&Notifications::shared(), &Notifications::namingChanged, this, [this] { highlight(m_names); });
+    // Colours live in the line formats, so a new appearance colours again;
+    // a settings change announces the theme right after, and one pass serves both.
+    connect(&Appearance::shared(), &Appearance::changed, this, &SheetTextView::restyleLater);
+}
+
+SheetTextView::~SheetTextView() = default;
+
+// The text
+
+void SheetTextView::loadPlainText(const QString& text)
+{
+    m_loading = true;
+    // Undo is off while the text is set, which also empties its history.
+    document()->setPlainText(ViewText::viewForm(text));
+    document()->setModified(false);
+    m_loading = false;
+    setTextCursor(QTextCursor(document()));
+}
+
+const QString& SheetTextView::plainText() const
+{
+    if (m_plainStale) {
+        m_plain = m_lines.join(u'\n');
+        m_plainStale = false;
+    }
+    return m_plain;
+}
+
+void SheetTextView::contentsChanged(int from, int, int charsAdded)
+{
+    QTextDocument* doc = document();
+    const auto span = SheetLayout::span(doc, from, charsAdded, int(m_lines.size()));
+    const int first = span ? span->first : 0;
+    const int lastNew = span ? span->lastNew : doc->blockCount() - 1;
+    const int lastOld = span ? span->lastOld : int(m_lines.size()) - 1;
+
+    QStringList fresh;
+    fresh.reserve(lastNew - first + 1);
+    const Look::Styles styles = Look::styles();
+    QTextBlock block = doc->findBlockByNumber(first);
+    for (int number = first; number <= lastNew && block.isValid(); ++number, block = block.next()) {
+        fresh.append(block.text());
+        // Inside the change: the layout that follows measures the colours too.
+        colour(block, styles, false);
+    }
+    if (lastNew == lastOld) {
+        std::copy(fresh.begin(), fresh.end(), m_lines.begin() + first);
+    } else {
+        m_lines.remove(first, lastOld - first + 1);
+        for (qsizetype i = 0; i < fresh.size(); ++i)
+            m_lines.insert(first + i, fresh.at(i));
+    }
+    m_plainStale = true;
+}
+
+// Results and the answer column
+
+void SheetTextView::setResults(const QList<LineResult>& results)
+{
+    if (results == m_results)
+        return;
+    m_results = results;
+    redraw();
+}
+
+void SheetTextView::setTrailingSubtotal(const std::optional<LineResult>& subtotal)
+{
+    if (subtotal == m_trailingSubtotal)
+        return;
+    m_trailingSubtotal = subtotal;
+    redraw();
+}
+
+void SheetTextView::setColumn(std::optional<qreal> wanted)
+{
+    if (wanted == m_column)
+        return;
+    m_column = wanted;
+    fitContainer();
+    redraw();
+}
+
+void SheetTextView::setAnswersHidden(bool hidden)
+{
+    if (hidden == m_answersHidden)
+        return;
+    m_answersHidden = hidden;
+    fitContainer();
+    redraw();
+}
+
+qreal SheetTextView::columnWidth() const
+{
+    const Look::Set& fonts = Look::fonts();
+    return Look::columnWidth(fonts.size, viewport()->width(), m_column.value_or(fonts.defaultColumn));
+}
+
+bool SheetTextView::onEdge(const QPointF& point) const
+{
+    return !m_answersHidden && std::abs(point.x() - (viewport()->width() - columnWidth())) <= 4;
+}
+
+qreal SheetTextView::containerWidth() const
+{
+    const qreal bounds = viewport()->width();
+    const qreal width = m_answersHidden ? bounds - 2 * inset : bounds - inset - columnWidth() - 6;
+    return std::max<qreal>(60, width);
+}
+
+SheetLayout::Metrics SheetTextView::wantedMetrics() const
+{
+    SheetLayout::Metrics metrics;
+    metrics.lineHeight = Look::lineHeight();
+    metrics.baseline = Look::baseline();
+    metrics.left = textLeft;
+    metrics.top = insetTop;
+    metrics.width = containerWidth() - 2 * padding;
+    return metrics;
+}
+
+void SheetTextView::fitContainer()
+{
+    // Only a new width lays the text out again.
+    m_layout->setMetrics(wantedMetrics());
+}
+
+// Colouring
+
+void SheetTextView::colour(const QTextBlock& block, const Look::Styles& styles, bool mark)
+{
+    QTextLayout* layout = block.layout();
+    // An input method's composition carries formats of its own; the
+    // committed text is coloured when it arrives.
+    if (!layout->preeditAreaText().isEmpty())
+        return;
+    QList<QTextLayout::FormatRange> ranges;
+    for (const Syntax::RoleRange& role : Syntax::roles(block.text(), m_names, Preferences::shared().nameSign()))
+        ranges.append({int(role.range.start), int(role.range.length), styles[std::size_t(role.role)]});
+    if (ranges == layout->formats())
+        return;
+    layout->setFormats(ranges);
+    if (mark)
+        document()->markContentsDirty(block.position(), block.length());
+}
+
+void SheetTextView::colourAll(bool mark)
+{
+    const Look::Styles styles = Look::styles();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        colour(block, styles, mark);
+}
+
+void SheetTextView::highlight(const QSet<QString>& names)
+{
+    m_names = names;
+    colourAll(true);
+}
+
+void SheetTextView::restyle()
+{
+    m_restyleQueued = false;
+    const QFont& text = Look::fonts().text;
+    const bool newFont = document()->defaultFont() != text;
+    if (newFont) {
+        setFont(text);
+        document()->setDefaultFont(text);
+    }
+    const SheetLayout::Metrics metrics = wantedMetrics();
+    const bool relayout = newFont || metrics != m_layout->metrics();
+    // A new size lays out everything once, with the new colours in it.
+    colourAll(!relayout);
+    if (metrics != m_layout->metrics())
+        m_layout->setMetrics(metrics);
+    else if (relayout)
+        m_layout->relayout();
+    showGutter();
+    redraw();
+}
+
+void SheetTextView::restyleLater()
+{
+    if (m_restyleQueued)
+        return;
+    m_restyleQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_restyleQueued)
+            restyle();
+    });
+}
+
+// Geometry
+
+QPointF SheetTextView::scrolled() const
+{
+    return {qreal(horizontalScrollBar()->value()), qreal(verticalScrollBar()->value())};
+}
+
+std::optional<QRectF> SheetTextView::lineRect(qsizetype line) const
+{
+    if (line < 0 || line >= document()->blockCount())
+        return std::nullopt;
+    const QRectF rows = m_layout->rect(int(line));
+    return QRectF(0, rows.top() - scrolled().y(), containerWidth(), rows.height());
+}
+
+qsizetype SheetTextView::currentLineIndex() const
+{
+    const int start = std::min(textCursor().selectionStart(), document()->characterCount() - 1);
+    return document()->findBlock(start).blockNumber();
+}
+
+bool SheetTextView::showsCurrentLine() const
+{
+    return qEnvironmentVariableIsSet("RECKONETTE_CURSOR") || isActiveWindow();
+}
+
+std::optional<QRectF> SheetTextView::caretInDocument() const
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() || !hasFocus() || !showsCurrentLine())
+        return std::nullopt;
+    const QTextBlock block = cursor.block();
+    const int inBlock = cursor.position() - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    const SheetLayout::Metrics& metrics = m_layout->metrics();
+    const qreal x = metrics.left + (line.isValid() ? line.cursorToX(inBlock) : 0);
+    const qreal rowTop = m_layout->top(block.blockNumber()) + (line.isValid() ? line.lineNumber() : 0) * metrics.lineHeight;
+    const QFontMetricsF font(Look::fonts().text);
+    const qreal height = std::ceil(font.ascent() + font.descent()) + 2;
+    const qreal bottom = rowTop + (metrics.lineHeight + height) / 2;
+    return QRectF(x - 1, bottom - height, 2, height);
+}
+
+std::optional<QRectF> SheetTextView::caretRect() const
+{
+    if (const auto caret = caretInDocument())
+        return caret->translated(-scrolled());
+    return std::nullopt;
+}
+
+void SheetTextView::redraw()
+{
+    viewport()->update();
+}
+
+// Line numbers
+
+void SheetTextView::showGutter()
+{
+    using LineNumbers = Preferences::LineNumbers;
+    const LineNumbers setting = Preferences::shared().lineNumbers();
+    const bool shown = setting == LineNumbers::Always || (setting == LineNumbers::Hover && m_gutterHot);
+    if (shown == m_gutterShown)
+        return;
+    m_gutterShown = shown;
+    m_gutterFade.stop();
+    const int duration = Motion::ms(shown ? gutterIn : gutterOut);
+    if (duration <= 0) {
+        m_gutterOpacity = shown ? 1 : 0;
+        redraw();
+        return;
+    }
+    m_gutterFade.setStartValue(m_gutterOpacity);
+    m_gutterFade.setEndValue(shown ? 1.0 : 0.0);
+    m_gutterFade.setDuration(duration);
+    m_gutterFade.start();
+}
+
+void SheetTextView::setGutterHot(bool hot)
+{
+    if (hot == m_gutterHot)
+        return;
+    m_gutterHot = hot;
+    showGutter();
+}
+
+// Events
+
+void SheetTextView::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    fitContainer();
+}
+
+void SheetTextView::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+Return would put a line separator inside the line; a sheet's
+    // lines end only in line feeds.
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::ShiftModifier) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), ushort(event->count()));
+        QTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void SheetTextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click on spaces, or past a line's end, places the caret
+    // there rather than selecting the word before it.
+    if (event->button() == Qt::LeftButton && !event->modifiers()) {
+        const QPointF point = event->position() + scrolled();
+        const int number = m_layout->blockAt(point.y());
+        const QTextBlock block = document()->findBlockByNumber(number);
+        const QTextLayout* layout = block.layout();
+        const int row = std::clamp(int((point.y() - m_layout->top(number)) / m_layout->metrics().lineHeight), 0,
+                                   std::max(0, layout->lineCount() - 1));
+        const QTextLine line = layout->lineAt(row);
+        if (line.isValid()) {
+            const int at = line.xToCursor(point.x() - m_layout->metrics().left, QTextLine::CursorOnCharacter);
+            const QString text = block.text();
+            const bool pastEnd = at >= line.textStart() + line.textLength()
+                                 || point.x() - m_layout->metrics().left > line.naturalTextWidth();
+            if (pastEnd || (at < text.size() && text.at(at).isSpace())) {
+                setTextCursor(cursorForPosition(event->position().toPoint()));
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTextEdit::mouseDoubleClickEvent(event);
+}
+
+void SheetTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    setGutterHot(event->position().x() < textLeft);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+bool SheetTextView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        setGutterHot(false);
+    return QTextEdit::viewportEvent(event);
+}
+
+void SheetTextView::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    redraw();
+}
+
+void SheetTextView::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    redraw();
+}
+
+void SheetTextView::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        redraw();
+}
+
+void SheetTextView::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    // Pasted lines keep their line ends: no "\r" turns into an extra line.
+    QTextCursor cursor = textCursor();
+    cursor.insertText(ViewText::viewForm(source->text()));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "editor/Look.h"
+#include "editor/SheetLayout.h"
+#include "engine/LineResult.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTextEdit>
+#include <QVariantAnimation>
+
+#include <optional>
+
+// The text view in which the user edits a sheet. Its document is laid out
+// by SheetLayout in rows of one height; the view paints everything itself in
+// one pass over the rows that need it: the paper, the selection as rounded
+// boxes, the current-line band, the text in the colours of its roles, the
+// caret and the line numbers. Qt's own caret and selection never show.
+//
+// Colouring lives in each block's layout formats, never in the document's
+// character formats, so it makes no undo step; an edit colours only the
+// blocks it touched.
+//
+// Geometry given out is in the viewport's coordinates (the visible part,
+// scrolled); the layout's is the document's.
+class SheetTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    // The text's left inset, and where the line numbers end.
+    static constexpr qreal inset = 14;
+    static constexpr qreal padding = 5;
+    static constexpr qreal textLeft = inset + padding;
+    static constexpr qreal insetTop = 8;
+
+    explicit SheetTextView(QWidget* parent = nullptr);
+    ~SheetTextView() override;
+
+    SheetLayout& sheetLayout() const { return *m_layout; }
+
+    // Shows `text` from its first line, in the form a view can hold line
+    // for line, and forgets the undo history: nothing typed on another
+    // sheet can be undone into this one.
+    void loadPlainText(const QString& text);
+    // The text as the sheet stores it.
+    const QString& plainText() const;
+
+    // One answer per line, and the subtotal under the last line; each
+    // setter redraws only on a change.
+    const QList<LineResult>& results() const { return m_results; }
+    void setResults(const QList<LineResult>& results);
+    const std::optional<LineResult>& trailingSubtotal() const { return m_trailingSubtotal; }
+    void setTrailingSubtotal(const std::optional<LineResult>& subtotal);
+
+    // The answer column's wanted width (none: the default of the text size)
+    // and whether the answers are hidden; the text wraps before the column.
+    std::optional<qreal> column() const { return m_column; }
+    void setColumn(std::optional<qreal> wanted);
+    bool answersHidden() const { return m_answersHidden; }
+    void setAnswersHidden(bool hidden);
+    // The column's width in this view, shown or not.
+    qreal columnWidth() const;
+    // Whether a point lies on the column's left edge.
+    bool onEdge(const QPointF& point) const;
+    // The width the text's container takes: the text wraps `2 × padding`
+    // inside it.
+    qreal containerWidth() const;
+
+    // Colours the whole text again for these names (the sheet's defined
+    // names, in lower case); only lines whose colours change are laid out.
+    void highlight(const QSet<QString>& names);
+    const QSet<QString>& names() const { return m_names; }
+
+    // The rectangle of a whole line (all its rows), none past the lines.
+    std::optional<QRectF> lineRect(qsizetype line) const;
+    // The line of the selection's start, from 0.
+    qsizetype currentLineIndex() const;
+    // Where the caret is drawn; none while it is hidden.
+    std::optional<QRectF> caretRect() const;
+
+    // The line numbers: shown by the setting, or while the pointer is over
+    // them with the setting "hover"; they fade in and out.
+    bool gutterShown() const { return m_gutterShown; }
+    qreal gutterOpacity() const { return m_gutterOpacity; }
+
+    // Marks the whole view for painting.
+    void redraw();
+
+signals:
+    // The user changed the text (typing, pasting, undo); loading does not
+    // count.
+    void textEdited();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void contentsChanged(int from, int charsRemoved, int charsAdded);
+    void colour(const QTextBlock& block, const Look::Styles& styles, bool mark);
+    void colourAll(bool mark);
+    // Fonts, colours and sizes follow the settings again.
+    void restyle();
+    void restyleLater();
+    SheetLayout::Metrics wantedMetrics() const;
+    void fitContainer();
+    void showGutter();
+    void setGutterHot(bool hot);
+    QPointF scrolled() const;
+    bool showsCurrentLine() const;
+    std::optional<QRectF> caretInDocument() const;
+
+    void paintSelection(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
+    void paintBand(QPainter& painter, const Look::Colours& colours) const;
+    void paintGutter(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
+
+    SheetLayout* m_layout = nullptr;
+    QList<LineResult> m_results;
+    std::optional<LineResult> m_trailingSubtotal;
+    std::optional<qreal> m_column;
+    bool m_answersHidden = false;
+    QSet<QString> m_names;
+
+    // Each block's text as the sheet stores it, and all of it joined.
+    QStringList m_lines;
+    mutable QString m_plain;
+    mutable bool m_plainStale = false;
+    bool m_loading = false;
+
+    bool m_restyleQueued = false;
+    bool m_gutterHot = false;
+    bool m_gutterShown = false;
+    qreal m_gutterOpacity = 0;
+    QVariantAnimation m_gutterFade;
+};

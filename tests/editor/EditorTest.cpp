@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+#include "EditorTestSupport.h"
+
+#include "editor/Editor.h"
+#include "editor/SheetTextView.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace {
+
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+class EditorHostTest : public ::testing::Test {
+protected:
+    explicit EditorHostTest(const QString& text = q("rent := 2,400\nrent / 3\n\n1\n2"))
+        : fixture(text)
+    {
+    }
+
+    Editor& make()
+    {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        other = new QLineEdit(window.get());
+        layout->addWidget(other);
+        editor = new Editor(*fixture.sheet, window.get());
+        layout->addWidget(editor);
+        window->resize(600, 400);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return view().hasFocus(); }, 5000));
+        return *editor;
+    }
+
+    SheetTextView& view() { return editor->textView(); }
+    Sheet& sheet() { return *fixture.sheet; }
+
+    void caretTo(int position)
+    {
+        QTextCursor cursor = view().textCursor();
+        cursor.setPosition(position);
+        view().setTextCursor(cursor);
+    }
+
+    EditorTest::SheetFixture fixture;
+    std::unique_ptr<QWidget> window;
+    QLineEdit* other = nullptr;
+    Editor* editor = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditorHostTest, ShowsTheSheetsTextAndAnswers)
+{
+    fixture.engine->completeLast();
+    make();
+    EXPECT_EQ(view().plainText(), sheet().text());
+    EXPECT_EQ(view().results(), sheet().results());
+    EXPECT_EQ(view().document()->availableUndoSteps(), 0);
+}
+
+TEST_F(EditorHostTest, TypingWritesTheTextOnceAndTheCaretStays)
+{
+    make();
+    caretTo(13);   // after "2,400"
+    QSignalSpy written(&sheet(), &Sheet::textChanged);
+    QTest::keyClick(&view(), Qt::Key_0);
+    EXPECT_EQ(written.count(), 1);
+    EXPECT_EQ(sheet().text(), q("rent := 2,4000\nrent / 3\n\n1\n2"));
+    // The model's announcement of the text the view wrote loads nothing.
+    EXPECT_EQ(view().textCursor().position(), 14);
+    EXPECT_EQ(view().document()->availableUndoSteps(), 1);
+
+    QTest::keyClick(&view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(sheet().text(), q("rent := 2,400\nrent / 3\n\n1\n2"));
+}
+
+TEST_F(EditorHostTest, AnotherTextFromTheModelLoadsAndForgetsUndo)
+{
+    make();
+    caretTo(5);
+    QTest::keyClick(&view(), Qt::Key_X);
+    ASSERT_GT(view().document()->availableUndoSteps(), 0);
+    sheet().setCurrentLine(1);
+
+    sheet().setText(q("a\r\nb"));
+    EXPECT_EQ(view().plainText(), q("a\nb"));
+    EXPECT_EQ(view().document()->availableUndoSteps(), 0);
+    EXPECT_EQ(view().textCursor().position(), 0);
+    // Undo has nothing of the other text to bring back.
+    QTest::keyClick(&view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view().plainText(), q("a\nb"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet().currentLine() == 0; }, 5000));
+
+    // The view's form of that text counts as the same: nothing reloads.
+    caretTo(2);
+    sheet().setText(q("a\r\nb"));
+    EXPECT_EQ(view().textCursor().position(), 2);
+    // Its first edit stores the view's form.
+    QTest::keyClick(&view(), Qt::Key_C);
+    EXPECT_EQ(sheet().text(), q("a\ncb"));
+}
+
+TEST_F(EditorHostTest, TheCaretsLineIsTheSheetsCurrentLine)
+{
+    make();
+    const struct {
+        int position;
+        qsizetype line;
+    } cases[] = {{0, 0}, {13, 0}, {14, 1}, {23, 2}, {24, 3}, {27, 4}};
+    for (const auto& c : cases) {
+        caretTo(c.position);
+        EXPECT_EQ(sheet().currentLine(), c.line) << c.position;
+    }
+    // A selection counts from its start.
+    QTextCursor cursor = view().textCursor();
+    cursor.setPosition(26);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    view().setTextCursor(cursor);
+    EXPECT_EQ(sheet().currentLine(), 0);
+}
+
+TEST_F(EditorHostTest, TheModelsNamesColourTheText)
+{
+    make();
+    SheetEvaluation evaluation = EditorTest::FakeEngine::answers(sheet().text().split(u'\n'));
+    evaluation.lines[0].variable = QStringLiteral("rent");
+    fixture.engine->runs.back().completion(evaluation);
+    EXPECT_EQ(view().names(), QSet<QString>{QStringLiteral("rent")});
+    const auto formats = view().document()->findBlockByNumber(1).layout()->formats();
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_EQ(formats.first().start, 0);
+    EXPECT_EQ(formats.first().length, 4);
+    EXPECT_EQ(formats.first().format.foreground().color(), Look::title());
+}
+
+TEST_F(EditorHostTest, TheColumnAndHiddenAnswersFollowTheModel)
+{
+    make();
+    EXPECT_EQ(view().column(), std::nullopt);
+    sheet().setColumn(200);
+    EXPECT_EQ(view().column(), 200);
+    EXPECT_EQ(view().columnWidth(), 200);
+    sheet().setAnswersHidden(true);
+    EXPECT_TRUE(view().answersHidden());
+    EXPECT_EQ(view().containerWidth(), view().viewport()->width() - 28);
+}
+
+TEST_F(EditorHostTest, ClosingTheFinderGivesTheKeyboardBackToTheSheet)
+{
+    make();
+    sheet().setFinding(true);
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return other->hasFocus(); }, 5000));
+    sheet().setFinding(true);
+    QTest::qWait(0);
+    EXPECT_TRUE(other->hasFocus());
+    sheet().setFinding(false);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view().hasFocus(); }, 5000));
+}
+
+TEST(EditorSelection, ReadsTwoWholeNumbers)
+{
+    using Range = std::optional<std::pair<qint64, qint64>>;
+    const struct {
+        const char* value;
+        Range range;
+    } cases[] = {
+        {"3,4", std::pair(3, 4)},
+        {"3,,x,4", std::pair(3, 4)},
+        {"+3,-4", std::pair(3, -4)},
+        {"3", std::nullopt},
+        {"3,4,5", std::nullopt},
+        {"a,b", std::nullopt},
+        {"3.5,4", std::nullopt},
+        {" 3,4", std::nullopt},
+        {"", std::nullopt},
+        {"99999999999999999999999,1", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Editor::selectionRequest(q(c.value)), c.range) << c.value;
+}
+
+TEST_F(EditorHostTest, TheSelectionFromTheEnvironmentStaysInsideTheText)
+{
+    const struct {
+        const char* value;
+        int start, end;
+    } cases[] = {{"3,4", 3, 7}, {"-5,2", 0, 2}, {"99999,2", 27, 27}, {"2,99999", 2, 27}, {"4,-3", 4, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("RECKONETTE_SELECT", c.value, 1);
+        make();
+        unsetenv("RECKONETTE_SELECT");
+        EXPECT_TRUE(QTest::qWaitFor([this, &c] { return view().textCursor().selectionEnd() == c.end; }, 5000));
+        EXPECT_EQ(view().textCursor().selectionStart(), c.start);
+    }
+}

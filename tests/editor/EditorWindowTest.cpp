@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+// The editor in a real window on a real X server, typed into as a person
+// would: keys go through the X server and the window manager.
+#include "EditorTestSupport.h"
+
+#include "editor/Editor.h"
+#include "editor/SheetTextView.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+bool xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+} // namespace
+
+TEST(EditorWindow, TypedKeysReachTheSheet)
+{
+    EditorTest::SheetFixture fixture(QStringLiteral("1\n2"));
+    Sheet& sheet = *fixture.sheet;
+    Editor editor(sheet);
+    editor.resize(500, 300);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.textView().hasFocus(); }, 10000));
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("End"),
+                         QStringLiteral("Return")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QStringLiteral("20 kg in lb")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+Return"), QStringLiteral("x")}));
+    const QString expected = QStringLiteral("1\n20 kg in lb\nx\n2");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == expected; }, 10000)) << sheet.text().toStdString();
+    EXPECT_EQ(editor.textView().plainText(), expected);
+    EXPECT_EQ(sheet.currentLine(), 2);
+}

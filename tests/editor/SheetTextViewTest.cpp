@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: MIT
+#include "EditorTestSupport.h"
+
+#include "editor/SheetTextView.h"
+#include "editor/ViewText.h"
+#include "model/Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A view 600 wide at text size 13: the text starts at 19, the first row's
+// top is 8, every row 24 high.
+class ViewTest : public ::testing::Test {
+protected:
+    ViewTest()
+    {
+        view.resize(600, 400);
+        view.show();
+    }
+
+    void load(const QString& text) { view.loadPlainText(text); }
+
+    SheetTextView view;
+};
+
+} // namespace
+
+// Geometry
+
+TEST_F(ViewTest, AnEmptyTextHasOneLineOfOneRow)
+{
+    load(QString());
+    ASSERT_TRUE(view.lineRect(0).has_value());
+    EXPECT_EQ(*view.lineRect(0), QRectF(0, 8, view.containerWidth(), 24));
+    EXPECT_FALSE(view.lineRect(1).has_value());
+    EXPECT_FALSE(view.lineRect(-1).has_value());
+}
+
+TEST_F(ViewTest, LinesAndTheirRows)
+{
+    const QString longLine = QString(100, u'x');
+    const struct {
+        QString text;
+        std::vector<int> rows;   // per line
+    } cases[] = {
+        {QString(), {1}},
+        {q("a\nb\n"), {1, 1, 1}},        // the empty last line counts
+        {q("rent := 2,400\n\nrent / 3"), {1, 1, 1}},
+        {longLine, {}},                  // filled in below: the wrap width decides
+        {q("a\u2028b"), {2}},            // a line separator breaks the row, not the line
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        load(c.text);
+        const SheetLayout& layout = view.sheetLayout();
+        std::vector<int> expected = c.rows;
+        if (expected.empty()) {
+            const qreal advance = QFontMetricsF(Look::fonts().text).horizontalAdvance(u'x');
+            expected = {int(std::ceil(100 * advance / layout.metrics().width))};
+        }
+        ASSERT_EQ(view.document()->blockCount(), int(expected.size()));
+        qreal top = 8;
+        for (int line = 0; line < int(expected.size()); ++line) {
+            EXPECT_EQ(layout.rows(line), expected[line]) << line;
+            EXPECT_EQ(view.lineRect(line)->top(), top);
+            EXPECT_EQ(view.lineRect(line)->height(), 24 * expected[line]);
+            top += 24 * expected[line];
+        }
+        EXPECT_EQ(layout.documentSize().height(), top + 8);
+    }
+}
+
+TEST_F(ViewTest, ALongLineWrapsInRowsOfOneHeightOnOneBaseline)
+{
+    // Three rows of words, each coloured differently: the baseline stays.
+    load(q("price := $8 × 3 price := $8 × 3 price := $8 × 3 price := $8 × 3 price := $8 × 3 "
+           "price := $8 × 3 price := $8 × 3 price := $8 × 3 price := $8 × 3 price := $8 × 3 "));
+    view.resize(400, 400);
+    const QTextLayout* layout = view.document()->firstBlock().layout();
+    ASSERT_GE(layout->lineCount(), 3);
+    for (int row = 0; row < layout->lineCount(); ++row) {
+        const QTextLine line = layout->lineAt(row);
+        // Line positions are kept in 64ths of a pixel.
+        EXPECT_NEAR(line.y() + line.ascent(), row * 24 + Look::baseline(), 1.0 / 64) << row;
+        EXPECT_LE(line.naturalTextWidth(), view.sheetLayout().metrics().width);
+    }
+    EXPECT_EQ(view.lineRect(0)->height(), 24 * layout->lineCount());
+}
+
+TEST_F(ViewTest, TheTextWrapsBeforeTheAnswerColumn)
+{
+    const struct {
+        int width;
+        std::optional<qreal> column;
+        bool hidden;
+        qreal container;
+    } cases[] = {
+        {600, 150, false, 430},   // 600 − 14 − 150 − 6
+        {600, 150, true, 572},    // 600 − 28
+        {120, 150, false, 60},    // never narrower than 60
+        {600, std::nullopt, false, 600 - 14 - 128 - 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        view.resize(c.width, 400);
+        view.setColumn(c.column);
+        view.setAnswersHidden(c.hidden);
+        EXPECT_EQ(view.containerWidth(), c.container);
+        EXPECT_EQ(view.sheetLayout().metrics().width, c.container - 10);
+    }
+}
+
+TEST_F(ViewTest, TheColumnEdgeIsFourPixelsWide)
+{
+    view.setColumn(150);
+    EXPECT_TRUE(view.onEdge(QPointF(450, 10)));
+    EXPECT_TRUE(view.onEdge(QPointF(454, 10)));
+    EXPECT_TRUE(view.onEdge(QPointF(446, 10)));
+    EXPECT_FALSE(view.onEdge(QPointF(454.5, 10)));
+    EXPECT_FALSE(view.onEdge(QPointF(445.5, 10)));
+    view.setAnswersHidden(true);
+    EXPECT_FALSE(view.onEdge(QPointF(450, 10)));
+}
+
+TEST_F(ViewTest, HitTestingFindsTheLineRowAndCharacter)
+{
+    load(q("ab\n\nxyz"));
+    const qreal advance = QFontMetricsF(Look::fonts().text).horizontalAdvance(u'x');
+    const struct {
+        QPointF point;
+        int position;
+    } cases[] = {
+        {{19 + advance * 1.2, 20}, 1},    // inside "ab", nearer the b's left
+        {{19 + advance * 1.8, 20}, 2},
+        {{300, 20}, 2},                   // right of the line: its end
+        {{5, 20}, 0},                     // left of the text
+        {{100, 8 + 24 + 12}, 3},          // the empty line
+        {{19 + advance * 2.1, 8 + 48 + 5}, 6},
+        {{19, -30}, 0},                   // above everything: the first row
+        {{500, 390}, 7},                  // below the last line: its end
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(view.sheetLayout().hitTest(c.point, Qt::FuzzyHit), c.position) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(view.cursorForPosition(c.point.toPoint()).position(), c.position);
+    }
+    EXPECT_EQ(view.sheetLayout().hitTest(QPointF(300, 20), Qt::ExactHit), -1);
+}
+
+TEST_F(ViewTest, UpAndDownWalkWrappedRows)
+{
+    load(QString(200, u'x') + q("\nend"));
+    view.resize(400, 400);
+    const int rows = view.sheetLayout().rows(0);
+    ASSERT_GE(rows, 3);
+    view.setFocus();
+    for (int row = 1; row < rows; ++row) {
+        QTest::keyClick(&view, Qt::Key_Down);
+        EXPECT_EQ(view.textCursor().block().blockNumber(), 0);
+    }
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.textCursor().block().blockNumber(), 1);
+}
+
+// The text round trip
+
+TEST_F(ViewTest, EveryLineOfTheSheetIsOneLineOfTheView)
+{
+    const struct {
+        const char* name;
+        QString text;
+        QString held;   // what the view holds and gives back
+    } cases[] = {
+        {"CRLF", q("a\r\nb\r\n"), q("a\nb\n")},
+        {"lone CR", q("a\rb\nc"), q("a\u2028b\nc")},
+        {"line separator", q("a\u2028b\nc"), q("a\u2028b\nc")},
+        {"paragraph separator", q("a\u2029b\nc"), q("a\u2028b\nc")},
+        {"frame marks", q("a\uFDD0b\uFDD1c"), q("a\u2028b\u2028c")},
+        {"no-break space", q("1\u00A0000 + 5"), q("1\u00A0000 + 5")},
+        {"stray object mark", q("a\uFFFCb\n2"), q("a\uFFFCb\n2")},
+        {"plain", q("rent := 2,400\nrent / 3\n"), q("rent := 2,400\nrent / 3\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ViewText::viewForm(c.text), c.held);
+        load(c.text);
+        EXPECT_EQ(view.plainText(), c.held);
+        EXPECT_EQ(view.document()->blockCount(), c.held.count(u'\n') + 1);
+        EXPECT_EQ(view.document()->availableUndoSteps(), 0);
+    }
+}
+
+TEST_F(ViewTest, ShiftReturnEndsTheLineLikeReturn)
+{
+    load(q("ab"));
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(view.plainText(), q("ab\n\n\n"));
+    EXPECT_EQ(view.document()->blockCount(), 4);
+}
+
+TEST_F(ViewTest, PastedTextKeepsItsLines)
+{
+    load(q("x"));
+    QTextCursor cursor = view.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    view.setTextCursor(cursor);
+    QApplication::clipboard()->setText(q("\r\n1\r\n2\u2029"));
+    view.paste();
+    EXPECT_EQ(view.plainText(), q("x\n1\n2\u2028"));
+    EXPECT_EQ(view.document()->blockCount(), 3);
+}
+
+// Colouring and layout work
+
+TEST_F(ViewTest, TypingLaysOutOnlyTheLineTyped)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("rent / %1\n").arg(i);
+    load(text);
+    view.setFocus();
+    QTextCursor cursor(view.document()->findBlockByNumber(100));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    view.setTextCursor(cursor);
+
+    EditorTest::markRows(view.document());
+    QTest::keyClick(&view, Qt::Key_0);
+    EXPECT_EQ(EditorTest::blocksLaidOut(view.document()), std::vector<int>{100});
+
+    EditorTest::markRows(view.document());
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(EditorTest::blocksLaidOut(view.document()), (std::vector<int>{100, 101}));
+    EXPECT_EQ(view.plainText().section(u'\n', 100, 101), q("rent / 1000\n"));
+
+    // A change of names lays out only the lines whose colours change.
+    EditorTest::markRows(view.document());
+    view.highlight({});
+    EXPECT_TRUE(EditorTest::blocksLaidOut(view.document()).empty());
+    view.highlight({QStringLiteral("rent")});
+    EXPECT_EQ(EditorTest::blocksLaidOut(view.document()).size(), 200u);
+}
+
+TEST_F(ViewTest, ColoursMakeNoUndoStep)
+{
+    load(q("rent := 2,400\nrent / 3"));
+    view.highlight({QStringLiteral("rent")});
+    view.highlight({});
+    EXPECT_EQ(view.document()->availableUndoSteps(), 0);
+    EXPECT_FALSE(view.document()->isModified());
+    const auto formats = view.document()->lastBlock().layout()->formats();
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_EQ(formats.first().format.foreground().color(), Look::soft());   // "/" is a sign
+}
+
+TEST_F(ViewTest, AComposingLineIsColouredOnceCommitted)
+{
+    load(q("1 + "));
+    view.setFocus();
+    QTextCursor cursor = view.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    view.setTextCursor(cursor);
+    QInputMethodEvent composing(q("2"), {});
+    QApplication::sendEvent(&view, &composing);
+    view.highlight({});
+    const QTextLayout* layout = view.document()->firstBlock().layout();
+    for (const auto& range : layout->formats())
+        EXPECT_NE(range.format.foreground().color(), Look::ink()) << "coloured while composing";
+
+    QInputMethodEvent commit;
+    commit.setCommitString(q("2"));
+    QApplication::sendEvent(&view, &commit);
+    EXPECT_EQ(view.plainText(), q("1 + 2"));
+    const auto formats = layout->formats();
+    ASSERT_EQ(formats.size(), 3);   // 1, +, 2
+    EXPECT_EQ(formats.last().start, 4);
+    EXPECT_EQ(formats.last().format.foreground().color(), Look::ink());
+}
+
+TEST_F(ViewTest, ADoubleClickOnSpacesSelectsNothing)
+{
+    load(q("ab      cd"));
+    view.show();
+    const qreal advance = QFontMetricsF(Look::fonts().text).horizontalAdvance(u'x');
+    const int y = 8 + 12;
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(int(19 + advance * 5.5), y));
+    EXPECT_FALSE(view.textCursor().hasSelection());
+    EXPECT_EQ(view.textCursor().position(), 5);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(int(19 + advance * 8.5), y));
+    EXPECT_EQ(view.textCursor().selectedText(), q("cd"));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(500, y));   // past the end
+    EXPECT_FALSE(view.textCursor().hasSelection());
+}
