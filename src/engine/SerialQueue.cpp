@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "engine/SerialQueue.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <future>
+#include <memory>
 
 SerialQueue::SerialQueue(const char* threadName, std::size_t stackSize)
     : m_name(threadName)
@@ -44,8 +49,16 @@ void SerialQueue::loop()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        if (job)
-            job();
+        // A fault in one job must not take the process, or the jobs behind
+        // it, down with it.
+        try {
+            if (job)
+                job();
+        } catch (const std::exception& e) {
+            qWarning("reckonette: a job on %s failed: %s", m_name, e.what());
+        } catch (...) {
+            qWarning("reckonette: a job on %s failed", m_name);
+        }
     }
 }
 
@@ -69,6 +82,20 @@ void SerialQueue::async(std::function<void()> job)
     enqueue(std::move(job), false);
 }
 
+void SerialQueue::runAndWait(std::function<void()> job)
+{
+    // The queued job is the promise's only owner: a job that is dropped, or
+    // that throws, is destroyed without keeping it, which wakes the caller.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    const bool queued = enqueue([job = std::move(job), done = std::move(done)] {
+        job();
+        done->set_value();
+    }, true);
+    if (queued)
+        finished.wait();
+}
+
 void SerialQueue::finish(std::function<void()> last)
 {
     std::deque<std::function<void()>> dropped;
@@ -82,12 +109,16 @@ void SerialQueue::finish(std::function<void()> last)
         m_stopping = true;
     }
     m_wake.notify_one();
+    // Callers of sync() waiting on dropped jobs go on now, not after the
+    // running job.
+    dropped.clear();
     pthread_join(m_thread, nullptr);
     std::lock_guard lock(m_mutex);
     m_joined = true;
 }
 
-bool SerialQueue::isCurrent() const
+std::size_t SerialQueue::waiting() const
 {
-    return pthread_equal(pthread_self(), m_thread) != 0;
+    std::lock_guard lock(m_mutex);
+    return m_jobs.size();
 }

@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <type_traits>
 
 // One worker thread running jobs in order. Its stack is set explicitly: the
 // script engine recurses on it, and a default thread stack is too small for
-// long sums.
+// long sums. An exception that escapes a job is logged and the queue goes on.
 class SerialQueue {
 public:
     SerialQueue(const char* threadName, std::size_t stackSize);
@@ -23,34 +23,36 @@ public:
 
     void async(std::function<void()> job);
 
-    // Runs the job ahead of queued work and waits for it. Never call it from
-    // the queue itself: it would wait for itself.
+    // Runs the job ahead of queued work and waits for it. A job that never
+    // completes (finish() dropped or refused it, or it threw) gives R{}: no
+    // result. Never call it from the queue itself: it would wait for itself.
     template <class F>
     auto sync(F&& f) -> std::invoke_result_t<F&>
     {
         using R = std::invoke_result_t<F&>;
-        std::packaged_task<R()> task(std::forward<F>(f));
-        auto done = task.get_future();
-        if (!enqueue([&task] { task(); }, true)) {
-            if constexpr (!std::is_void_v<R>)
-                return R{};
-            else
-                return;
+        if constexpr (std::is_void_v<R>) {
+            runAndWait([&f] { f(); });
+        } else {
+            std::optional<R> result;
+            runAndWait([&f, &result] { result.emplace(f()); });
+            return result ? std::move(*result) : R{};
         }
-        return done.get();
     }
 
     // Drops the queued jobs, runs `last` as the final job, and ends the thread.
     void finish(std::function<void()> last);
 
-    bool isCurrent() const;
+    // The jobs waiting behind the running one.
+    std::size_t waiting() const;
 
 private:
     static void* trampoline(void* self);
     void loop();
     bool enqueue(std::function<void()> job, bool front);
+    // Returns once `job` ran, or once the queue dropped it.
+    void runAndWait(std::function<void()> job);
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
