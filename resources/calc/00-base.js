@@ -13,8 +13,9 @@
 // Calc.readers holds functions (question, ctx) -> reply | null, tried in
 // order on every question before the script's own reading. A reply is
 // {head, detail?} or {err, detail?}; null hands the question on. A reader
-// must give the same reply to the same question and state; a throw is caught
-// and counts as null.
+// must give the same reply to the same question and state; a Calc.Fail it
+// throws counts as null, and any other exception is a fault that ends the
+// question and is logged by the engine.
 //
 // ctx, made once per question (cheap: every member is computed on demand):
 //   ctx.text            the question, trimmed, exactly as the engine sent it
@@ -51,8 +52,7 @@
 //
 // Calc.wordCheckers: functions (lowercase word) -> true for the words a
 // reader reads itself ("today", city names), so they can't become names.
-// Calc.api: extra members copied onto Tallyvane at load (for example _now);
-// each is wrapped so that it never throws.
+// Calc.api: extra members copied onto Tallyvane at load (for example _now).
 var Calc = {
   readers: [],
   wordCheckers: [],

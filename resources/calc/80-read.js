@@ -28,7 +28,9 @@
     for (var i = 0; i < Calc.wordCheckers.length; i++) {
       try {
         if (Calc.wordCheckers[i](lo)) return true;
-      } catch (e) { /* a faulty checker reads nothing */ }
+      } catch (e) {
+        if (!(e instanceof Calc.Fail)) throw e;
+      }
     }
     return false;
   };

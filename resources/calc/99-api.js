@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The object the engine calls. Nothing here may throw: an exception is only
-// logged and the line gets no answer.
+// The object the engine calls. A question the script can't read (a Calc.Fail
+// from a reader) gets no answer; any other exception is a fault of the
+// script: it leaves here, the engine logs it and the line gets no answer.
 (function (Calc, global) {
   "use strict";
 
@@ -17,6 +18,7 @@
       try {
         reply = Calc.readers[i](q, ctx);
       } catch (e) {
+        if (!(e instanceof Calc.Fail)) throw e;
         reply = null;
       }
       if (reply && (reply.head || reply.err)) return reply;
@@ -47,39 +49,33 @@
     });
   }
 
-  function safe(fn) {
-    return function () {
-      try { return fn.apply(null, arguments); } catch (e) { return null; }
-    };
-  }
-
   var api = {
-    evaluate: safe(evaluate),
-    _varSign: safe(function (sign) {
+    evaluate: evaluate,
+    _varSign: function (sign) {
       state.sign = sign === ":" || sign === "=" ? sign : ":=";
-    }),
-    _vars: safe(function (names) {
+    },
+    _vars: function (names) {
       if (!names || typeof names !== "object") {
         state.names = null;
         return Object.create(null);
       }
       state.names = names;
       return acceptedView(names);
-    }),
-    _ans: safe(function (value) {
+    },
+    _ans: function (value) {
       if (typeof value === "number" && isFinite(value)) value = String(value);
       state.ans = typeof value === "string" && value.trim() ? value.trim() : null;
-    }),
-    _rates: safe(function (payload) {
+    },
+    _rates: function (payload) {
       Calc.money.setPayload(payload);
-    }),
+    },
     // Pins the clock for tests: ms since 1970, or null for the real time.
-    _now: safe(function (ms) {
+    _now: function (ms) {
       state.now = typeof ms === "number" && isFinite(ms) ? ms : null;
-    })
+    }
   };
   for (var k in Calc.api) {
-    if (Calc.hasOwn(Calc.api, k) && typeof Calc.api[k] === "function" && !(k in api)) api[k] = safe(Calc.api[k]);
+    if (Calc.hasOwn(Calc.api, k) && typeof Calc.api[k] === "function" && !(k in api)) api[k] = Calc.api[k];
   }
   global.Tallyvane = api;
 })(Calc, globalThis);

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -784,6 +785,31 @@ TEST(CalcScript, TakesOnlyUsableRatesAndTheNewestDate)
     bare.context->applyRates(QStringLiteral(R"({"date":"2026-12-01","rates":{"EUR":"globalThis.Tallyvane = null"}})"));
     EXPECT_EQ(bare.head(QStringLiteral("1 + 1")), QStringLiteral("2"));
     EXPECT_TRUE(bare.log.isEmpty()) << bare.log.join(u'\n').toStdString();
+}
+
+TEST(CalcScript, AFaultInTheScriptIsLoggedAndGivesNoAnswer)
+{
+    QTemporaryDir data;
+    QTemporaryDir resources;
+    QFile staged(stagedScript());
+    QFile faulty(TestSupport::fixture(QStringLiteral("faulty-reader.js")));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly) && faulty.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(TestSupport::writeFile(QDir(resources.path()).filePath(QStringLiteral("calc.js")),
+                                       staged.readAll() + faulty.readAll()));
+    QStringList log;
+    EngineOptions options = TestSupport::offlineEngine(data.path(), resources.path());
+    options.log = [&log](const QString& line) { log.append(line); };
+    CalcEngine engine(false, options);
+    ASSERT_FALSE(engine.loadError());
+
+    const auto results = engine.evaluateNow({QStringLiteral("unreadable"), QStringLiteral("1 + 1")}, Sign::Define, false);
+    EXPECT_EQ(results[0].kind, Kind::Text);
+    EXPECT_EQ(results[1].display, QStringLiteral("2"));
+    EXPECT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString();   // not reading a question is no fault
+
+    EXPECT_EQ(engine.evaluateNow({QStringLiteral("broken reader")}, Sign::Define, false).front().kind, Kind::Text);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.front().startsWith(QStringLiteral("reckonette JS: TypeError: "))) << log.front().toStdString();
 }
 
 TEST(CalcScript, DetectsNamesDefinedThroughEachOther)

@@ -283,9 +283,13 @@ TEST(Pipeline, TotalAroundALine)
 
 TEST(Pipeline, EveryLineGetsOneResultWhateverItHolds)
 {
-    // Random sheets through the real script: one result per line, no hang.
+    // Random sheets through the real script: one result per line, no hang,
+    // no fault of the script.
     QTemporaryDir data;
-    CalcEngine engine(false, TestSupport::offlineEngine(data.path()));
+    QStringList log;
+    EngineOptions options = TestSupport::offlineEngine(data.path());
+    options.log = [&log](const QString& line) { log.append(line); };
+    CalcEngine engine(false, options);
     ASSERT_FALSE(engine.loadError());
 
     const QStringList pieces = {
@@ -311,6 +315,8 @@ TEST(Pipeline, EveryLineGetsOneResultWhateverItHolds)
         for (Sign sign : Syntax::allSigns) {
             const auto e = engine.evaluateSheetNow(text, sign, sheet % 2 == 0);
             ASSERT_EQ(e.lines.size(), text.size()) << text.join(u'\n').left(300).toStdString();
+            ASSERT_TRUE(log.isEmpty()) << log.join(u'\n').toStdString() << "\nin\n"
+                                       << text.join(u'\n').left(300).toStdString();
         }
     }
 }
