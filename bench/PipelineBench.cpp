@@ -55,6 +55,18 @@ void firstRun(benchmark::State& state)
 }
 BENCHMARK(firstRun)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+// One pasted line of 160,000 characters of digit groups ("1 000 000 ..."),
+// evaluated as on every keystroke in its sheet.
+void longLine(benchmark::State& state)
+{
+    QTemporaryDir data;
+    CalcEngine engine(false, offline(data));
+    const QStringList lines = {QStringLiteral("1") + QStringLiteral(" 000").repeated(40000)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.evaluateSheetNow(lines, Syntax::Sign::Define, true));
+}
+BENCHMARK(longLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void totalAround(benchmark::State& state)
 {
     QTemporaryDir data;

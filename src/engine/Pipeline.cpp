@@ -53,9 +53,10 @@ const QRegularExpression& numberAndUnit()
     return re;
 }
 
-const QRegularExpression& digitGroup()
+// A space between a digit and a group of exactly three digits.
+const QRegularExpression& groupSpace()
 {
-    static const QRegularExpression re = Syntax::compile(QStringLiteral(R"((\d) (\d{3})(?!\d))"));
+    static const QRegularExpression re = Syntax::compile(QStringLiteral(R"((?<=\d) (?=\d{3}(?!\d)))"));
     return re;
 }
 
@@ -268,19 +269,23 @@ bool CalcEngine::isPendingPrefix(const QString& text)
 
 QString CalcEngine::compactAmount(const QString& text)
 {
-    QString out = text;
-    out.remove(u',');
-    out.remove(u'\'');
-    out.remove(QChar(0x2019));
-    qsizetype from = 0;
-    for (;;) {
-        const auto m = digitGroup().match(out, from);
-        if (!m.hasMatch())
-            break;
-        out.replace(m.capturedStart(), m.capturedLength(), m.captured(1) + m.captured(2));
-        // Joining two groups cannot make a match start more than a group back.
-        from = std::max<qsizetype>(0, m.capturedStart() - 4);
+    QString plain = text;
+    plain.remove(u',');
+    plain.remove(u'\'');
+    plain.remove(QChar(0x2019));
+    // Taken from the left, removing a group space never changes whether a
+    // later space joins a group (it keeps its digit before and its three
+    // digits after), so one pass over the text as given removes them all:
+    // "1 000 000" is "1000000".
+    QString out;
+    out.reserve(plain.size());
+    qsizetype copied = 0;
+    for (auto it = groupSpace().globalMatch(plain); it.hasNext();) {
+        const auto m = it.next();
+        out.append(QStringView(plain).sliced(copied, m.capturedStart() - copied));
+        copied = m.capturedEnd();
     }
+    out.append(QStringView(plain).sliced(copied));
     return out;
 }
 
