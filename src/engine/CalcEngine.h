@@ -33,6 +33,8 @@ struct EngineOptions {
     std::optional<QString> coinbaseURL;   // absent for the build setting
     MainQueue mainQueue;
     std::function<void(const QString&)> log;   // script exceptions; syslog by default
+    // How long an engine waiting for rates waits for its first refresh.
+    std::chrono::milliseconds rateWait = std::chrono::seconds(4);
     // The process's only engine, in a process that ends with its answers:
     // the script collects garbage less often.
     bool briefProcess = false;
@@ -44,7 +46,7 @@ class CalcEngine {
 public:
     // Loads the script, hands it the cached currency rates and starts a
     // refresh when they are old; with waitingForRates, waits for that
-    // refresh, at most rateWait.
+    // refresh, at most the options' rateWait.
     explicit CalcEngine(bool waitingForRates, EngineOptions options = {});
     // Ends a running refresh and waits for its thread; an engine released
     // from a refresh's own `then` leaves that thread to end by itself.
@@ -75,9 +77,6 @@ public:
     static QString ratesURL();
     static QString coinbaseURL();
     static const QSet<QString>& cryptoCodes();
-
-    // How long a terminal-mode engine waits for its first refresh.
-    static constexpr auto rateWait = std::chrono::seconds(4);
 
     // Evaluates on the engine's queue and delivers on the main queue. A run
     // still waiting when a newer one is queued is skipped: only the newest

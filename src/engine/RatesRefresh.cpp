@@ -87,7 +87,7 @@ void CalcEngine::loadRates(bool waiting)
     // refresh may still finish later and signal nobody.
     auto finished = std::make_shared<Signal>();
     fetchRates([finished] { finished->notify(); });
-    finished->waitFor(rateWait);
+    finished->waitFor(m_options.rateWait);
 }
 
 void CalcEngine::fetchRates(std::function<void()> then)

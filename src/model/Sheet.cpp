@@ -55,9 +55,10 @@ Sheet::Sheet(Setup setup, QObject* parent)
     m_dialogs = setup.dialogs;
     setOpenURL(std::move(setup.openURL));
     m_webSite = siteRoot(setup.webSite.isEmpty() ? buildWebSite() : setup.webSite);
+    m_flashDuration = setup.flash;
 
     m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(saveDelay);
+    m_saveTimer.setInterval(setup.save);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { store(m_pendingSave); });
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(setup.saveRetry);
@@ -234,7 +235,7 @@ void Sheet::flashBriefly(const QString& message)
     setFlash(message);
     // One clearing per message: a newer, different message stays, and the
     // same message shown twice goes with the first clearing.
-    QTimer::singleShot(flashDuration, this, [this, message] {
+    QTimer::singleShot(m_flashDuration, this, [this, message] {
         if (m_flash == message)
             setFlash(std::nullopt);
     });

@@ -48,7 +48,9 @@ public:
         std::function<bool(const QUrl&)> openURL;
         QString webSite;
         std::chrono::milliseconds refresh = refreshInterval;
+        std::chrono::milliseconds save = saveDelay;
         std::chrono::milliseconds saveRetry = saveRetryDelay;
+        std::chrono::milliseconds flash = flashDuration;
     };
 
     // The application's one sheet model; the application fills in the
@@ -85,7 +87,7 @@ public:
     qsizetype currentLine() const { return m_currentLine; }
     void setCurrentLine(qsizetype line);
 
-    // The footer's message; each one clears itself after flashDuration
+    // The footer's message; each one clears itself after the flash duration
     // unless another replaced it.
     const std::optional<QString>& flash() const { return m_flash; }
 
@@ -184,7 +186,7 @@ private:
     void store(const QString& text);
     void setTotal(const std::optional<QString>& total);
     void setFlash(const std::optional<QString>& message);
-    // Shows a message and clears it after flashDuration, unless it changed.
+    // Shows a message and clears it after the flash duration, unless it changed.
     void flashBriefly(const QString& message);
 
     QString m_text;
@@ -212,6 +214,7 @@ private:
     quint64 m_generation = 0;
     // The generation whose answers are shown.
     quint64 m_appliedGeneration = 0;
+    std::chrono::milliseconds m_flashDuration = flashDuration;
     QTimer m_saveTimer;
     QString m_pendingSave;   // the text of the moment the save was scheduled
     QTimer m_retryTimer;

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 
 using Kind = LineResult::Kind;
 using Syntax::Sign;
@@ -327,7 +329,8 @@ TEST(Pipeline, QueuedRunsThatWereSupersededAreSkipped)
     std::mutex mutex;
     std::condition_variable done;
     QStringList delivered;
-    // Completions arrive on "the main queue": here, straight on the engine's thread.
+    // Completions arrive on "the main queue": here, straight on the engine's
+    // thread, so the first one holds the queue until the test lets it go.
     r.engine.reset();
     EngineOptions options = TestSupport::offlineEngine(r.data.path(), r.resources.path());
     options.mainQueue = [&](std::function<void()> job) { job(); };
@@ -339,16 +342,20 @@ TEST(Pipeline, QueuedRunsThatWereSupersededAreSkipped)
             done.notify_all();
         };
     };
-    engine.evaluate({QStringLiteral("slow")}, Sign::Define, false, deliver(QStringLiteral("running")));
-    // Let the slow sheet start, so the next ones wait behind it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::promise<void> running;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    engine.evaluate({QStringLiteral("1")}, Sign::Define, false, [&, released](SheetEvaluation evaluation) {
+        deliver(QStringLiteral("running"))(std::move(evaluation));
+        running.set_value();
+        released.wait();
+    });
+    running.get_future().wait();
     for (const char* name : {"a", "b", "newest"})
         engine.evaluate({QStringLiteral("1")}, Sign::Define, false, deliver(QString::fromUtf8(name)));
+    release.set_value();
+    // The held run ends; of those waiting, only the newest follows.
     std::unique_lock lock(mutex);
     ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(10), [&] { return delivered.size() >= 2; }));
-    lock.unlock();
-    // The sheet in the middle of its run finishes; only the newest waiting one follows.
-    engine.evaluateNow({}, Sign::Define, false);
-    lock.lock();
     EXPECT_EQ(delivered, (QStringList{QStringLiteral("running"), QStringLiteral("newest")}));
 }

@@ -95,6 +95,7 @@ struct RatesHost {
     QTemporaryDir resources;
     QString scriptFolder;   // empty: the real calculation script
     MainQueueStub main;
+    std::chrono::milliseconds rateWait = EngineOptions().rateWait;
     std::unique_ptr<CalcEngine> engine;
 
     explicit RatesHost(bool realScript = false)
@@ -118,6 +119,7 @@ struct RatesHost {
         options.coinbaseURL = coinbaseURL.value_or(server.url(QByteArray(coinbasePath) + "?currency=USD"));
         options.mainQueue = main.queue();
         options.log = [](const QString&) {};
+        options.rateWait = rateWait;
         engine = std::make_unique<CalcEngine>(waiting, options);
         ASSERT_FALSE(engine->loadError());
     }
@@ -403,15 +405,17 @@ TEST(Rates, FailedEndpointChangesNothing)
     }
 }
 
-TEST(Rates, WaitingEngineGivesUpOnAStalledServerAfterFourSeconds)
+TEST(Rates, WaitingEngineGivesUpOnAStalledServerAfterItsWait)
 {
+    EXPECT_EQ(EngineOptions().rateWait, 4s);
     RatesHost host;
+    host.rateWait = 300ms;
     host.server.reply(ratesPath, stalled());
     const auto start = Clock::now();
     host.start(true);
     const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, CalcEngine::rateWait);
-    EXPECT_LT(waited, CalcEngine::rateWait + 2s);
+    EXPECT_GE(waited, host.rateWait);
+    EXPECT_LT(waited, host.rateWait + 2s);
     EXPECT_FALSE(host.scriptRates());
 
     // The refresh still waits for its server; releasing the engine ends it.

@@ -412,20 +412,22 @@ TEST_F(SheetTest, AnswerColumnStateLivesInTheDefaults)
 TEST_F(SheetTest, TwoEditsApartWriteOnceTheSecondText)
 {
     put(QStringLiteral("A"), QStringLiteral("old"));
-    Sheet& s = make();
+    Sheet::Setup quick = setup();
+    quick.save = std::chrono::milliseconds(300);
+    Sheet& s = make(std::move(quick));
     QSignalSpy writes(&s.library(), &Library::docsChanged);
 
     QElapsedTimer clock;
     clock.start();
     s.setText(QStringLiteral("first"));
-    QTest::qWait(200);
+    QTest::qWait(100);
     s.setText(QStringLiteral("second"));
-    if (clock.elapsed() > 350)
+    if (clock.elapsed() > 250)
         GTEST_SKIP() << "the machine paused longer than the save delay";
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("old"));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"second"; }, 5000));
-    QTest::qWait(600);
+    QTest::qWait(450);   // past the time a save of the first edit would come
     EXPECT_EQ(writes.count(), 1);
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("second"));
 }
@@ -433,14 +435,16 @@ TEST_F(SheetTest, TwoEditsApartWriteOnceTheSecondText)
 TEST_F(SheetTest, SaveNowWritesAtOnceAndTheDelayedSaveNeverRuns)
 {
     put(QStringLiteral("A"), QStringLiteral("old"));
-    Sheet& s = make();
+    Sheet::Setup quick = setup();
+    quick.save = std::chrono::milliseconds(100);
+    Sheet& s = make(std::move(quick));
     s.setText(QStringLiteral("typed"));
     s.saveNow();
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("typed"));
 
     // A delayed save that still ran would write "typed" over this.
     ASSERT_TRUE(s.library().save(QStringLiteral("changed elsewhere")));
-    QTest::qWait(700);
+    QTest::qWait(250);
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("changed elsewhere"));
 }
 
@@ -472,30 +476,40 @@ TEST_F(SheetTest, AFailedSaveSaysSoAndIsTriedAgain)
 
 // Flash and copies
 
-TEST_F(SheetTest, EachMessageClearsThreeSecondsAfterItWasShown)
+TEST_F(SheetTest, EachMessageClearsItselfAfterItWasShown)
 {
+    EXPECT_EQ(Sheet::Setup().flash, std::chrono::seconds(3));
     struct Case {
         const char* first;
         const char* second;
         bool goneBeforeTheSecondsClearing;
     };
     // The same text twice goes with the first clearing; a different second
-    // text stays until its own.
+    // text stays until its own. Both cases run side by side, on a message
+    // time of 0.8 s: the second message comes 0.4 s after the first.
     const Case cases[] = {{"a", "b", false}, {"a", "a", true}};
-    Sheet& s = make();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.second);
-        QElapsedTimer clock;
-        clock.start();
-        s.copy(QString(), q(c.first));
-        QTest::qWait(1500);
-        s.copy(QString(), q(c.second));
-        EXPECT_EQ(s.flash(), q(c.second));
-        QTest::qWait(int(3750 - clock.elapsed()));   // between the two clearings
-        if (clock.elapsed() > 4300)
-            GTEST_SKIP() << "the machine paused past the second clearing";
-        EXPECT_EQ(s.flash().has_value(), !c.goneBeforeTheSecondsClearing);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !s.flash(); }, 3000));
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Sheet::Setup quick = setup();
+        quick.flash = std::chrono::milliseconds(800);
+        sheets.push_back(std::make_unique<Sheet>(std::move(quick)));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        sheets[i]->copy(QString(), q(cases[i].first));
+    QTest::qWait(400);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        sheets[i]->copy(QString(), q(cases[i].second));
+        EXPECT_EQ(sheets[i]->flash(), q(cases[i].second));
+    }
+    QTest::qWait(int(1000 - clock.elapsed()));   // between the two clearings
+    if (clock.elapsed() > 1150)
+        GTEST_SKIP() << "the machine paused past the second clearing";
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].second);
+        EXPECT_EQ(sheets[i]->flash().has_value(), !cases[i].goneBeforeTheSecondsClearing);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheets[i]->flash(); }, 3000));
     }
 }
 
@@ -583,7 +597,9 @@ TEST_F(SheetTest, TypingThenArchivingWithinTheSaveDelayArchivesTheTypedText)
 {
     put(QStringLiteral("A"), QStringLiteral("old"), 2);
     put(QStringLiteral("B"), QStringLiteral("other"), 1);
-    Sheet& s = make();
+    Sheet::Setup quick = setup();
+    quick.save = std::chrono::milliseconds(100);
+    Sheet& s = make(std::move(quick));
     ASSERT_EQ(s.library().currentID(), QStringLiteral("A"));
     s.setFinding(true);
     s.setText(QStringLiteral("typed"));
@@ -592,7 +608,7 @@ TEST_F(SheetTest, TypingThenArchivingWithinTheSaveDelayArchivesTheTypedText)
     EXPECT_EQ(readText(dataPath() + QStringLiteral("/sheets/archive/A.txt")), QStringLiteral("typed"));
     EXPECT_EQ(s.text(), QStringLiteral("other"));
     EXPECT_TRUE(s.finding());
-    QTest::qWait(600);   // the dropped save never writes "typed" into B
+    QTest::qWait(250);   // the dropped save never writes "typed" into B
     EXPECT_EQ(readText(sheetPath(QStringLiteral("B"))), QStringLiteral("other"));
 }
 
