@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "engine/RatesCache.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/FiatCodes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -123,15 +123,7 @@ bool isFresh(const Entry& entry, double now)
 bool write(const QString& dataFolder, const QJsonObject& payload, double now)
 {
     const QJsonObject file{{QStringLiteral("at"), now}, {QStringLiteral("rates"), payload}};
-    QSaveFile out(filePath(dataFolder));
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = QJsonDocument(file).toJson(QJsonDocument::Compact);
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return AtomicFile::write(filePath(dataFolder), QJsonDocument(file).toJson(QJsonDocument::Compact));
 }
 
 double now()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "model/Preferences.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Home.h"
 #include "model/Appearance.h"
 #include "model/Defaults.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -23,20 +23,6 @@ namespace {
 const QString lightDefault = QStringLiteral("reckonette Light");
 const QString darkDefault = QStringLiteral("Catppuccin Mocha");
 const QString answerColumnKey = QStringLiteral("answerColumn");
-
-// Through a temporary file and a rename, so a crash never leaves half a
-// settings file behind.
-bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 std::optional<Appearance::Scheme> forcedScheme(Preferences::Mode mode)
 {
@@ -262,7 +248,7 @@ void Preferences::changed()
     // Encoding fails only for numbers JSON cannot hold; the change still counts.
     if (const auto bytes = snapshot().encode()) {
         keepBadFile();
-        writeAtomically(filePath(), *bytes);
+        AtomicFile::write(filePath(), *bytes);
     }
     emit versionChanged(m_version);
     QMetaObject::invokeMethod(this, [this] {
@@ -278,7 +264,7 @@ void Preferences::keepBadFile()
     if (!m_badFile)
         return;
     // A hand edit gone wrong still holds the user's themes and shortcut.
-    writeAtomically(filePath() + QStringLiteral(".bad"), *m_badFile);
+    AtomicFile::write(filePath() + QStringLiteral(".bad"), *m_badFile);
     m_badFile.reset();
 }
 
@@ -410,7 +396,7 @@ void Preferences::exportFile()
     if (!location || location->isEmpty())
         return;
     if (const auto bytes = snapshot().encode())
-        writeAtomically(*location, *bytes);
+        AtomicFile::write(*location, *bytes);
 }
 
 void Preferences::importFile()

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "model/TextFile.h"
 
+#include "engine/AtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace TextFile {
@@ -29,15 +30,7 @@ std::optional<QString> read(const QString& path)
 
 bool write(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::write(path, text.toUtf8());
 }
 
 } // namespace TextFile
