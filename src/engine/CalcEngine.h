@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -76,7 +75,6 @@ public:
     // The build's addresses of the two rates services.
     static QString ratesURL();
     static QString coinbaseURL();
-    static const QSet<QString>& cryptoCodes();
 
     // Evaluates on the engine's queue and delivers on the main queue. A run
     // still waiting when a newer one is queued is skipped: only the newest

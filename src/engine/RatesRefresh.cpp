@@ -62,11 +62,6 @@ QString CalcEngine::coinbaseURL()
     return url;
 }
 
-const QSet<QString>& CalcEngine::cryptoCodes()
-{
-    return RatesCache::cryptoCodes();
-}
-
 void CalcEngine::setOnRatesChanged(std::function<void()> callback)
 {
     m_ratesNotice->set(std::move(callback));
