@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/LauncherScript.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Home.h"
 #include "engine/ScriptNatives.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <JavaScriptCore/JavaScript.h>
@@ -190,9 +190,7 @@ struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl>
         const auto text = count > 1 ? stringValue(context, args[1]) : std::nullopt;
         if (!path || !text || !Home::makePrivateFolder(host.folder))
             return;
-        QSaveFile file(*path);
-        if (file.open(QIODevice::WriteOnly) && file.write(text->toUtf8()) >= 0)
-            file.commit();
+        AtomicFile::write(*path, text->toUtf8());
     }
 
     void fetch(size_t count, const JSValueRef args[])
