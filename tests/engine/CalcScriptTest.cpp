@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using Kind = LineResult::Kind;
 using Syntax::Sign;
 
@@ -35,9 +37,11 @@ QString stagedScript()
     return QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
 }
 
-// An engine over the staged script whose data folder holds fresh rates.
+// An engine over the staged script whose data folder holds fresh rates. A
+// fault of the script on any question fails the test that asked it.
 struct Sheet {
     QTemporaryDir data;
+    QStringList log;
     std::unique_ptr<CalcEngine> engine;
 
     explicit Sheet(const char* rates = fixedRates)
@@ -49,17 +53,21 @@ struct Sheet {
             TestSupport::writeFile(QDir(data.path()).filePath(QStringLiteral("rates.json")),
                                    QJsonDocument(file).toJson(QJsonDocument::Compact));
         }
-        engine = std::make_unique<CalcEngine>(false, TestSupport::offlineEngine(data.path()));
+        EngineOptions options = TestSupport::offlineEngine(data.path());
+        options.log = [this](const QString& line) { log.append(line); };
+        engine = std::make_unique<CalcEngine>(false, options);
     }
 
     LineResult line(const QString& question, Sign sign = Sign::Define)
     {
-        return engine->evaluateNow({question}, sign, false).front();
+        return last({question}, sign);
     }
 
     LineResult last(const QStringList& lines, Sign sign = Sign::Define)
     {
-        return engine->evaluateNow(lines, sign, false).back();
+        const LineResult r = engine->evaluateNow(lines, sign, false).back();
+        EXPECT_TRUE(log.isEmpty()) << std::exchange(log, {}).join(u'\n').toStdString();
+        return r;
     }
 };
 
