@@ -11,7 +11,8 @@ namespace AtomicFile {
 // Replaces the file at `path` with `bytes` at once: they go to a temporary
 // file beside it, which is then renamed over it, so a crash mid-write leaves
 // the old file and a reader never sees half of the new one. A link is
-// followed and the file keeps its permissions. False when nothing changed.
+// followed and the file keeps its permissions. False when it could not be
+// written; the file is then as it was.
 bool write(const QString& path, const QByteArray& bytes);
 
 } // namespace AtomicFile
