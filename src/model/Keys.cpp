@@ -29,9 +29,9 @@ std::uint64_t glyphBit(QChar c)
     return 0;
 }
 
-// The name of the key that a glyph stands for; other characters name
-// themselves, letters in upper case.
-QString keyName(QChar c)
+} // namespace
+
+QString Keys::keyName(QChar c)
 {
     static const std::array<std::pair<char16_t, const char*>, 16> names = {{
         {u'↩', "Return"}, {u'⌅', "Enter"}, {u'⌫', "Backspace"}, {u'⌦', "Delete"},
@@ -44,6 +44,8 @@ QString keyName(QChar c)
             return QString::fromLatin1(name);
     return c.toUpper();
 }
+
+namespace {
 
 QStringList modifierNames(std::uint64_t bits)
 {

@@ -39,6 +39,10 @@ QString gesture(std::uint64_t bits, const QString& gesture);
 // "Find a sheet (Ctrl+F)", "⌥-click" "Alt-click". Other text is kept.
 QString fromGlyphs(QStringView glyphs);
 
+// The name of the key a glyph stands for ("↩" is "Return", "⇞" "Page Up");
+// any other character names itself, a letter in upper case.
+QString keyName(QChar glyph);
+
 } // namespace Keys
 
 // True while the shortcut recorder takes keys (the recorder widget sets it): the application's own key

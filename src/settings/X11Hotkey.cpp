@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "settings/X11Hotkey.h"
+
+#include "model/Keys.h"
+#include "settings/KeyPositions.h"
+
+#include <QCoreApplication>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::uint8_t badAccess = 10;
+
+// A held key repeats its press every few dozen milliseconds after a delay
+// of well under a second; a press that long after the last one, with no
+// release seen, is a new press whose release went astray.
+constexpr std::uint32_t repeatWindowMs = 2000;
+
+} // namespace
+
+X11Hotkey::X11Hotkey(QObject* parent)
+    : QObject(parent), m_server(X11Server::connection())
+{
+    if (!m_server)
+        return;
+    m_masks = X11Server::masks(*m_server);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11Hotkey::~X11Hotkey()
+{
+    releaseHeld();
+    if (m_server)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11Hotkey::registerShortcut(const std::optional<Shortcut>& shortcut)
+{
+    releaseHeld();
+    m_wanted = shortcut;
+    if (!shortcut || m_suspended)
+        return true;
+    const auto grab = grabFor(*shortcut);
+    if (!grab || take(*grab))
+        return false;
+    m_held = grab;
+    return true;
+}
+
+void X11Hotkey::setSuspended(bool suspended)
+{
+    if (suspended == m_suspended)
+        return;
+    m_suspended = suspended;
+    if (suspended)
+        releaseHeld();
+    else
+        registerShortcut(m_wanted);
+}
+
+bool X11Hotkey::heldElsewhere(const Shortcut& shortcut)
+{
+    const auto grab = grabFor(shortcut);
+    if (!grab || grab == m_held)
+        return false;
+    const auto error = take(*grab);
+    if (!error)
+        release(*grab);
+    return error == badAccess;
+}
+
+std::optional<X11Hotkey::Grab> X11Hotkey::grabFor(const Shortcut& shortcut) const
+{
+    const auto keycode = KeyPositions::xKeycode(shortcut.keyCode);
+    if (!m_server || !keycode)
+        return std::nullopt;
+    // Bits beyond the four have nothing to stand for on X and are dropped.
+    std::uint16_t modifiers = 0;
+    if (shortcut.modifiers & Keys::command)
+        modifiers |= m_masks.control;
+    if (shortcut.modifiers & Keys::option)
+        modifiers |= m_masks.alt;
+    if (shortcut.modifiers & Keys::control)
+        modifiers |= m_masks.super;
+    if (shortcut.modifiers & Keys::shift)
+        modifiers |= m_masks.shift;
+    return Grab{*keycode, modifiers};
+}
+
+std::optional<std::uint8_t> X11Hotkey::take(const Grab& grab)
+{
+    // The server matches the state exactly, so each lock combination is a
+    // grab of its own.
+    const std::array<std::uint16_t, 4> locks = {0, m_masks.capsLock, m_masks.numLock,
+                                                std::uint16_t(m_masks.capsLock | m_masks.numLock)};
+    xcb_connection_t* c = m_server->connection;
+    for (std::size_t i = 0; i < locks.size(); ++i) {
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 0, m_server->root, grab.modifiers | locks[i],
+                                                              grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            const std::uint8_t code = error->error_code;
+            std::free(error);
+            for (std::size_t j = 0; j < i; ++j)
+                xcb_ungrab_key(c, grab.keycode, m_server->root, grab.modifiers | locks[j]);
+            xcb_flush(c);
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+void X11Hotkey::release(const Grab& grab)
+{
+    xcb_connection_t* c = m_server->connection;
+    for (const std::uint16_t lock : {std::uint16_t(0), m_masks.capsLock, m_masks.numLock,
+                                     std::uint16_t(m_masks.capsLock | m_masks.numLock)})
+        xcb_ungrab_key(c, grab.keycode, m_server->root, grab.modifiers | lock);
+    xcb_flush(c);
+}
+
+void X11Hotkey::releaseHeld()
+{
+    if (m_held)
+        release(*m_held);
+    m_held.reset();
+    m_down = false;
+}
+
+void X11Hotkey::pressed()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_action)
+            m_action();
+    }, Qt::QueuedConnection);
+}
+
+bool X11Hotkey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (!m_held || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    if (key->event != m_server->root || key->detail != m_held->keycode)
+        return false;
+    if (type == XCB_KEY_RELEASE) {
+        m_down = false;
+        return false;
+    }
+    const std::uint16_t counted = m_masks.shift | m_masks.control | m_masks.alt | m_masks.super;
+    if ((key->state & counted) != m_held->modifiers)
+        return false;
+    const bool repeat = m_down && std::uint32_t(key->time - m_lastPress) < repeatWindowMs;
+    m_down = true;
+    m_lastPress = key->time;
+    if (!repeat)
+        pressed();
+    // Qt still sees the press, so it keeps the press's time as the user's
+    // last input, and a window the action shows may take the focus.
+    return false;
+}
