@@ -3,6 +3,7 @@
 
 #include "model/Shortcut.h"
 
+#include <functional>
 #include <optional>
 
 // The global hot key, as the settings see it. The settings subsystem owns the
@@ -25,4 +26,13 @@ public:
     // through shared() is registered on it at once, so the order of start-up
     // does not matter. Null puts the do-nothing one back. Main thread only.
     static void install(Hotkey* hotkey);
+    // The hot key installed now, if any.
+    static Hotkey* installed();
+
+    // What a press of the hot key does; the application sets it at start,
+    // replacing any earlier action.
+    static void setAction(std::function<void()> action);
+    // The installed hot key calls this on each press; the action runs on a
+    // later turn of the main thread's event loop. Safe from any thread.
+    static void pressed();
 };

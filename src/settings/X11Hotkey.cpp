@@ -22,8 +22,8 @@ constexpr std::uint32_t repeatWindowMs = 2000;
 
 } // namespace
 
-X11Hotkey::X11Hotkey(QObject* parent)
-    : QObject(parent), m_server(X11Server::connection())
+X11Hotkey::X11Hotkey()
+    : m_server(X11Server::connection())
 {
     if (!m_server)
         return;
@@ -33,6 +33,8 @@ X11Hotkey::X11Hotkey(QObject* parent)
 
 X11Hotkey::~X11Hotkey()
 {
+    if (Hotkey::installed() == this)
+        Hotkey::install(nullptr);
     releaseHeld();
     if (m_server)
         QCoreApplication::instance()->removeNativeEventFilter(this);
@@ -130,14 +132,6 @@ void X11Hotkey::releaseHeld()
     m_down = false;
 }
 
-void X11Hotkey::pressed()
-{
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_action)
-            m_action();
-    }, Qt::QueuedConnection);
-}
-
 bool X11Hotkey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (!m_held || eventType != "xcb_generic_event_t")
@@ -160,7 +154,7 @@ bool X11Hotkey::nativeEventFilter(const QByteArray& eventType, void* message, qi
     m_down = true;
     m_lastPress = key->time;
     if (!repeat)
-        pressed();
+        Hotkey::pressed();
     // Qt still sees the press, so it keeps the press's time as the user's
     // last input, and a window the action shows may take the focus.
     return false;

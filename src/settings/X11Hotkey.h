@@ -5,34 +5,31 @@
 #include "settings/X11Server.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 // The global hot key on the X server: a passive grab of the combination on
 // the root window, whatever Caps Lock and Num Lock are doing. A press runs
-// the action on the next turn of the main thread's event loop; the presses
-// that auto-repeat sends while the key is held run nothing more. Off X11
-// (offscreen, or Wayland without XWayland) every registration fails.
-// Main thread only; make it after the QGuiApplication.
-class X11Hotkey final : public QObject, public Hotkey, public QAbstractNativeEventFilter {
-    Q_OBJECT
+// Hotkey's action on a later turn of the main thread's event loop; the
+// presses that auto-repeat sends while the key is held run nothing more.
+// Off X11 (offscreen, or Wayland without XWayland) every registration
+// fails. Main thread only; make it after the QGuiApplication, then
+// Hotkey::install it.
+class X11Hotkey final : public Hotkey, public QAbstractNativeEventFilter {
 public:
-    explicit X11Hotkey(QObject* parent = nullptr);
+    X11Hotkey();
     ~X11Hotkey() override;
+    X11Hotkey(const X11Hotkey&) = delete;
+    X11Hotkey& operator=(const X11Hotkey&) = delete;
 
-    // The application's hot key when it is this one.
-    static X11Hotkey* installed() { return dynamic_cast<X11Hotkey*>(&Hotkey::shared()); }
+    // The application's hot key when it is one of these.
+    static X11Hotkey* installed() { return dynamic_cast<X11Hotkey*>(Hotkey::installed()); }
 
     // Whether there is an X server to take keys on.
     bool available() const { return m_server.has_value(); }
 
     bool registerShortcut(const std::optional<Shortcut>& shortcut) override;
-
-    // What a press does; read when the queued press runs.
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
 
     // While suspended the combination is let go, so its keys reach the
     // application (the shortcut recorder takes them); it is taken again
@@ -57,7 +54,6 @@ private:
     std::optional<std::uint8_t> take(const Grab& grab);
     void release(const Grab& grab);
     void releaseHeld();
-    void pressed();
 
     std::optional<X11Server::Connection> m_server;
     X11Server::Masks m_masks;
@@ -66,5 +62,4 @@ private:
     bool m_suspended = false;
     bool m_down = false;                // the held key has not been released yet
     std::uint32_t m_lastPress = 0;      // server time of the last press, repeats included
-    std::function<void()> m_action;
 };

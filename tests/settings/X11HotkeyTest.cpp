@@ -50,8 +50,9 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server";
         ASSERT_TRUE(m_hotkey.available());
-        m_hotkey.setAction([this] { ++m_presses; });
+        Hotkey::setAction([this] { ++m_presses; });
     }
+    void TearDown() override { Hotkey::setAction({}); }
 
     // Presses `keys` and waits for the action; true when it ran exactly once.
     bool pressRunsOnce(const char* keys)
@@ -90,7 +91,7 @@ void showActive(QWidget& window)
 TEST_F(X11HotkeyTest, ThePressedCombinationTogglesTheWindow)
 {
     QWidget window;
-    m_hotkey.setAction([&] { window.setVisible(!window.isVisible()); });
+    Hotkey::setAction([&] { window.setVisible(!window.isVisible()); });
     ASSERT_TRUE(m_hotkey.registerShortcut(ctrlAltSpace));
     ASSERT_TRUE(key("ctrl+alt+space"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, deadlineMs));
@@ -210,8 +211,11 @@ TEST_F(X11HotkeyTest, ACombinationAnotherProgramHoldsIsRefused)
     // Our own registration is not someone else's.
     ASSERT_TRUE(m_hotkey.registerShortcut(ctrlAltSpace));
     EXPECT_FALSE(m_hotkey.heldElsewhere(ctrlAltSpace));
-    xcb_disconnect(other);
+    // Once the other program lets go (a round trip makes sure the server
+    // has done so), the combination is ours to take.
+    std::free(xcb_request_check(other, xcb_ungrab_key_checked(other, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY)));
     EXPECT_TRUE(m_hotkey.registerShortcut(ctrlAltK));
+    xcb_disconnect(other);
 }
 
 TEST_F(X11HotkeyTest, SuspendedTheKeysReachTheFocusedWindow)
@@ -234,28 +238,34 @@ TEST_F(X11HotkeyTest, TheRecorderTakesTheStoredCombinationAndANewOne)
 {
     QTemporaryDir dir;
     Defaults defaults(dir.filePath(QStringLiteral("defaults.ini")));
+    Preferences prefs(dir.path(), defaults);
+    // The settings come first at start; the hot key installed after them
+    // takes their shortcut at once.
+    prefs.setHotkey(ctrlAltSpace);
     Hotkey::install(&m_hotkey);
-    {
-        Preferences prefs(dir.path(), defaults);
-        prefs.setHotkey(ctrlAltSpace);
-        QWidget window;
-        auto* recorder = new ShortcutRecorder(prefs, &window);
-        showActive(window);
+    EXPECT_TRUE(pressRunsOnce("ctrl+alt+space"));
 
-        recorder->start();
-        ASSERT_TRUE(key("ctrl+alt+space"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->isRecording(); }, deadlineMs));
-        EXPECT_EQ(recorder->warning(), nullptr);
-        EXPECT_EQ(m_presses, 0);
+    QWidget window;
+    auto* recorder = new ShortcutRecorder(prefs, &window);
+    showActive(window);
+    // The stored combination reaches the recorder, not the hot key.
+    recorder->start();
+    ASSERT_TRUE(key("ctrl+alt+space"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->isRecording(); }, deadlineMs));
+    EXPECT_EQ(recorder->warning(), nullptr);
+    EXPECT_EQ(prefs.hotkey(), ctrlAltSpace);
 
-        recorder->start();
-        ASSERT_TRUE(key("ctrl+alt+k"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->isRecording(); }, deadlineMs));
-        EXPECT_EQ(prefs.hotkey(), ctrlAltK);
-        EXPECT_EQ(recorder->label(), QStringLiteral("Ctrl+Alt+K"));
-        EXPECT_TRUE(pressRunsOnce("ctrl+alt+k"));
-    }
+    recorder->start();
+    ASSERT_TRUE(key("ctrl+alt+k"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->isRecording(); }, deadlineMs));
+    EXPECT_EQ(prefs.hotkey(), ctrlAltK);
+    EXPECT_EQ(recorder->label(), QStringLiteral("Ctrl+Alt+K"));
+    ASSERT_TRUE(key("ctrl+alt+space"));   // let go of
+    EXPECT_TRUE(pressRunsOnce("ctrl+alt+k"));
+    EXPECT_EQ(m_presses, 2);
+
     Hotkey::install(nullptr);
+    Hotkey::shared().registerShortcut(std::nullopt);
 }
 
 TEST_F(X11HotkeyTest, KeysAreNamedByTheServersLayout)
