@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/ShortcutRecorder.h"
 
+#include "editor/Look.h"
 #include "model/Appearance.h"
 #include "model/Fonts.h"
 #include "model/Keys.h"
@@ -262,9 +263,9 @@ void ShortcutRecorder::hideEvent(QHideEvent* event)
 
 void ShortcutRecorder::paintButton(QPainter& painter, const QRect& rect, bool pressed) const
 {
-    const Theme theme = m_preferences.theme(Appearance::shared().isDark());
-    painter.setPen(QPen(Theme::fromHex(theme.rule), 1));
-    painter.setBrush(Theme::fromHex(pressed ? theme.rule : theme.band));
+    const Look::Colours colours = Look::colours();
+    painter.setPen(QPen(colours.rule, 1));
+    painter.setBrush(pressed ? colours.rule : colours.band);
     // The outline lies inside the button's edge.
     painter.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
 }
@@ -273,7 +274,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = Theme::fromHex(m_preferences.theme(Appearance::shared().isDark()).text);
+    const QColor ink = Look::ink();
 
     const QRect record = recordButton();
     paintButton(painter, record, m_pressed == Part::Record);

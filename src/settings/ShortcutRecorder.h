@@ -19,7 +19,8 @@ class QMessageBox;
 // is let go so the stored combination can be pressed again, and
 // KeyRecording::isRecording() is true. A combination the desktop, another
 // program or every application already uses is taken only after a warning.
-// It keeps no copy of the shortcut: it reads and assigns the settings'.
+// It keeps no copy of the shortcut: it reads and assigns the settings'. It
+// is drawn in the flat button style, in the Look's colours.
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "settings/X11Hotkey.h"
 
 #include "UsLayout.h"
+#include "editor/Look.h"
 #include "model/Appearance.h"
 #include "model/Defaults.h"
 #include "model/Keys.h"
@@ -208,7 +209,8 @@ TEST_F(ShortcutRecorderTest, DrawnInTheThemesColours)
 {
     for (const auto scheme : {Appearance::Scheme::Light, Appearance::Scheme::Dark}) {
         Appearance::shared().setForced(scheme);
-        const Theme theme = m_prefs.theme(scheme == Appearance::Scheme::Dark);
+        const Theme theme = Preferences::shared().theme(scheme == Appearance::Scheme::Dark);
+        EXPECT_EQ(Look::band(), Theme::fromHex(theme.band));
         const QRect record = m_recorder->recordButton();
         EXPECT_EQ(fillAt(record), Theme::fromHex(theme.band));
         // Held down, the button fills with the rule colour until released.
