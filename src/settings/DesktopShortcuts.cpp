@@ -5,6 +5,7 @@
 #include "settings/ShortcutText.h"
 
 #include <QFile>
+#include <QHash>
 #include <QKeySequence>
 #include <QProcess>
 #include <QStandardPaths>
@@ -37,9 +38,9 @@ constexpr std::array<Reserved, 2> reserved = {{
     {117, Keys::command | Keys::option, "Log out"},
 }};
 
-// A gsettings run may wait this long at most; it normally takes a few
-// milliseconds.
-constexpr int gsettingsTimeoutMs = 2000;
+// A gsettings run may take this long at most; it normally takes a few
+// milliseconds, and the recorder waits for it between two key presses.
+constexpr int gsettingsTimeoutMs = 1000;
 
 // One line of `gsettings list-recursively`: a schema, a key and the texts
 // its value holds.

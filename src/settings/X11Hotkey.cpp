@@ -93,12 +93,16 @@ std::optional<X11Hotkey::Grab> X11Hotkey::grabFor(const Shortcut& shortcut) cons
     return Grab{*keycode, modifiers};
 }
 
+std::array<std::uint16_t, 4> X11Hotkey::lockStates() const
+{
+    // The server matches the state exactly, so each combination of Caps Lock
+    // and Num Lock needs a grab of its own.
+    return {0, m_masks.capsLock, m_masks.numLock, std::uint16_t(m_masks.capsLock | m_masks.numLock)};
+}
+
 std::optional<std::uint8_t> X11Hotkey::take(const Grab& grab)
 {
-    // The server matches the state exactly, so each lock combination is a
-    // grab of its own.
-    const std::array<std::uint16_t, 4> locks = {0, m_masks.capsLock, m_masks.numLock,
-                                                std::uint16_t(m_masks.capsLock | m_masks.numLock)};
+    const auto locks = lockStates();
     xcb_connection_t* c = m_server->connection;
     for (std::size_t i = 0; i < locks.size(); ++i) {
         const xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 0, m_server->root, grab.modifiers | locks[i],
@@ -118,8 +122,7 @@ std::optional<std::uint8_t> X11Hotkey::take(const Grab& grab)
 void X11Hotkey::release(const Grab& grab)
 {
     xcb_connection_t* c = m_server->connection;
-    for (const std::uint16_t lock : {std::uint16_t(0), m_masks.capsLock, m_masks.numLock,
-                                     std::uint16_t(m_masks.capsLock | m_masks.numLock)})
+    for (const std::uint16_t lock : lockStates())
         xcb_ungrab_key(c, grab.keycode, m_server->root, grab.modifiers | lock);
     xcb_flush(c);
 }

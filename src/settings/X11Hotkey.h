@@ -6,6 +6,7 @@
 
 #include <QAbstractNativeEventFilter>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -49,6 +50,7 @@ private:
         friend bool operator==(const Grab&, const Grab&) = default;
     };
     std::optional<Grab> grabFor(const Shortcut& shortcut) const;
+    std::array<std::uint16_t, 4> lockStates() const;
     // Grabs every lock variant; on a refusal lets go of those taken and
     // gives the X error code (10 when another client holds one).
     std::optional<std::uint8_t> take(const Grab& grab);
