@@ -9,6 +9,7 @@
 #include "settings/KeyPositions.h"
 #include "settings/ShortcutText.h"
 #include "settings/X11Hotkey.h"
+#include "settings/X11Server.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -72,6 +73,13 @@ ShortcutRecorder::ShortcutRecorder(Preferences& preferences, QWidget* parent)
 ShortcutRecorder::~ShortcutRecorder()
 {
     stop();
+}
+
+QString ShortcutRecorder::unavailableNote()
+{
+    if (X11Server::connection())
+        return QString();
+    return QStringLiteral("Global shortcuts need an X11 session here.");
 }
 
 QString ShortcutRecorder::label() const

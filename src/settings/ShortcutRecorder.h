@@ -27,6 +27,10 @@ public:
     explicit ShortcutRecorder(Preferences& preferences, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
+    // What the settings page says under the recorder where no global
+    // shortcut can work (no X server); empty where one can.
+    static QString unavailableNote();
+
     bool isRecording() const { return m_recording; }
     // "Press a shortcut…", the shortcut, or "Record Shortcut".
     QString label() const;

@@ -229,4 +229,5 @@ TEST(X11HotkeyOffscreen, WithoutAnXServerNothingIsTaken)
     EXPECT_FALSE(hotkey.registerShortcut(ctrlAltSpace));
     EXPECT_TRUE(hotkey.registerShortcut(std::nullopt));
     EXPECT_FALSE(hotkey.heldElsewhere(ctrlAltSpace));
+    EXPECT_EQ(ShortcutRecorder::unavailableNote(), QStringLiteral("Global shortcuts need an X11 session here."));
 }

@@ -272,6 +272,7 @@ TEST_F(X11HotkeyTest, KeysAreNamedByTheServersLayout)
 {
     const KeyLayout* layout = KeyLayout::current();
     ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(ShortcutRecorder::unavailableNote(), QString());
     EXPECT_EQ(ShortcutText::keyName(0, layout), QStringLiteral("A"));
     EXPECT_EQ(ShortcutText::keyName(12, layout), QStringLiteral("Q"));
     EXPECT_EQ(ShortcutText::keyName(43, layout), QStringLiteral(","));
