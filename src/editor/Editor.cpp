@@ -83,15 +83,18 @@ std::optional<std::pair<qint64, qint64>> Editor::selectionRequest(QStringView va
 
 void Editor::edited()
 {
-    if (m_sheet)
-        m_sheet->setText(m_view->plainText());
+    if (!m_sheet)
+        return;
+    m_writing = true;
+    m_sheet->setText(m_view->plainText());
+    m_writing = false;
 }
 
 void Editor::sheetTextChanged()
 {
     // The model announces every assignment: what the view itself wrote comes
     // back equal and changes nothing, so the caret stays where it is.
-    if (m_view->plainText() == ViewText::viewForm(m_sheet->text()))
+    if (m_writing || m_view->plainText() == ViewText::viewForm(m_sheet->text()))
         return;
     if (m_view->names() != m_sheet->names())
         m_view->highlight(m_sheet->names());

@@ -44,4 +44,5 @@ private:
     QPointer<Sheet> m_sheet;
     SheetTextView* m_view = nullptr;
     bool m_finding = false;
+    bool m_writing = false;   // the view's text is on its way to the sheet
 };

@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "editor/SheetLayout.h"
 
+#include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 // Far enough to the right and down to cover anything a row paints.
 constexpr qreal far = 1e9;
+// How long one step of waiting blocks may hold the main thread.
+constexpr auto stepBudget = 4ms;
 
 } // namespace
 
@@ -23,7 +30,34 @@ SheetLayout::SheetLayout(QTextDocument* document)
     m_option.setTabStopDistance(28);
     // Every edit announces itself just before it reaches documentChanged().
     connect(document, &QTextDocument::contentsChange, this, [this] { m_edited = true; });
+    m_steps.setSingleShot(true);
+    m_steps.setInterval(0);
+    connect(&m_steps, &QTimer::timeout, this, &SheetLayout::step);
+    m_before = {0};
     layoutAll();
+}
+
+std::optional<SheetLayout::Span> SheetLayout::span(const QTextDocument* document, int from, int charsAdded,
+                                                   int oldCount)
+{
+    QTextBlock firstBlock = document->findBlock(from);
+    if (!firstBlock.isValid())
+        firstBlock = document->lastBlock();
+    // The last character the change put in; a change that only removed
+    // touched the block at `from`.
+    QTextBlock lastBlock = document->findBlock(charsAdded > 0 ? from + charsAdded - 1 : from);
+    if (!lastBlock.isValid())
+        lastBlock = document->lastBlock();
+    const int added = document->blockCount() - oldCount;
+    Span changed;
+    changed.first = firstBlock.blockNumber();
+    // Blocks the change made follow the first one, even when the text after
+    // the last line break it put in is old.
+    changed.lastNew = std::max({changed.first, lastBlock.blockNumber(), changed.first + added});
+    changed.lastOld = changed.lastNew - added;
+    if (changed.lastOld < changed.first - 1 || changed.lastOld >= oldCount)
+        return std::nullopt;
+    return changed;
 }
 
 void SheetLayout::setMetrics(const Metrics& metrics)
@@ -43,6 +77,8 @@ void SheetLayout::relayout()
     m_own = false;
 }
 
+// Asking
+
 qreal SheetLayout::top(int blockNumber) const
 {
     return m_metrics.top + m_before[std::size_t(blockNumber)] * m_metrics.lineHeight;
@@ -61,14 +97,16 @@ QRectF SheetLayout::rect(int blockNumber) const
     return {m_metrics.left, top(blockNumber), m_metrics.width, rows(blockNumber) * m_metrics.lineHeight};
 }
 
-int SheetLayout::rowOf(const QTextBlock& block, int inBlock) const
+int SheetLayout::rowOf(const QTextBlock& block, int inBlock)
 {
+    settle(block);
     const QTextLine line = block.layout()->lineForTextPosition(inBlock);
     return line.isValid() ? line.lineNumber() : 0;
 }
 
-void SheetLayout::drawText(QPainter* painter, const QRectF& exposed, const QColor& ink) const
+void SheetLayout::drawText(QPainter* painter, const QRectF& exposed, const QColor& ink)
 {
+    prepare(exposed);
     painter->setPen(ink);
     const qreal height = m_metrics.lineHeight;
     int number = blockAt(exposed.top());
@@ -98,6 +136,7 @@ int SheetLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) con
 {
     const int number = blockAt(point.y());
     const QTextBlock block = document()->findBlockByNumber(number);
+    const_cast<SheetLayout*>(this)->settle(block);
     const QTextLayout* layout = block.layout();
     if (!layout || layout->lineCount() == 0)
         return block.position();
@@ -128,15 +167,17 @@ QRectF SheetLayout::blockBoundingRect(const QTextBlock& block) const
         return {};
     // The cursor asks for a block's rect to get its rows laid out, also in
     // the middle of an edit, before the change reaches documentChanged().
-    if (block.layout()->lineCount() == 0)
-        const_cast<SheetLayout*>(this)->layoutBlock(block);
+    auto* self = const_cast<SheetLayout*>(this);
+    if (!self->settle(block) && block.layout()->lineCount() == 0)
+        self->layoutBlock(block);
     return rect(number);
 }
+
+// Laying out
 
 void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument* doc = document();
-    const int count = doc->blockCount();
     const bool edited = std::exchange(m_edited, false);
     if (m_own) {
         layoutAll();
@@ -144,35 +185,13 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     }
     // What the text edit sends when it sets a page size or a default font:
     // no text changed, and the view lays out again itself where it matters.
-    if (!edited && from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount() && count == int(m_rows.size()))
+    if (!edited && from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount()
+        && doc->blockCount() == int(m_rows.size()))
         return;
     if (const auto changed = span(doc, from, charsAdded, int(m_rows.size())))
         layoutSpan(changed->first, changed->lastNew, changed->lastOld);
     else
         layoutAll();
-}
-
-std::optional<SheetLayout::Span> SheetLayout::span(const QTextDocument* document, int from, int charsAdded,
-                                                   int oldCount)
-{
-    QTextBlock firstBlock = document->findBlock(from);
-    if (!firstBlock.isValid())
-        firstBlock = document->lastBlock();
-    // The last character the change put in; a change that only removed
-    // touched the block at `from`.
-    QTextBlock lastBlock = document->findBlock(charsAdded > 0 ? from + charsAdded - 1 : from);
-    if (!lastBlock.isValid())
-        lastBlock = document->lastBlock();
-    const int added = document->blockCount() - oldCount;
-    Span changed;
-    changed.first = firstBlock.blockNumber();
-    // Blocks the change made follow the first one, even when the text after
-    // the last line break it put in is old.
-    changed.lastNew = std::max({changed.first, lastBlock.blockNumber(), changed.first + added});
-    changed.lastOld = changed.lastNew - added;
-    if (changed.lastOld < changed.first - 1 || changed.lastOld >= oldCount)
-        return std::nullopt;
-    return changed;
 }
 
 void SheetLayout::layoutBlock(const QTextBlock& block)
@@ -193,46 +212,125 @@ void SheetLayout::layoutBlock(const QTextBlock& block)
 
 void SheetLayout::layoutAll()
 {
-    const QTextDocument* doc = document();
-    m_rows.assign(std::size_t(doc->blockCount()), 1);
-    int number = 0;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++number) {
-        layoutBlock(block);
-        m_rows[std::size_t(number)] = std::max(1, block.layout()->lineCount());
-    }
-    recount(0);
+    const int count = document()->blockCount();
+    m_rows.assign(std::size_t(count), 1);
+    m_waits.assign(std::size_t(count), 0);
+    m_waiting = 0;
+    m_moved = -1;
+    layoutSpan(0, count - 1, count - 1);
+    m_shownRows = rowCount();
     emit documentSizeChanged(documentSize());
-    emit update();
 }
 
 void SheetLayout::layoutSpan(int first, int lastNew, int lastOld)
 {
-    std::vector<int> fresh;
-    fresh.reserve(std::size_t(lastNew - first + 1));
+    const std::size_t at = std::size_t(first);
+    const std::size_t oldCount = std::size_t(lastOld - first + 1);
+    const std::size_t newCount = std::size_t(lastNew - first + 1);
+    m_waiting -= int(std::count(m_waits.begin() + at, m_waits.begin() + at + oldCount, 1));
+    std::vector<int> before(m_rows.begin() + at, m_rows.begin() + at + oldCount);
+    m_rows.erase(m_rows.begin() + at, m_rows.begin() + at + oldCount);
+    m_rows.insert(m_rows.begin() + at, newCount, 1);
+    m_waits.erase(m_waits.begin() + at, m_waits.begin() + at + oldCount);
+    m_waits.insert(m_waits.begin() + at, newCount, 0);
+
+    // Many blocks at once: the ones asked for now, the rest in steps, on
+    // rows estimated from the length of a monospaced text.
+    const bool inSteps = newCount > std::size_t(laidOutAtOnce);
+    const qreal advance = QFontMetricsF(document()->defaultFont()).horizontalAdvance(u'0');
     QTextBlock block = document()->findBlockByNumber(first);
-    for (int number = first; number <= lastNew && block.isValid(); ++number, block = block.next()) {
-        layoutBlock(block);
-        fresh.push_back(std::max(1, block.layout()->lineCount()));
+    for (std::size_t i = at; i < at + newCount && block.isValid(); ++i, block = block.next()) {
+        if (inSteps) {
+            block.layout()->clearLayout();
+            m_rows[i] = std::max(1, int(std::ceil((block.length() - 1) * advance / m_metrics.width)));
+            m_waits[i] = 1;
+            ++m_waiting;
+        } else {
+            layoutBlock(block);
+            m_rows[i] = std::max(1, block.layout()->lineCount());
+        }
     }
-    const auto at = m_rows.begin() + first;
-    bool moved = lastNew != lastOld;
-    if (!moved) {
-        moved = !std::equal(fresh.begin(), fresh.end(), at);
-        std::copy(fresh.begin(), fresh.end(), at);
+    if (m_waiting > 0)
+        m_steps.start();
+
+    const bool moved = newCount != oldCount || !std::equal(before.begin(), before.end(), m_rows.begin() + first);
+    if (moved || m_before.size() != m_rows.size() + 1) {
+        recount(first);
+        announce(first);
     } else {
-        m_rows.erase(at, m_rows.begin() + lastOld + 1);
-        m_rows.insert(m_rows.begin() + first, fresh.begin(), fresh.end());
+        const qreal height = (m_before[std::size_t(lastNew) + 1] - m_before[at]) * m_metrics.lineHeight;
+        emit update(QRectF(0, top(first), far, height));
     }
-    if (!moved) {
-        emit update(QRectF(0, top(first), far, (m_before[std::size_t(lastNew) + 1] - m_before[std::size_t(first)])
-                                                   * m_metrics.lineHeight));
+}
+
+bool SheetLayout::settle(const QTextBlock& block)
+{
+    const std::size_t number = std::size_t(block.blockNumber());
+    if (!block.isValid() || number >= m_waits.size() || !m_waits[number])
+        return false;
+    layoutBlock(block);
+    m_waits[number] = 0;
+    --m_waiting;
+    const int rows = std::max(1, block.layout()->lineCount());
+    if (rows != m_rows[number]) {
+        m_rows[number] = rows;
+        recount(int(number));
+        // The rows below moved; the news waits for the next step, since this
+        // may run inside a paint or a question from the text edit.
+        m_moved = m_moved < 0 ? int(number) : std::min(m_moved, int(number));
+        m_steps.start();
+    }
+    return true;
+}
+
+void SheetLayout::prepare(const QRectF& area)
+{
+    if (m_waiting == 0)
         return;
+    int number = blockAt(area.top());
+    for (QTextBlock block = document()->findBlockByNumber(number); block.isValid() && top(number) < area.bottom();
+         block = block.next(), ++number)
+        settle(block);
+}
+
+void SheetLayout::prepare(int blockNumber)
+{
+    if (m_waiting > 0)
+        settle(document()->findBlockByNumber(blockNumber));
+}
+
+void SheetLayout::finish()
+{
+    for (QTextBlock block = document()->begin(); m_waiting > 0 && block.isValid(); block = block.next())
+        settle(block);
+    step();
+}
+
+void SheetLayout::step()
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto next = std::find(m_waits.begin(), m_waits.end(), 1);
+    QTextBlock block = next == m_waits.end() ? QTextBlock() : document()->findBlockByNumber(int(next - m_waits.begin()));
+    const qint64 budget = std::chrono::nanoseconds(stepBudget).count();
+    while (block.isValid() && m_waiting > 0 && clock.nsecsElapsed() < budget) {
+        settle(block);
+        block = block.next();
     }
-    const int before = rowCount();
-    recount(first);
-    if (rowCount() != before)
+    if (m_moved >= 0) {
+        announce(std::exchange(m_moved, -1));
+    }
+    if (m_waiting > 0)
+        m_steps.start();
+}
+
+void SheetLayout::announce(int firstMoved)
+{
+    if (rowCount() != m_shownRows) {
+        m_shownRows = rowCount();
         emit documentSizeChanged(documentSize());
-    emit update(QRectF(0, top(first), far, far));
+    }
+    emit update(QRectF(0, top(firstMoved), far, far));
 }
 
 void SheetLayout::recount(int fromBlock)

@@ -4,7 +4,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextOption>
+#include <QTimer>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,12 @@ class QPainter;
 // calls relayout(). Anyone who needs a block measured again (a wider inline
 // object) marks it with QTextDocument::markContentsDirty over that block.
 //
+// A change of many blocks at once (a long sheet loaded, a new width) lays
+// out at once only what is asked for (the rows being painted, the block of
+// a caret or a click); the other blocks wait with rows estimated from their
+// length and are laid out in short steps between the events, so the window
+// stays responsive.
+//
 // Coordinates are the document's: the first row's top is `top`, text
 // starts at `left`.
 class SheetLayout : public QAbstractTextDocumentLayout {
@@ -36,6 +44,9 @@ public:
         qreal width = 400;       // where lines wrap
         friend bool operator==(const Metrics&, const Metrics&) = default;
     };
+
+    // A change of more blocks than this lays the rest out in steps.
+    static constexpr int laidOutAtOnce = 400;
 
     explicit SheetLayout(QTextDocument* document);
 
@@ -55,6 +66,13 @@ public:
     // Lays every block out again, after the fonts changed.
     void relayout();
 
+    // Lays out now the blocks that meet `area`, or one block.
+    void prepare(const QRectF& area);
+    void prepare(int blockNumber);
+    // Lays out now every block still waiting.
+    void finish();
+    int waiting() const { return m_waiting; }
+
     int rowCount() const { return m_before.back(); }
     int rows(int blockNumber) const { return m_rows[std::size_t(blockNumber)]; }
     // The top of a block's first row.
@@ -65,11 +83,11 @@ public:
     // A block's rows: (left edge of the line area, top, wrap width, rows × height).
     QRectF rect(int blockNumber) const;
     // The row of a block that holds position `inBlock` of it.
-    int rowOf(const QTextBlock& block, int inBlock) const;
+    int rowOf(const QTextBlock& block, int inBlock);
 
     // The text of every row that meets `exposed`, with `ink` for text
     // that has no colour of its own.
-    void drawText(QPainter* painter, const QRectF& exposed, const QColor& ink) const;
+    void drawText(QPainter* painter, const QRectF& exposed, const QColor& ink);
 
     // QAbstractTextDocumentLayout
     void draw(QPainter* painter, const PaintContext& context) override;
@@ -81,20 +99,30 @@ public:
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
-    // Breaks one block into rows; virtual so a test can count the work.
-    virtual void layoutBlock(const QTextBlock& block);
 
 private:
+    void layoutBlock(const QTextBlock& block);
     void layoutAll();
     // Replaces the rows of old blocks [first, lastOld] by those of the
     // blocks now numbered [first, lastNew].
     void layoutSpan(int first, int lastNew, int lastOld);
+    // Lays out a waiting block; false when it was not waiting.
+    bool settle(const QTextBlock& block);
+    // One step of laying out waiting blocks, then the news of it.
+    void step();
+    // Tells the text edit of rows that moved from block `firstMoved` on.
+    void announce(int firstMoved);
     void recount(int fromBlock);
 
     Metrics m_metrics;
     QTextOption m_option;
-    std::vector<int> m_rows;     // rows of each block
-    std::vector<int> m_before;   // rows above each block; one more entry: all rows
-    bool m_own = false;          // our own request to lay everything out
-    bool m_edited = false;       // the text changed since the last request
+    std::vector<int> m_rows;                // rows of each block
+    std::vector<int> m_before;              // rows above each block; one more entry: all rows
+    std::vector<std::uint8_t> m_waits;      // the block's rows are an estimate
+    int m_waiting = 0;
+    int m_moved = -1;                       // first block whose rows changed since the last news
+    int m_shownRows = 0;                    // the rows of the last news
+    QTimer m_steps;
+    bool m_own = false;                     // our own request to lay everything out
+    bool m_edited = false;                  // the text changed since the last request
 };

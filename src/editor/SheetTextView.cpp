@@ -25,6 +25,7 @@ namespace {
 // The fades of the line numbers.
 constexpr auto gutterIn = 180ms;
 constexpr auto gutterOut = 300ms;
+constexpr int scrollerWidth = 8;
 
 } // namespace
 
@@ -34,7 +35,7 @@ SheetTextView::SheetTextView(QWidget* parent)
     auto* document = new QTextDocument(this);
     m_layout = new SheetLayout(document);
     document->setDocumentLayout(m_layout);
-    m_lines.append(QString());
+    m_lengths.push_back(0);
     connect(document, &QTextDocument::contentsChange, this, &SheetTextView::contentsChanged);
     setDocument(document);
 
@@ -45,6 +46,20 @@ SheetTextView::SheetTextView(QWidget* parent)
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     setLineWrapColumnOrWidth(QWIDGETSIZE_MAX);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroller floats over the text's right margin instead of taking
+    // width from it: the text never wraps anew because a scroller appeared.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller = new QScrollBar(Qt::Vertical, this);
+    m_scroller->setCursor(Qt::ArrowCursor);
+    m_scroller->hide();
+    QScrollBar* hidden = verticalScrollBar();
+    connect(hidden, &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        m_scroller->setRange(min, max);
+        m_scroller->setPageStep(verticalScrollBar()->pageStep());
+        m_scroller->setVisible(max > min);
+    });
+    connect(hidden, &QScrollBar::valueChanged, m_scroller, &QScrollBar::setValue);
+    connect(m_scroller, &QScrollBar::valueChanged, hidden, &QScrollBar::setValue);
     viewport()->setAutoFillBackground(false);
     setMouseTracking(true);
 
@@ -84,38 +99,47 @@ void SheetTextView::loadPlainText(const QString& text)
 
 const QString& SheetTextView::plainText() const
 {
-    if (m_plainStale) {
-        m_plain = m_lines.join(u'\n');
-        m_plainStale = false;
-    }
     return m_plain;
+}
+
+QString SheetTextView::plainLine(const QTextBlock& block) const
+{
+    return block.text();
 }
 
 void SheetTextView::contentsChanged(int from, int, int charsAdded)
 {
     QTextDocument* doc = document();
-    const auto span = SheetLayout::span(doc, from, charsAdded, int(m_lines.size()));
-    const int first = span ? span->first : 0;
-    const int lastNew = span ? span->lastNew : doc->blockCount() - 1;
-    const int lastOld = span ? span->lastOld : int(m_lines.size()) - 1;
-
-    QStringList fresh;
-    fresh.reserve(lastNew - first + 1);
-    const Look::Styles styles = Look::styles();
-    QTextBlock block = doc->findBlockByNumber(first);
-    for (int number = first; number <= lastNew && block.isValid(); ++number, block = block.next()) {
-        fresh.append(block.text());
+    auto span = SheetLayout::span(doc, from, charsAdded, int(m_lengths.size()));
+    if (!span) {
+        m_plain.clear();
+        m_lengths.clear();
+        span = SheetLayout::Span{0, doc->blockCount() - 1, -1};
+    }
+    // The old lines' place in the stored text, replaced by the new lines.
+    qsizetype at = 0;
+    for (int i = 0; i < span->first; ++i)
+        at += m_lengths[std::size_t(i)] + 1;
+    qsizetype old = span->lastOld - span->first;
+    for (int i = span->first; i <= span->lastOld; ++i)
+        old += m_lengths[std::size_t(i)];
+    QString fresh;
+    std::vector<qsizetype> lengths;
+    takeStyles();
+    QTextBlock block = doc->findBlockByNumber(span->first);
+    for (int number = span->first; number <= span->lastNew && block.isValid(); ++number, block = block.next()) {
+        const QString line = plainLine(block);
+        if (number > span->first)
+            fresh += u'\n';
+        fresh += line;
+        lengths.push_back(line.size());
         // Inside the change: the layout that follows measures the colours too.
-        colour(block, styles, false);
+        colour(block, false);
     }
-    if (lastNew == lastOld) {
-        std::copy(fresh.begin(), fresh.end(), m_lines.begin() + first);
-    } else {
-        m_lines.remove(first, lastOld - first + 1);
-        for (qsizetype i = 0; i < fresh.size(); ++i)
-            m_lines.insert(first + i, fresh.at(i));
-    }
-    m_plainStale = true;
+    m_plain.replace(at, std::max<qsizetype>(0, old), fresh);
+    const auto lengthsAt = m_lengths.begin() + span->first;
+    m_lengths.erase(lengthsAt, lengthsAt + (span->lastOld - span->first + 1));
+    m_lengths.insert(m_lengths.begin() + span->first, lengths.begin(), lengths.end());
 }
 
 // Results and the answer column
@@ -191,16 +215,49 @@ void SheetTextView::fitContainer()
 
 // Colouring
 
-void SheetTextView::colour(const QTextBlock& block, const Look::Styles& styles, bool mark)
+namespace {
+
+// The roles a line was last coloured with, and in which styles.
+struct LineColours : QTextBlockUserData {
+    QList<Syntax::RoleRange> roles;
+    quint64 styles = 0;
+};
+
+} // namespace
+
+void SheetTextView::takeStyles()
+{
+    Look::Styles styles = Look::styles();
+    if (styles == m_styles)
+        return;
+    m_styles = std::move(styles);
+    ++m_stylesGeneration;
+}
+
+void SheetTextView::colour(const QTextBlock& block, bool mark)
 {
     QTextLayout* layout = block.layout();
     // An input method's composition carries formats of its own; the
     // committed text is coloured when it arrives.
     if (!layout->preeditAreaText().isEmpty())
         return;
+    QList<Syntax::RoleRange> roles = Syntax::roles(block.text(), m_names, Preferences::shared().nameSign());
+    auto* last = static_cast<LineColours*>(block.userData());
+    // Comparing roles is much cheaper than comparing formats; the count of
+    // formats catches a composition that took them away.
+    if (last && last->styles == m_stylesGeneration && last->roles == roles
+        && layout->formats().size() == roles.size())
+        return;
     QList<QTextLayout::FormatRange> ranges;
-    for (const Syntax::RoleRange& role : Syntax::roles(block.text(), m_names, Preferences::shared().nameSign()))
-        ranges.append({int(role.range.start), int(role.range.length), styles[std::size_t(role.role)]});
+    ranges.reserve(roles.size());
+    for (const Syntax::RoleRange& role : std::as_const(roles))
+        ranges.append({int(role.range.start), int(role.range.length), m_styles[std::size_t(role.role)]});
+    if (!last) {
+        last = new LineColours;
+        QTextBlock(block).setUserData(last);
+    }
+    last->roles = std::move(roles);
+    last->styles = m_stylesGeneration;
     if (ranges == layout->formats())
         return;
     layout->setFormats(ranges);
@@ -210,15 +267,37 @@ void SheetTextView::colour(const QTextBlock& block, const Look::Styles& styles, 
 
 void SheetTextView::colourAll(bool mark)
 {
-    const Look::Styles styles = Look::styles();
+    takeStyles();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        colour(block, styles, mark);
+        colour(block, mark);
 }
 
 void SheetTextView::highlight(const QSet<QString>& names)
 {
+    QSet<QString> changed = names;
+    changed.unite(m_names).subtract(QSet<QString>(names).intersect(m_names));
     m_names = names;
-    colourAll(true);
+    const Syntax::Sign sign = Preferences::shared().nameSign();
+    const quint64 styles = m_stylesGeneration;
+    takeStyles();
+    // A line's colours depend on the names only through words it holds:
+    // when only a few names came or went, only lines holding one of them
+    // can change. Names beyond ASCII fold differently; those colour all.
+    const bool few = sign == m_coloured && styles == m_stylesGeneration && !changed.isEmpty()
+                     && changed.size() <= 8
+                     && std::all_of(changed.begin(), changed.end(), [](const QString& name) {
+                            return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 128; });
+                        });
+    m_coloured = sign;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (few) {
+            const QString text = block.text();
+            if (std::none_of(changed.begin(), changed.end(),
+                             [&text](const QString& name) { return text.contains(name, Qt::CaseInsensitive); }))
+                continue;
+        }
+        colour(block, true);
+    }
 }
 
 void SheetTextView::restyle()
@@ -239,6 +318,19 @@ void SheetTextView::restyle()
     else if (relayout)
         m_layout->relayout();
     showGutter();
+    // A thin handle in the faint colour, a little stronger under the pointer.
+    const QColor handle = Look::faint();
+    const auto rgba = [&handle](double alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)").arg(handle.red()).arg(handle.green()).arg(handle.blue()).arg(alpha);
+    };
+    m_scroller->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 28px; }"
+                       "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed { background: %3; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(scrollerWidth - 2)
+            .arg(rgba(0.45), rgba(0.8)));
     redraw();
 }
 
@@ -285,6 +377,7 @@ std::optional<QRectF> SheetTextView::caretInDocument() const
     if (cursor.hasSelection() || !hasFocus() || !showsCurrentLine())
         return std::nullopt;
     const QTextBlock block = cursor.block();
+    m_layout->prepare(block.blockNumber());
     const int inBlock = cursor.position() - block.position();
     const QTextLine line = block.layout()->lineForTextPosition(inBlock);
     const SheetLayout::Metrics& metrics = m_layout->metrics();
@@ -345,6 +438,9 @@ void SheetTextView::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
     fitContainer();
+    const QRect area = viewport()->geometry();
+    m_scroller->setGeometry(area.right() + 1 - scrollerWidth - 1, area.top() + 2, scrollerWidth, area.height() - 4);
+    m_scroller->setPageStep(verticalScrollBar()->pageStep());
 }
 
 void SheetTextView::keyPressEvent(QKeyEvent* event)
@@ -370,6 +466,7 @@ void SheetTextView::mouseDoubleClickEvent(QMouseEvent* event)
         const QPointF point = event->position() + scrolled();
         const int number = m_layout->blockAt(point.y());
         const QTextBlock block = document()->findBlockByNumber(number);
+        m_layout->prepare(number);
         const QTextLayout* layout = block.layout();
         const int row = std::clamp(int((point.y() - m_layout->top(number)) / m_layout->metrics().lineHeight), 0,
                                    std::max(0, layout->lineCount() - 1));

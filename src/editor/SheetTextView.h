@@ -8,11 +8,13 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QTextEdit>
 #include <QVariantAnimation>
 
 #include <optional>
+#include <vector>
+
+class QScrollBar;
 
 // The text view in which the user edits a sheet. Its document is laid out
 // by SheetLayout in rows of one height; the view paints everything itself in
@@ -107,7 +109,11 @@ protected:
 
 private:
     void contentsChanged(int from, int charsRemoved, int charsAdded);
-    void colour(const QTextBlock& block, const Look::Styles& styles, bool mark);
+    // A line's text as the sheet stores it.
+    QString plainLine(const QTextBlock& block) const;
+    // The styles of this pass; a change of them colours every line anew.
+    void takeStyles();
+    void colour(const QTextBlock& block, bool mark);
     void colourAll(bool mark);
     // Fonts, colours and sizes follow the settings again.
     void restyle();
@@ -131,11 +137,14 @@ private:
     bool m_answersHidden = false;
     QSet<QString> m_names;
 
-    // Each block's text as the sheet stores it, and all of it joined.
-    QStringList m_lines;
-    mutable QString m_plain;
-    mutable bool m_plainStale = false;
+    // The text as the sheet stores it, and the length of each line in it.
+    QString m_plain;
+    std::vector<qsizetype> m_lengths;
     bool m_loading = false;
+    Look::Styles m_styles;
+    quint64 m_stylesGeneration = 0;
+    Syntax::Sign m_coloured = Syntax::Sign::Define;   // the naming sign of the last colouring
+    QScrollBar* m_scroller = nullptr;
 
     bool m_restyleQueued = false;
     bool m_gutterHot = false;

@@ -22,6 +22,7 @@ void SheetTextView::paintEvent(QPaintEvent* event)
     painter.translate(-shift);
     // From here on the document's coordinates.
     const QRectF area = QRectF(event->rect()).translated(shift);
+    m_layout->prepare(area);
     paintSelection(painter, area, colours);
     paintBand(painter, colours);
     m_layout->drawText(&painter, area, colours.ink);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -256,6 +257,23 @@ TEST_F(ViewTest, TypingLaysOutOnlyTheLineTyped)
     EXPECT_EQ(EditorTest::blocksLaidOut(view.document()).size(), 200u);
 }
 
+TEST_F(ViewTest, ANewNameColoursTheLinesThatHoldIt)
+{
+    load(q("Rent / 3\nprice / 2\n2 * rent\nrental"));
+    view.highlight({QStringLiteral("price")});
+    EditorTest::markRows(view.document());
+    view.highlight({QStringLiteral("price"), QStringLiteral("rent")});
+    // "rental" holds the letters but not the word: looked at, not changed.
+    EXPECT_EQ(EditorTest::blocksLaidOut(view.document()), (std::vector<int>{0, 2}));
+    const auto formats = view.document()->firstBlock().layout()->formats();
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_EQ(formats.first().length, 4);
+    EXPECT_EQ(formats.first().format.foreground().color(), Look::title());
+    // And when the name goes, they lose the colour again.
+    view.highlight({QStringLiteral("price")});
+    EXPECT_NE(view.document()->firstBlock().layout()->formats().first().format.foreground().color(), Look::title());
+}
+
 TEST_F(ViewTest, ColoursMakeNoUndoStep)
 {
     load(q("rent := 2,400\nrent / 3"));
@@ -305,4 +323,36 @@ TEST_F(ViewTest, ADoubleClickOnSpacesSelectsNothing)
     EXPECT_EQ(view.textCursor().selectedText(), q("cd"));
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(500, y));   // past the end
     EXPECT_FALSE(view.textCursor().hasSelection());
+}
+
+TEST_F(ViewTest, ALongSheetIsLaidOutInStepsWhatIsInViewFirst)
+{
+    QString text;
+    const int count = SheetLayout::laidOutAtOnce * 3;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("%1\n").arg(i);
+    text += QString(300, u'x');   // the last line takes several rows
+    load(text);
+    SheetLayout& layout = view.sheetLayout();
+    ASSERT_GT(layout.waiting(), 0);
+    const int estimated = layout.rows(count);
+    EXPECT_GT(estimated, 1);
+
+    // What is painted, and what the caret needs, is there at once.
+    view.viewport()->repaint();
+    EXPECT_GT(view.document()->firstBlock().layout()->lineCount(), 0);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view.document()->lastBlock().layout()->lineCount(), layout.rows(count));
+    EXPECT_TRUE(view.lineRect(count)->contains(view.cursorRect().center()));
+
+    // The rest follows between events.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, 10000));
+    int rows = 0;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(layout.rows(block.blockNumber()), block.layout()->lineCount());
+        rows += block.layout()->lineCount();
+    }
+    EXPECT_EQ(layout.rowCount(), rows);
+    EXPECT_EQ(layout.documentSize().height(), 16 + 24 * rows);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), int(layout.documentSize().height()) - view.viewport()->height());
 }
