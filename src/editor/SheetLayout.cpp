@@ -33,7 +33,6 @@ SheetLayout::SheetLayout(QTextDocument* document)
     m_steps.setSingleShot(true);
     m_steps.setInterval(0);
     connect(&m_steps, &QTimer::timeout, this, &SheetLayout::step);
-    m_before = {0};
     layoutAll();
 }
 
@@ -212,14 +211,12 @@ void SheetLayout::layoutBlock(const QTextBlock& block)
 
 void SheetLayout::layoutAll()
 {
-    const int count = document()->blockCount();
-    m_rows.assign(std::size_t(count), 1);
-    m_waits.assign(std::size_t(count), 0);
-    m_waiting = 0;
+    layoutSpan(0, document()->blockCount() - 1, int(m_rows.size()) - 1);
     m_moved = -1;
-    layoutSpan(0, count - 1, count - 1);
+    recount(0);
     m_shownRows = rowCount();
     emit documentSizeChanged(documentSize());
+    emit update();
 }
 
 void SheetLayout::layoutSpan(int first, int lastNew, int lastOld)
@@ -254,7 +251,7 @@ void SheetLayout::layoutSpan(int first, int lastNew, int lastOld)
         m_steps.start();
 
     const bool moved = newCount != oldCount || !std::equal(before.begin(), before.end(), m_rows.begin() + first);
-    if (moved || m_before.size() != m_rows.size() + 1) {
+    if (moved) {
         recount(first);
         announce(first);
     } else {

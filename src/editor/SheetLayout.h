@@ -117,7 +117,7 @@ private:
     Metrics m_metrics;
     QTextOption m_option;
     std::vector<int> m_rows;                // rows of each block
-    std::vector<int> m_before;              // rows above each block; one more entry: all rows
+    std::vector<int> m_before = {0};        // rows above each block; one more entry: all rows
     std::vector<std::uint8_t> m_waits;      // the block's rows are an estimate
     int m_waiting = 0;
     int m_moved = -1;                       // first block whose rows changed since the last news

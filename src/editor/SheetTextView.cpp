@@ -74,7 +74,10 @@ SheetTextView::SheetTextView(QWidget* parent)
         if (!m_loading)
             emit textEdited();
     });
-    connect(this, &QTextEdit::cursorPositionChanged, this, &SheetTextView::redraw);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        revealCaretRow();
+        redraw();
+    });
     connect(this, &QTextEdit::selectionChanged, this, &SheetTextView::redraw);
     connect(&Notifications::shared(), &Notifications::themeChanged, this, &SheetTextView::restyle);
     connect(&Notifications::shared(), &Notifications::namingChanged, this, [this] { highlight(m_names); });
@@ -320,7 +323,7 @@ void SheetTextView::restyle()
     showGutter();
     // A thin handle in the faint colour, a little stronger under the pointer.
     const QColor handle = Look::faint();
-    const auto rgba = [&handle](double alpha) {
+    const auto rgba = [&handle](int alpha) {
         return QStringLiteral("rgba(%1, %2, %3, %4)").arg(handle.red()).arg(handle.green()).arg(handle.blue()).arg(alpha);
     };
     m_scroller->setStyleSheet(
@@ -330,7 +333,7 @@ void SheetTextView::restyle()
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
             .arg(scrollerWidth - 2)
-            .arg(rgba(0.45), rgba(0.8)));
+            .arg(rgba(115), rgba(205)));
     redraw();
 }
 
@@ -394,6 +397,28 @@ std::optional<QRectF> SheetTextView::caretRect() const
     if (const auto caret = caretInDocument())
         return caret->translated(-scrolled());
     return std::nullopt;
+}
+
+void SheetTextView::revealCaretRow()
+{
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const int number = block.blockNumber();
+    const int row = m_layout->rowOf(block, cursor.position() - block.position());
+    const qreal lineHeight = m_layout->metrics().lineHeight;
+    qreal top = m_layout->top(number) + row * lineHeight;
+    qreal bottom = top + lineHeight;
+    // The first and the last row come with the margin beside them.
+    if (number == 0 && row == 0)
+        top = 0;
+    if (!block.next().isValid() && row == m_layout->rows(number) - 1)
+        bottom += insetTop;
+    QScrollBar* bar = verticalScrollBar();
+    const int visible = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(int(std::floor(top)));
+    else if (bottom > bar->value() + visible)
+        bar->setValue(int(std::ceil(bottom)) - visible);
 }
 
 void SheetTextView::redraw()

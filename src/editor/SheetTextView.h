@@ -125,6 +125,9 @@ private:
     QPointF scrolled() const;
     bool showsCurrentLine() const;
     std::optional<QRectF> caretInDocument() const;
+    // Scrolls the caret's whole row into view, as the text edit scrolls
+    // only the glyphs' height into it.
+    void revealCaretRow();
 
     void paintSelection(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
     void paintBand(QPainter& painter, const Look::Colours& colours) const;

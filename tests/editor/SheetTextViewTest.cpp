@@ -124,6 +124,20 @@ TEST_F(ViewTest, TheTextWrapsBeforeTheAnswerColumn)
     }
 }
 
+TEST_F(ViewTest, ANewWidthMovesTheLinesBelowAWrappedOne)
+{
+    load(QString(60, u'x') + q("\nnext"));
+    const auto rowsAt = [this](int width) {
+        view.resize(width, 400);
+        return std::pair(view.sheetLayout().rows(0), view.lineRect(1)->top());
+    };
+    const auto [narrowRows, narrowTop] = rowsAt(300);
+    EXPECT_GT(narrowRows, 1);
+    EXPECT_EQ(narrowTop, 8 + 24 * narrowRows);
+    EXPECT_EQ(rowsAt(900), std::pair(1, qreal(32)));
+    EXPECT_EQ(view.sheetLayout().documentSize().height(), 8 + 48 + 8);
+}
+
 TEST_F(ViewTest, TheColumnEdgeIsFourPixelsWide)
 {
     view.setColumn(150);
