@@ -3,6 +3,7 @@
 
 #include "editor/SheetTextView.h"
 #include "editor/ViewText.h"
+#include "model/Appearance.h"
 #include "model/Preferences.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,55 @@ TEST_F(ViewTest, ANewNameColoursTheLinesThatHoldIt)
     // And when the name goes, they lose the colour again.
     view.highlight({QStringLiteral("price")});
     EXPECT_NE(view.document()->firstBlock().layout()->formats().first().format.foreground().color(), Look::title());
+}
+
+TEST_F(ViewTest, WhatTheTextEditAsksOfTheWholeTextLaysNothingOut)
+{
+    load(q("1\n2\n3"));
+    EditorTest::markRows(view.document());
+    // A page size or a default font that no edit came with.
+    view.document()->setPageSize(QSizeF(123, -1));
+    view.document()->setDefaultFont(view.document()->defaultFont());
+    view.setLineWrapColumnOrWidth(777);
+    EXPECT_TRUE(EditorTest::blocksLaidOut(view.document()).empty());
+}
+
+TEST_F(ViewTest, ANewTextSizeOrAppearanceRestylesEverything)
+{
+    load(q("rent / 3\nwide"));
+    const QRgb lightSign = Look::soft().rgb();
+    Preferences::shared().setFontSize(14);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view.lineRect(1)->top() == 8 + 26; }, 5000));
+    EXPECT_EQ(view.document()->defaultFont().pixelSize(), 14);
+    EXPECT_EQ(view.columnWidth(), Look::fonts().defaultColumn);
+
+    Appearance::shared().setForced(Appearance::shared().isDark() ? Appearance::Scheme::Light : Appearance::Scheme::Dark);
+    const auto sign = [this] { return view.document()->firstBlock().layout()->formats().at(0).format.foreground().color().rgb(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sign() == Look::soft().rgb(); }, 5000));
+    EXPECT_NE(sign(), lightSign);
+
+    Appearance::shared().setForced(std::nullopt);
+    Preferences::shared().setFontSize(Preferences::defaultFontSize);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view.lineRect(1)->top() == 8 + 24; }, 5000));
+}
+
+TEST_F(ViewTest, TheCaretsWholeRowScrollsIntoView)
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("%1\n").arg(i);
+    load(text);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    // The last row and the margin under it.
+    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    QTextCursor cursor(view.document()->findBlockByNumber(50));
+    view.setTextCursor(cursor);
+    const QRectF row = *view.lineRect(50);
+    EXPECT_GE(row.top(), 0);
+    EXPECT_LE(row.bottom(), view.viewport()->height());
 }
 
 TEST_F(ViewTest, ColoursMakeNoUndoStep)
