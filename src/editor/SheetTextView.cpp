@@ -98,6 +98,7 @@ void SheetTextView::loadPlainText(const QString& text)
     document()->setModified(false);
     m_loading = false;
     setTextCursor(QTextCursor(document()));
+    verticalScrollBar()->setValue(0);
 }
 
 const QString& SheetTextView::plainText() const
