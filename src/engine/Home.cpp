@@ -26,7 +26,8 @@ bool makePrivateFolder(const QString& path)
 QString resolve(const std::optional<QString>& homeVariable, const QString& dataBase)
 {
     QString folder;
-    if (homeVariable) {
+    // Set but empty names no folder: the current one would fill with our files.
+    if (homeVariable && !homeVariable->isEmpty()) {
         // Made absolute now, so a later change of directory does not move it.
         folder = QDir::cleanPath(QDir::current().absoluteFilePath(*homeVariable));
     } else {

@@ -10,12 +10,14 @@
 // point it anywhere.
 namespace Home {
 
-// RECKONETTE_HOME when set, else "reckonette" in the XDG data folder.
+// RECKONETTE_HOME when set and not empty, else "reckonette" in the XDG data
+// folder.
 QString url();
 
 // The computation behind url(), for a given environment value and data base
-// folder (the folder that would hold "reckonette"). Moves an old
-// "Reckonette" beside it once and creates the folder, private to the user.
+// folder (the folder that would hold "reckonette"); an empty value counts
+// as none. Moves an old "Reckonette" beside it once and creates the folder,
+// private to the user.
 QString resolve(const std::optional<QString>& homeVariable, const QString& dataBase);
 
 // Creates a folder and its missing parents with mode 0700; folders that

@@ -2,10 +2,10 @@
 #include "engine/RatesCache.h"
 
 #include "engine/AtomicFile.h"
+#include "engine/DataFile.h"
 #include "engine/FiatCodes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 
 #include <charconv>
@@ -99,12 +99,17 @@ QString filePath(const QString& dataFolder)
     return QDir(dataFolder).filePath(QStringLiteral("rates.json"));
 }
 
+QString failurePath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("rates-failed.json"));
+}
+
 std::optional<Entry> read(const QString& dataFolder)
 {
-    QFile file(filePath(dataFolder));
-    if (!file.open(QIODevice::ReadOnly))
+    const DataFile::Contents contents = DataFile::read(filePath(dataFolder), DataFile::smallLimit);
+    if (!contents.isRead())
         return std::nullopt;
-    const auto object = jsonObject(file.readAll());
+    const auto object = jsonObject(contents.bytes);
     if (!object)
         return std::nullopt;
     const QJsonValue at = object->value(QLatin1String("at"));
@@ -124,6 +129,24 @@ bool write(const QString& dataFolder, const QJsonObject& payload, double now)
 {
     const QJsonObject file{{QStringLiteral("at"), now}, {QStringLiteral("rates"), payload}};
     return AtomicFile::write(filePath(dataFolder), QJsonDocument(file).toJson(QJsonDocument::Compact));
+}
+
+bool noteFailure(const QString& dataFolder, double now)
+{
+    const QJsonObject note{{QStringLiteral("at"), now}};
+    return AtomicFile::write(failurePath(dataFolder), QJsonDocument(note).toJson(QJsonDocument::Compact));
+}
+
+bool failedRecently(const QString& dataFolder, double now)
+{
+    const DataFile::Contents contents = DataFile::read(failurePath(dataFolder), DataFile::smallLimit);
+    if (!contents.isRead())
+        return false;
+    const auto note = jsonObject(contents.bytes);
+    if (!note || !note->value(QLatin1String("at")).isDouble())
+        return false;
+    const double age = now - note->value(QLatin1String("at")).toDouble();
+    return age >= 0 && age < double(std::chrono::seconds(failureMemory).count());
 }
 
 double now()

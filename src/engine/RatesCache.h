@@ -17,9 +17,15 @@ namespace RatesCache {
 
 // Older rates are refreshed when an engine starts.
 inline constexpr auto maxAge = std::chrono::seconds(3600);
+// After a refresh that failed or outlasted its wait, an engine that would
+// wait for rates does not for this long: a service that stalls costs one
+// wait, not one per question asked in a terminal.
+inline constexpr auto failureMemory = std::chrono::minutes(10);
 
 // The file in the data folder.
 QString filePath(const QString& dataFolder);
+// The note of the last failed refresh, beside it.
+QString failurePath(const QString& dataFolder);
 
 // What the file holds: when it was written and the rates payload.
 struct Entry {
@@ -37,6 +43,14 @@ bool isFresh(const Entry& entry, double now);
 // Replaces the file whole (written aside, then renamed), so a process that
 // ends mid-write never leaves a torn cache. False when it could not.
 bool write(const QString& dataFolder, const QJsonObject& payload, double now);
+
+// Remembers, beside the cache and written whole, that a refresh failed at
+// `now`. False when it could not.
+bool noteFailure(const QString& dataFolder, double now);
+
+// A refresh failed less than failureMemory before `now`. A time in the
+// future means the clock was wrong when it was noted: no.
+bool failedRecently(const QString& dataFolder, double now);
 
 // The seconds since 1970-01-01 UTC, with fraction.
 double now();

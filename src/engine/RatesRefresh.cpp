@@ -26,10 +26,11 @@ struct Signal {
         }
         changed.notify_all();
     }
-    void waitFor(std::chrono::milliseconds limit)
+    // False when the time ran out first.
+    bool waitFor(std::chrono::milliseconds limit)
     {
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, limit, [this] { return done; });
+        return changed.wait_for(lock, limit, [this] { return done; });
     }
 
     std::mutex mutex;
@@ -74,7 +75,9 @@ void CalcEngine::loadRates(bool waiting)
         if (RatesCache::isFresh(*cached, RatesCache::now()))
             return;
     }
-    if (!waiting) {
+    // A refresh failed a moment ago: this one is tried as well, but no
+    // answer waits for it.
+    if (!waiting || RatesCache::failedRecently(m_options.dataFolder, RatesCache::now())) {
         fetchRates();
         return;
     }
@@ -82,7 +85,8 @@ void CalcEngine::loadRates(bool waiting)
     // refresh may still finish later and signal nobody.
     auto finished = std::make_shared<Signal>();
     fetchRates([finished] { finished->notify(); });
-    finished->waitFor(m_options.rateWait);
+    if (!finished->waitFor(m_options.rateWait))
+        RatesCache::noteFailure(m_options.dataFolder, RatesCache::now());
 }
 
 void CalcEngine::fetchRates(std::function<void()> then)
@@ -114,17 +118,23 @@ void CalcEngine::refresh()
 {
     Http::Cancel& cancel = m_refresh->cancel;
     const auto reply = Http::get(firstAddress(m_options), &cancel);
-    // Released before the first reply: nothing to finish.
-    if (!reply || cancel.isCancelled())
+    // Released before the first reply: nothing to finish, and nothing the
+    // service did wrong.
+    if (cancel.isCancelled())
         return;
+    const auto failed = [this] { RatesCache::noteFailure(m_options.dataFolder, RatesCache::now()); };
+    if (!reply)
+        return failed();
     if (m_options.ratesURL->isEmpty()) {
         if (const auto payload = RatesCache::publicPayload(reply->status, reply->body, todayUTC()))
             finishRefresh(*payload);
+        else
+            failed();
         return;
     }
     auto payload = RatesCache::payloadFrom(reply->status, reply->body);
     if (!payload)
-        return;
+        return failed();
     if (!payload->contains(QLatin1String("crypto"))) {
         // A release from here on only cuts this request short: the
         // endpoint's rates are still cached.

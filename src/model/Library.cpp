@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "model/Library.h"
 
+#include "engine/AtomicFile.h"
+#include "engine/DataFile.h"
 #include "engine/Home.h"
 #include "engine/Syntax.h"
 #include "model/TextFile.h"
@@ -46,6 +48,33 @@ void removeSheetFile(const QString& folder, const QString& id)
 {
     if (const auto path = sheetFilePath(folder, id))
         QFile::remove(*path);
+}
+
+// A sheet's text, strictly UTF-8. A file too large to be a sheet is passed
+// over like one in another encoding, but said in the log: it would vanish
+// from the finder without a word otherwise.
+std::optional<QString> readSheetFile(const QString& path)
+{
+    const DataFile::Contents contents = DataFile::read(path, DataFile::sheetLimit);
+    if (contents.status == DataFile::Status::TooLarge)
+        qWarning("reckonette: %s is over %lld MiB, more than a sheet holds; it is left as it is",
+                 qPrintable(QDir::toNativeSeparators(path)), DataFile::sheetLimit / DataFile::mebibyte);
+    if (!contents.isRead())
+        return std::nullopt;
+    return TextFile::decodeUtf8(contents.bytes);
+}
+
+// What our whole-file writes leave behind when the process dies mid-write.
+void removeLeftovers(const QString& dataFolder, const QString& sheets)
+{
+    static const QStringList dataFiles = {
+        QStringLiteral("current-sheet"), QStringLiteral("settings.json"), QStringLiteral("settings.json.bad"),
+        QStringLiteral("rates.json"),    QStringLiteral("rates-failed.json"),
+    };
+    AtomicFile::removeLeftovers(dataFolder, [](const QString& target) { return dataFiles.contains(target); });
+    AtomicFile::removeLeftovers(sheets, [](const QString& target) {
+        return target.endsWith(sheetSuffix) && target.size() > sheetSuffix.size();
+    });
 }
 
 } // namespace
@@ -100,12 +129,13 @@ Library::Library(const QString& dataFolder, const QString& welcome, QObject* par
     , m_dir(QDir(dataFolder).filePath(QStringLiteral("sheets")))
 {
     Home::makePrivateFolder(m_dir);
+    removeLeftovers(m_dataFolder, m_dir);
     m_docs = read(m_dir);
     m_archived = read(archiveDir());
 
     if (m_docs.isEmpty()) {
         // A single sheet kept by an earlier version is read, never removed.
-        const auto legacy = TextFile::read(QDir(m_dataFolder).filePath(QStringLiteral("sheet.txt")));
+        const auto legacy = readSheetFile(QDir(m_dataFolder).filePath(QStringLiteral("sheet.txt")));
         const Doc first = makeSheet(withLineFeeds(legacy.value_or(welcome)));
         m_docs.append(first);
         writeSheet(first);
@@ -113,7 +143,8 @@ Library::Library(const QString& dataFolder, const QString& welcome, QObject* par
 
     // Compared exactly as stored: an id followed by a line feed names nothing.
     const QString named =
-        TextFile::read(QDir(m_dataFolder).filePath(QStringLiteral("current-sheet"))).value_or(QString());
+        TextFile::read(QDir(m_dataFolder).filePath(QStringLiteral("current-sheet")), DataFile::smallLimit)
+            .value_or(QString());
     m_currentID = indexOf(m_docs, named) >= 0 ? named : m_docs.first().id;
 }
 
@@ -250,8 +281,8 @@ QString Library::archiveDir() const
 
 QList<Library::Doc> Library::read(const QString& folder) const
 {
-    // Regular files only (hidden ones included): a pipe named "x.txt" would
-    // block the read, and a folder is no sheet.
+    // Files only (hidden ones included); the read itself turns away a pipe
+    // or a device that takes a sheet's place meanwhile.
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     QList<Doc> docs;
     for (const QFileInfo& entry : entries) {
@@ -259,7 +290,7 @@ QList<Library::Doc> Library::read(const QString& folder) const
         // Exactly ".txt" in lower case; a file named ".txt" has no name to be an id.
         if (!name.endsWith(sheetSuffix) || name.size() == sheetSuffix.size())
             continue;
-        const auto text = TextFile::read(entry.filePath());
+        const auto text = readSheetFile(entry.filePath());
         if (!text)
             continue;   // not UTF-8: not ours, left as it is
         // In UTC once here: every comparison of a local time asks the C

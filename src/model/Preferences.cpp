@@ -2,6 +2,7 @@
 #include "model/Preferences.h"
 
 #include "engine/AtomicFile.h"
+#include "engine/DataFile.h"
 #include "engine/Home.h"
 #include "model/Appearance.h"
 #include "model/Defaults.h"
@@ -110,18 +111,13 @@ Preferences& Preferences::shared()
 Preferences::Preferences(const QString& dataFolder, Defaults& defaults, QObject* parent)
     : QObject(parent), m_folder(dataFolder), m_defaults(defaults)
 {
-    QFile file(filePath());
-    if (!file.exists())
+    const DataFile::Contents contents = DataFile::read(filePath(), DataFile::smallLimit);
+    if (!contents.isRead())
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return;
-    if (const auto saved = Saved::decode(bytes))
+    if (const auto saved = Saved::decode(contents.bytes))
         apply(*saved, false);
     else
-        m_badFile = bytes;
+        m_badFile = contents.bytes;
 }
 
 Preferences::~Preferences() = default;

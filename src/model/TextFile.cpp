@@ -3,7 +3,6 @@
 
 #include "engine/AtomicFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace TextFile {
@@ -17,15 +16,12 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
     return text;
 }
 
-std::optional<QString> read(const QString& path)
+std::optional<QString> read(const QString& path, qint64 limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const DataFile::Contents contents = DataFile::read(path, limit);
+    if (!contents.isRead())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return decodeUtf8(bytes);
+    return decodeUtf8(contents.bytes);
 }
 
 bool write(const QString& path, const QString& text)

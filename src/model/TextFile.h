@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/DataFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,8 +17,9 @@ namespace TextFile {
 // leading byte-order mark is dropped.
 std::optional<QString> decodeUtf8(const QByteArray& bytes);
 
-// The whole file, decoded strictly; nullopt when it cannot be read.
-std::optional<QString> read(const QString& path);
+// The whole file, decoded strictly; nullopt when it cannot be read, is no
+// regular file or holds more than `limit` bytes.
+std::optional<QString> read(const QString& path, qint64 limit = DataFile::sheetLimit);
 
 // Replaces the whole file at once, so a crash mid-write leaves the old text
 // and readers never see half of the new one. False when it was not written.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/CalcCommand.h"
 
+#include "engine/DataFile.h"
 #include "engine/Home.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -31,20 +31,6 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-QByteArray readAll(int fd)
-{
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer, n);
-    }
-}
-
 QByteArray line(const QString& text)
 {
     return text.toUtf8() + '\n';
@@ -57,7 +43,7 @@ Streams standardStreams()
     return {
         [](const QByteArray& bytes) { return writeAll(STDOUT_FILENO, bytes); },
         [](const QByteArray& bytes) { return writeAll(STDERR_FILENO, bytes); },
-        [] { return readAll(STDIN_FILENO); },
+        [] { return DataFile::readStream(STDIN_FILENO, inputLimit); },
         [] { return ::isatty(STDIN_FILENO) == 1; },
     };
 }
@@ -81,25 +67,37 @@ QString failureMessage()
     return QStringLiteral("reckonette can't read that yet");
 }
 
-std::optional<QStringList> questions(const QStringList& args, const Streams& io)
+QString inputMessage(DataFile::Status status)
+{
+    if (status == DataFile::Status::TooLarge)
+        return QStringLiteral("reckonette reads at most %1 MiB of questions at once")
+            .arg(inputLimit / DataFile::mebibyte);
+    return QStringLiteral("reckonette couldn't read its standard input");
+}
+
+Questions questions(const QStringList& args, const Streams& io)
 {
     if (!args.isEmpty())
-        return QStringList{args.join(u' ')};
+        return {Questions::Asked, {args.join(u' ')}, {}};
     if (io.inputIsTerminal())
-        return std::nullopt;
+        return {Questions::Usage, {}, {}};
+    const DataFile::Contents input = io.readInput();
+    if (!input.isRead())
+        return {Questions::Unreadable, {}, inputMessage(input.status)};
     // Malformed bytes become U+FFFD: a stray byte must not cost the answers.
-    QStringList pieces = QString::fromUtf8(io.readInput()).split(u'\n');
+    QStringList pieces = QString::fromUtf8(input.bytes).split(u'\n');
     while (!pieces.isEmpty() && pieces.back().isEmpty())
         pieces.removeLast();
-    return pieces;
+    return {Questions::Asked, pieces, {}};
 }
 
 Syntax::Sign sign(const QString& dataFolder)
 {
-    QFile file(QDir(dataFolder).filePath(QStringLiteral("settings.json")));
-    if (!file.open(QIODevice::ReadOnly))
+    const DataFile::Contents settings =
+        DataFile::read(QDir(dataFolder).filePath(QStringLiteral("settings.json")), DataFile::smallLimit);
+    if (!settings.isRead())
         return Syntax::Sign::Define;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(settings.bytes);
     if (!document.isObject())
         return Syntax::Sign::Define;
     const QJsonValue value = document.object().value(QStringLiteral("nameSign"));
@@ -116,10 +114,14 @@ int run(const QStringList& args, const Streams& io, EngineOptions options)
     if (one && args.front() == u"--version")
         return io.out(line(version())) ? exitSuccess : exitFailure;
 
-    const auto asked = questions(args, io);
-    if (!asked) {
+    const Questions asked = questions(args, io);
+    if (asked.outcome == Questions::Usage) {
         io.err(line(usage()));
         return exitUsage;
+    }
+    if (asked.outcome == Questions::Unreadable) {
+        io.err(line(asked.problem));
+        return exitFailure;
     }
 
     if (options.dataFolder.isEmpty())
@@ -132,12 +134,12 @@ int run(const QStringList& args, const Streams& io, EngineOptions options)
             io.err(line(*error));
             return exitFailure;
         }
-        results = engine.evaluateNow(*asked, sign(dataFolder), false);
+        results = engine.evaluateNow(asked.lines, sign(dataFolder), false);
         // The engine ends here, with whatever rates refresh it still runs,
         // before anything is written.
     }
 
-    if (asked->size() == 1) {
+    if (asked.lines.size() == 1) {
         const LineResult& result = results.front();
         if (result.display)
             return io.out(line(*result.display)) ? exitSuccess : exitFailure;

@@ -2,12 +2,11 @@
 #include "terminal/LauncherScript.h"
 
 #include "engine/AtomicFile.h"
+#include "engine/DataFile.h"
 #include "engine/Home.h"
 #include "engine/ScriptNatives.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <JavaScriptCore/JavaScript.h>
@@ -64,16 +63,13 @@ JSValueRef stringOrNull(JSContextRef context, const std::optional<QString>& text
 
 std::optional<QString> readUtf8(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const DataFile::Contents contents = DataFile::read(path, DataFile::smallLimit);
+    if (!contents.isRead())
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
+    QString text = decoder(contents.bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

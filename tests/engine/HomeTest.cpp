@@ -50,6 +50,18 @@ TEST(Home, RelativeVariableCountsFromTheCurrentFolder)
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
+TEST(Home, EmptyVariableIsNoFolder)
+{
+    QTemporaryDir root;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(root.path());
+    const QString folder = Home::resolve(QString(), root.filePath(QStringLiteral("xdg")));
+    QDir::setCurrent(before);
+    EXPECT_EQ(folder, root.filePath(QStringLiteral("xdg/reckonette")));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"xdg"});
+}
+
 TEST(Home, OldCapitalisedFolderIsMovedOnce)
 {
     QTemporaryDir root;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CalcEngine.h"
+#include "engine/DataFile.h"
 #include "engine/RatesCache.h"
 #include "support/LoopbackServer.h"
 #include "support/EngineSupport.h"
@@ -219,6 +220,78 @@ TEST(Rates, CacheDecidesWhatIsAppliedAndWhetherToRefresh)
     }
 }
 
+TEST(Rates, OddFilesInTheCachesPlaceNeitherStallNorCount)
+{
+    for (const char* name : {"rates.json", "rates-failed.json"}) {
+        for (const TestSupport::OddFile kind : TestSupport::oddFiles) {
+            SCOPED_TRACE(std::string(name) + " is " + TestSupport::nameOf(kind));
+            RatesHost host;
+            host.server.reply(ratesPath, {500, endpointPayload, {}, false, true});
+            const QString path = QDir(host.data.path()).filePath(QString::fromUtf8(name));
+            ASSERT_TRUE(TestSupport::plantOddFile(path, kind, DataFile::smallLimit));
+            const auto start = Clock::now();
+            host.start(true);
+            EXPECT_LT(Clock::now() - start, 2s);
+            EXPECT_FALSE(RatesCache::read(host.data.path()));
+            // The refresh was tried, and the rates service waited for.
+            EXPECT_EQ(host.server.hits(ratesPath), 1);
+            EXPECT_FALSE(host.scriptRates());
+        }
+    }
+}
+
+TEST(Rates, FailureIsRememberedForTenMinutes)
+{
+    EXPECT_EQ(RatesCache::failureMemory, 10min);
+    const double now = RatesCache::now();
+    const struct {
+        const char* name;
+        QByteArray file;   // empty: none
+        bool recent;
+    } cases[] = {
+        {"no note", {}, false},
+        {"a moment ago", "{\"at\":" + QByteArray::number(now - 1, 'f', 3) + "}", true},
+        {"599 s ago", "{\"at\":" + QByteArray::number(now - 599, 'f', 3) + "}", true},
+        {"601 s ago", "{\"at\":" + QByteArray::number(now - 601, 'f', 3) + "}", false},
+        {"a minute in the future", "{\"at\":" + QByteArray::number(now + 60, 'f', 3) + "}", false},
+        {"\"at\" is text", R"({"at":"1"})", false},
+        {"not JSON", "{\"at\": ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir data;
+        if (!c.file.isEmpty()) {
+            ASSERT_TRUE(TestSupport::writeFile(RatesCache::failurePath(data.path()), c.file));
+        }
+        EXPECT_EQ(RatesCache::failedRecently(data.path(), now), c.recent);
+    }
+    QTemporaryDir data;
+    ASSERT_TRUE(RatesCache::noteFailure(data.path(), now));
+    EXPECT_TRUE(RatesCache::failedRecently(data.path(), now + 599));
+    EXPECT_FALSE(RatesCache::failedRecently(data.path(), now + 601));
+}
+
+TEST(Rates, StalledServiceCostsOneWaitThenNoneForAWhile)
+{
+    RatesHost host;
+    host.rateWait = 1500ms;
+    host.server.reply(ratesPath, stalled());
+    const auto first = Clock::now();
+    host.start(true);
+    EXPECT_GE(Clock::now() - first, host.rateWait);
+    host.engine.reset();
+    EXPECT_TRUE(RatesCache::failedRecently(host.data.path(), RatesCache::now()));
+
+    // The next engines still ask, but no answer waits for them.
+    for (int run = 0; run < 2; ++run) {
+        const auto again = Clock::now();
+        host.start(true);
+        EXPECT_LT(Clock::now() - again, 1s);
+        ASSERT_TRUE(host.server.waitForHits(ratesPath, 2 + run, 5s));
+        host.engine.reset();
+    }
+}
+
 TEST(Rates, EndpointCryptoIsCachedAndAppliedAsItCame)
 {
     RatesHost host;
@@ -402,6 +475,7 @@ TEST(Rates, FailedEndpointChangesNothing)
         EXPECT_EQ(host.scriptRates(), cached);
         EXPECT_EQ(host.scriptRateCalls(), 1);
         EXPECT_EQ(host.main.runAll(), 0);
+        EXPECT_TRUE(RatesCache::failedRecently(host.data.path(), RatesCache::now()));
     }
 }
 
@@ -417,6 +491,7 @@ TEST(Rates, WaitingEngineGivesUpOnAStalledServerAfterItsWait)
     EXPECT_GE(waited, host.rateWait);
     EXPECT_LT(waited, host.rateWait + 2s);
     EXPECT_FALSE(host.scriptRates());
+    EXPECT_TRUE(RatesCache::failedRecently(host.data.path(), RatesCache::now()));
 
     // The refresh still waits for its server; releasing the engine ends it.
     const auto release = Clock::now();
@@ -432,12 +507,13 @@ TEST(Rates, WaitingEngineGoesOnOnceTheRequestFails)
         const char* name;
         const char* url;
         const char* coinbaseURL;   // null: the server's
+        bool remembered;           // a request was made, and it failed
     } cases[] = {
-        {"nothing listens", "http://127.0.0.1:9/api/rates", nullptr},
-        {"no addresses in this build", "", ""},
-        {"plain http beyond this machine", "http://rates.example.org/api/rates", nullptr},
-        {"no endpoint, nothing listens at the public service", "", "http://127.0.0.1:9/v2/exchange-rates"},
-        {"no endpoint, public service over plain http", "", "http://api.example.org/v2/exchange-rates"},
+        {"nothing listens", "http://127.0.0.1:9/api/rates", nullptr, true},
+        {"no addresses in this build", "", "", false},
+        {"plain http beyond this machine", "http://rates.example.org/api/rates", nullptr, false},
+        {"no endpoint, nothing listens at the public service", "", "http://127.0.0.1:9/v2/exchange-rates", true},
+        {"no endpoint, public service over plain http", "", "http://api.example.org/v2/exchange-rates", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,6 +525,7 @@ TEST(Rates, WaitingEngineGoesOnOnceTheRequestFails)
         EXPECT_FALSE(host.scriptRates());
         EXPECT_FALSE(QFile::exists(host.cachePath()));
         EXPECT_EQ(host.main.runAll(), 0);
+        EXPECT_EQ(RatesCache::failedRecently(host.data.path(), RatesCache::now()), c.remembered);
     }
 }
 
@@ -486,6 +563,8 @@ TEST(Rates, ReleasingTheEngineEndsItsRefresh)
         EXPECT_EQ(announced, 0);
         const auto cache = RatesCache::read(host.data.path());
         EXPECT_EQ(cache.has_value(), c.cached);
+        // Ended by us, not failed by the service.
+        EXPECT_FALSE(QFile::exists(RatesCache::failurePath(host.data.path())));
         if (cache) {
             EXPECT_EQ(cache->rates, object(endpointPayload));
         }

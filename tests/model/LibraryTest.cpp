@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "model/Library.h"
 
+#include "engine/DataFile.h"
+
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -197,6 +199,91 @@ TEST_F(LibraryTest, MixedFolderKeepsForeignFilesByteForByte)
     EXPECT_EQ(after, before);
     EXPECT_TRUE(again->archived().isEmpty());
     EXPECT_EQ(again->currentID(), library->currentID());
+}
+
+// Whatever takes the place of a file the library reads is passed over at
+// once and left as it is.
+TEST(LibraryOddFiles, NeitherStallNorCount)
+{
+    const struct {
+        const char* name;
+        qint64 limit;
+    } places[] = {
+        {"sheets/odd.txt", DataFile::sheetLimit},
+        {"sheet.txt", DataFile::sheetLimit},
+        {"current-sheet", DataFile::smallLimit},
+    };
+    for (const auto& place : places) {
+        for (const TestSupport::OddFile kind : TestSupport::oddFiles) {
+            SCOPED_TRACE(std::string(place.name) + " is " + TestSupport::nameOf(kind));
+            QTemporaryDir data;
+            const QString path = QDir(data.path()).filePath(QString::fromUtf8(place.name));
+            ASSERT_TRUE(TestSupport::plantOddFile(path, kind, place.limit));
+            const QFileInfo before(path);
+            const bool legacy = place.name == std::string("sheet.txt");
+            if (!legacy) {
+                ASSERT_TRUE(TestSupport::writeFile(QDir(data.path()).filePath(QStringLiteral("sheets/A.txt")), "a"));
+            }
+            Library library(data.path(), welcome);
+            ASSERT_EQ(library.docs().size(), 1);
+            EXPECT_EQ(library.docs().first().text, legacy ? welcome : QStringLiteral("a"));
+            EXPECT_EQ(library.currentID(), library.docs().first().id);
+            const QFileInfo after(path);
+            EXPECT_EQ(after.isSymLink(), before.isSymLink());
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_EQ(after.lastModified(), before.lastModified());
+        }
+    }
+}
+
+TEST_F(LibraryTest, ASheetTooLargeToReadIsSaidInTheLogOnce)
+{
+    put(QStringLiteral("sheets/A.txt"), "a");
+    ASSERT_TRUE(TestSupport::plantOddFile(path(QStringLiteral("sheets/huge.txt")), TestSupport::OddFile::Oversized,
+                                          DataFile::sheetLimit));
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
+    const auto library = load();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(idsOf(library->docs()), QStringList{QStringLiteral("A")});
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.front().contains(QStringLiteral("huge.txt"))) << logged.front().toStdString();
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("sheets/huge.txt"))).size(), DataFile::sheetLimit + 1);
+}
+
+// What a write cut short by a crash leaves goes once it is a minute old;
+// anything else, and anything younger, stays.
+TEST_F(LibraryTest, LoadingRemovesOurOwnOldLeftovers)
+{
+    put(QStringLiteral("sheets/A.txt"), "a");
+    const QStringList gone = {
+        QStringLiteral("sheets/A.txt.AbCdEf"),       QStringLiteral("sheets/8F1C-X.txt.qWeRtY"),
+        QStringLiteral("settings.json.AbCdEf"),      QStringLiteral("rates.json.xYzAbC"),
+        QStringLiteral("current-sheet.LmNoPq"),      QStringLiteral("rates-failed.json.AaBbCc"),
+        QStringLiteral("settings.json.bad.QqRrSs"),
+    };
+    const QStringList kept = {
+        QStringLiteral("sheets/A.txt.backup"),       QStringLiteral("sheets/notes.md.AbCdEf"),
+        QStringLiteral("settings.json.BACKUP"),      QStringLiteral("other.json.AbCdEf"),
+        QStringLiteral("sheets/archive/Z.txt.AbCdEf"), QStringLiteral("alfred/state.AbCdEf"),
+    };
+    for (const QString& name : gone + kept)
+        put(name, "left over");
+    put(QStringLiteral("sheets/B.txt.GhIjKl"), "being written");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QFile fresh(path(QStringLiteral("sheets/B.txt.GhIjKl")));
+    ASSERT_TRUE(fresh.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(fresh.setFileTime(now.addSecs(-30), QFileDevice::FileModificationTime));
+    fresh.close();
+
+    const auto library = load();
+    for (const QString& name : gone)
+        EXPECT_FALSE(exists(name)) << name.toStdString();
+    for (const QString& name : kept + QStringList{QStringLiteral("sheets/B.txt.GhIjKl")})
+        EXPECT_TRUE(exists(name)) << name.toStdString();
+    EXPECT_EQ(idsOf(library->docs()), QStringList{QStringLiteral("A")});
 }
 
 TEST_F(LibraryTest, SheetsLoadNewestFirstAndTiesKeepNameOrder)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/DataFile.h"
 #include "model/Appearance.h"
 #include "model/Defaults.h"
 #include "model/Hotkey.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -440,6 +442,23 @@ TEST_F(PreferencesTest, AnUnreadableFileIsKeptAsBadOnceBeforeItIsReplaced)
     ASSERT_TRUE(TestSupport::writeFile(bad, "older"));
     prefs.setFontSize(15);
     EXPECT_EQ(readAll(bad), QByteArray("older"));
+}
+
+TEST_F(PreferencesTest, SomethingElseInTheFilesPlaceLeavesTheDefaults)
+{
+    for (const TestSupport::OddFile kind : TestSupport::oddFiles) {
+        SCOPED_TRACE(TestSupport::nameOf(kind));
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("settings.json"));
+        ASSERT_TRUE(TestSupport::plantOddFile(path, kind, DataFile::smallLimit));
+        Preferences prefs(dir.path(), m_defaults);
+        EXPECT_EQ(prefs.version(), 0);
+        EXPECT_EQ(prefs.fontSize(), 13);
+        EXPECT_TRUE(m_hotkey.calls.empty());
+        // Nothing of it is kept as a bad file.
+        prefs.setFontSize(14);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
+    }
 }
 
 TEST_F(PreferencesTest, WritesSortedIndentedJson)

@@ -15,6 +15,18 @@ QString fixture(const QString& name);
 // Writes text to a file, creating its folder; true on success.
 bool writeFile(const QString& path, const QByteArray& bytes);
 
+// What may take the place of one of our files, and must neither stall a
+// reader nor fill its memory.
+enum class OddFile { Pipe, LinkToPipe, LinkToZero, LinkToRandom, Oversized };
+inline constexpr OddFile oddFiles[] = {OddFile::Pipe, OddFile::LinkToPipe, OddFile::LinkToZero,
+                                       OddFile::LinkToRandom, OddFile::Oversized};
+const char* nameOf(OddFile kind);
+
+// Puts one at `path`, creating its folder; an oversized file is one byte
+// over `limit` (sparse, so it costs no disk). A link's pipe lies beside it,
+// its name ending in ".pipe".
+bool plantOddFile(const QString& path, OddFile kind, qint64 limit);
+
 } // namespace TestSupport
 
 // Readable QStrings in test failures.

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/CalcCommand.h"
+#include "engine/RatesCache.h"
 #include "support/EngineSupport.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,7 +45,7 @@ CommandRun runCommand(const QStringList& args, const std::optional<QByteArray>& 
             run.err += bytes;
             return true;
         },
-        [&] { return input.value_or(QByteArray()); },
+        [&] { return DataFile::Contents{DataFile::Status::Read, input.value_or(QByteArray())}; },
         [&] { return !input.has_value(); },
     };
     run.status = CalcCommand::run(args, io, TestSupport::offlineEngine(data.path(), resources.path()));
@@ -115,6 +117,39 @@ TEST(CalcCommand, NamingSignComesFromTheSettingsFile)
     }
 }
 
+TEST(CalcCommand, StandardInputIsReadUpToItsLimit)
+{
+    EXPECT_EQ(CalcCommand::inputLimit, DataFile::sheetLimit);
+    const struct {
+        DataFile::Status status;
+        QByteArray err;
+    } cases[] = {
+        {DataFile::Status::TooLarge, "reckonette reads at most 64 MiB of questions at once\n"},
+        {DataFile::Status::Unreadable, "reckonette couldn't read its standard input\n"},
+    };
+    for (const auto& c : cases) {
+        QByteArray out, err;
+        CalcCommand::Streams io{[&](const QByteArray& b) { out += b; return true; },
+                                [&](const QByteArray& b) { err += b; return true; },
+                                [&] { return DataFile::Contents{c.status, {}}; }, [] { return false; }};
+        QTemporaryDir data;
+        EXPECT_EQ(CalcCommand::run({}, io, TestSupport::offlineEngine(data.path())), 1);
+        EXPECT_EQ(err, c.err);
+        EXPECT_TRUE(out.isEmpty());
+    }
+}
+
+TEST(CalcCommand, SomethingElseInTheSettingsPlaceGivesTheUsualSign)
+{
+    for (const TestSupport::OddFile kind : TestSupport::oddFiles) {
+        SCOPED_TRACE(TestSupport::nameOf(kind));
+        QTemporaryDir data;
+        ASSERT_TRUE(TestSupport::plantOddFile(QDir(data.path()).filePath(QStringLiteral("settings.json")), kind,
+                                              DataFile::smallLimit));
+        EXPECT_EQ(CalcCommand::sign(data.path()), Syntax::Sign::Define);
+    }
+}
+
 TEST(CalcCommand, UnwritableAnswerIsAFailure)
 {
     EXPECT_EQ(runCommand({QStringLiteral("42")}, std::nullopt, nullptr, true).status, 1);
@@ -129,7 +164,7 @@ TEST(CalcCommand, LoadErrorStopsBeforeAnswering)
     QByteArray out, err;
     CalcCommand::Streams io{[&](const QByteArray& b) { out += b; return true; },
                             [&](const QByteArray& b) { err += b; return true; },
-                            [] { return QByteArray(); }, [] { return false; }};
+                            [] { return DataFile::Contents{DataFile::Status::Read, {}}; }, [] { return false; }};
     EXPECT_EQ(CalcCommand::run({QStringLiteral("1")}, io, TestSupport::offlineEngine(data.path(), resources.path())), 1);
     EXPECT_EQ(err, QByteArray("calc.js did not load\n"));
     EXPECT_TRUE(out.isEmpty());
@@ -172,6 +207,52 @@ TEST_F(CalcProcess, AnswersWithoutADisplay)
     QByteArray out;
     EXPECT_EQ(shell(QStringLiteral("env -u DISPLAY -u WAYLAND_DISPLAY '%1' --calc 2+2").arg(binary), &out), 0);
     EXPECT_EQ(out, QByteArray("4\n"));
+}
+
+// None of the files the terminal reads may hold it up: each run ends
+// within the time limit with its answer.
+TEST_F(CalcProcess, OddFilesInTheDataFolderNeverHoldItUp)
+{
+    const QString rates = QDir(m_home.path()).filePath(QStringLiteral("rates.json"));
+    ASSERT_TRUE(QFile::rename(rates, rates + QStringLiteral(".fresh")));
+    for (const char* name : {"settings.json", "rates.json", "rates-failed.json"}) {
+        for (const TestSupport::OddFile kind : TestSupport::oddFiles) {
+            SCOPED_TRACE(std::string(name) + " is " + TestSupport::nameOf(kind));
+            const QString path = QDir(m_home.path()).filePath(QString::fromUtf8(name));
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral(".pipe"));
+            ASSERT_TRUE(TestSupport::plantOddFile(path, kind, DataFile::smallLimit));
+            // The fresh cache keeps the network out; without one, a refresh
+            // that failed a moment ago keeps the run from waiting for it.
+            if (name != std::string("rates.json")) {
+                ASSERT_TRUE(QFile::copy(rates + QStringLiteral(".fresh"), rates));
+            } else {
+                ASSERT_TRUE(RatesCache::noteFailure(m_home.path(), RatesCache::now()));
+            }
+            QByteArray out;
+            EXPECT_EQ(shell(QStringLiteral("timeout 30 '%1' --calc 6*7").arg(binary), &out), 0);
+            EXPECT_EQ(out, QByteArray("42\n"));
+            QFile::remove(path);
+            QFile::remove(rates);
+            QFile::remove(RatesCache::failurePath(m_home.path()));
+        }
+    }
+}
+
+TEST_F(CalcProcess, EndlessInputIsCutOffWithAMessage)
+{
+    EXPECT_EQ(shell(QStringLiteral("timeout 60 '%1' --calc < /dev/zero").arg(binary)), 1);
+}
+
+TEST_F(CalcProcess, EmptyDataFolderVariableLeavesTheCurrentFolderAlone)
+{
+    QTemporaryDir cwd;
+    const QString xdg = QDir(cwd.path()).filePath(QStringLiteral("xdg"));
+    const QString line = QStringLiteral("cd '%1' && RECKONETTE_HOME= XDG_DATA_HOME='%2' '%3' --calc 1+1 >/dev/null 2>&1")
+                             .arg(cwd.path(), xdg, binary);
+    EXPECT_EQ(std::system(line.toUtf8().constData()), 0);
+    EXPECT_EQ(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"xdg"});
+    EXPECT_TRUE(QFileInfo(QDir(xdg).filePath(QStringLiteral("reckonette"))).isDir());
 }
 
 TEST_F(CalcProcess, UsageAtATerminalEndsWithStatus64)
