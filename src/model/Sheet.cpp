@@ -60,6 +60,12 @@ Sheet::Sheet(Setup setup, QObject* parent)
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(setup.save);
     connect(&m_saveTimer, &QTimer::timeout, this, [this] { store(m_pendingSave); });
+    m_saveDeadline.setSingleShot(true);
+    m_saveDeadline.setInterval(setup.saveAtLatest);
+    connect(&m_saveDeadline, &QTimer::timeout, this, [this] {
+        m_saveTimer.stop();
+        store(m_pendingSave);
+    });
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(setup.saveRetry);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { store(m_text); });
@@ -138,9 +144,13 @@ void Sheet::setText(const QString& text)
 void Sheet::changed()
 {
     evaluate();
-    // A burst of typing writes the file once, after its last change.
+    // A burst of typing writes the file once, after its last change; one
+    // that never pauses is still written every few seconds, so a crash
+    // loses seconds of it, not minutes.
     m_pendingSave = m_text;
     m_saveTimer.start();
+    if (!m_saveDeadline.isActive())
+        m_saveDeadline.start();
 }
 
 void Sheet::evaluate()
@@ -205,6 +215,7 @@ void Sheet::saveNow()
 
 void Sheet::store(const QString& text)
 {
+    m_saveDeadline.stop();
     if (m_library->save(text)) {
         m_retryTimer.stop();
         return;

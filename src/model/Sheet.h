@@ -30,6 +30,8 @@ class Sheet : public QObject {
     Q_OBJECT
 public:
     static constexpr auto saveDelay = std::chrono::milliseconds(400);
+    // Typing without a pause is saved this long after its first change.
+    static constexpr auto saveLatest = std::chrono::seconds(2);
     static constexpr auto refreshInterval = std::chrono::seconds(30);
     static constexpr auto flashDuration = std::chrono::seconds(3);
     // A sheet whose file could not be written is tried again this often.
@@ -49,6 +51,7 @@ public:
         QString webSite;
         std::chrono::milliseconds refresh = refreshInterval;
         std::chrono::milliseconds save = saveDelay;
+        std::chrono::milliseconds saveAtLatest = saveLatest;
         std::chrono::milliseconds saveRetry = saveRetryDelay;
         std::chrono::milliseconds flash = flashDuration;
     };
@@ -69,7 +72,7 @@ public:
 
     const QString& text() const { return m_text; }
     // A different text is evaluated at once and saved 0.4 s after the last
-    // change.
+    // change, or 2 s after the first unsaved one when typing goes on.
     void setText(const QString& text);
 
     // One answer per line of the text they were evaluated from; briefly
@@ -216,6 +219,7 @@ private:
     quint64 m_appliedGeneration = 0;
     std::chrono::milliseconds m_flashDuration = flashDuration;
     QTimer m_saveTimer;
+    QTimer m_saveDeadline;   // runs from the first change not yet saved
     QString m_pendingSave;   // the text of the moment the save was scheduled
     QTimer m_retryTimer;
     QTimer m_clock;

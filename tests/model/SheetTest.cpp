@@ -432,6 +432,32 @@ TEST_F(SheetTest, TwoEditsApartWriteOnceTheSecondText)
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("second"));
 }
 
+TEST_F(SheetTest, TypingThatNeverPausesIsStillSavedEveryFewSeconds)
+{
+    EXPECT_EQ(Sheet::Setup().saveAtLatest, std::chrono::seconds(2));
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    Sheet::Setup quick = setup();
+    quick.save = std::chrono::seconds(30);   // the pause never comes
+    quick.saveAtLatest = std::chrono::milliseconds(200);
+    Sheet& s = make(std::move(quick));
+    QSignalSpy writes(&s.library(), &Library::docsChanged);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstWrite = -1;
+    for (int key = 0; writes.count() < 2 && clock.elapsed() < 10000; ++key) {
+        s.setText(QStringLiteral("typed ") + QString::number(key));
+        QTest::qWait(10);
+        if (firstWrite < 0 && writes.count() > 0)
+            firstWrite = clock.elapsed();
+    }
+    EXPECT_EQ(writes.count(), 2);
+    EXPECT_GE(firstWrite, 200);
+    // Each write holds what was on screen when it was made.
+    EXPECT_TRUE(readText(sheetPath(QStringLiteral("A"))).startsWith(u"typed "));
+    EXPECT_EQ(s.library().current().text, readText(sheetPath(QStringLiteral("A"))));
+}
+
 TEST_F(SheetTest, SaveNowWritesAtOnceAndTheDelayedSaveNeverRuns)
 {
     put(QStringLiteral("A"), QStringLiteral("old"));
