@@ -71,6 +71,7 @@ Appearance& Appearance::shared()
 
 Appearance::Appearance()
 {
+    system();
     askPortal();
 }
 
@@ -94,9 +95,9 @@ Appearance::Scheme Appearance::system() const
 {
     if (m_portal)
         return *m_portal;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return fromPalette(QGuiApplication::palette());
-    return Scheme::Light;
+    if (!m_desktop && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_desktop = fromPalette(QGuiApplication::palette());
+    return m_desktop.value_or(Scheme::Light);
 }
 
 std::optional<Appearance::Scheme> Appearance::fromEnvironment()

@@ -26,7 +26,9 @@ public:
 
     Scheme effective() const { return m_forced.value_or(system()); }
     bool isDark() const { return effective() == Scheme::Dark; }
-    // The desktop's choice: the portal's answer, else the palette's.
+    // The desktop's choice: the portal's answer, else that of the palette
+    // the application had when first asked (the windows wear the theme's
+    // palette afterwards, which must not read back as the desktop's).
     Scheme system() const;
 
     // RECKONETTE_APPEARANCE exactly "dark" or "light"; anything else is none.
@@ -50,4 +52,5 @@ private:
 
     std::optional<Scheme> m_forced;
     std::optional<Scheme> m_portal;
+    mutable std::optional<Scheme> m_desktop;
 };

@@ -80,3 +80,21 @@ TEST(Appearance, ForcedSchemeWinsOverTheDesktopsAndAnnouncesChanges)
     appearance.setPortalScheme(std::nullopt);
     EXPECT_EQ(appearance.system(), Appearance::fromPalette(QGuiApplication::palette()));
 }
+
+TEST(Appearance, TheThemesPaletteDoesNotReadBackAsTheDesktops)
+{
+    Appearance& appearance = Appearance::shared();
+    appearance.setForced(std::nullopt);
+    appearance.setPortalScheme(std::nullopt);
+    const Appearance::Scheme desktop = appearance.system();
+
+    // The windows wear the opposite scheme's colours, as after a forced mode.
+    const QPalette before = QGuiApplication::palette();
+    QPalette worn;
+    const bool wornDark = desktop == Appearance::Scheme::Light;
+    worn.setColor(QPalette::Window, wornDark ? QColor(0x1E, 0x1E, 0x2E) : Qt::white);
+    worn.setColor(QPalette::WindowText, wornDark ? QColor(0xCD, 0xD6, 0xF4) : Qt::black);
+    QGuiApplication::setPalette(worn);
+    EXPECT_EQ(appearance.system(), desktop);
+    QGuiApplication::setPalette(before);
+}
