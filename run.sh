@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and answers with reckonette.
-#   ./run.sh "20 kg in lb"     answers one question
-#   ./run.sh                   answers a sample sheet
+# Installs what is missing, builds, and runs reckonette.
+#   ./run.sh "20 kg in lb"     answers one question in the terminal
+#   ./run.sh                   opens the application; without a display,
+#                              answers a sample sheet in the terminal
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -12,6 +13,11 @@ build_project -U "RECKONETTE_*_URL" > build.log 2>&1 || { cat build.log; exit 1;
 if [ $# -gt 0 ]; then
   exec build/bin/reckonette --calc "$@"
 fi
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/bin/reckonette
+fi
+echo "No display here, so reckonette answers a sample sheet in the terminal instead."
 
 sample='# a sample sheet
 rent := 2,400

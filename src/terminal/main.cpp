@@ -1,11 +1,40 @@
 // SPDX-License-Identifier: MIT
 // The process entry: "--calc" as the first argument runs the terminal mode,
-// decided before anything that needs a display exists.
+// decided before anything that needs a display exists. Every other start
+// opens the windowed application from its library beside the executable,
+// so a terminal answer never loads the window's libraries.
+#include "engine/Resources.h"
 #include "terminal/CalcCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <utility>
+
+namespace {
+
+int runWindow(int argc, char** argv)
+{
+    const QString library = QDir::cleanPath(
+        QFileInfo(Resources::executablePath()).dir().filePath(QStringLiteral(RECKONETTE_WINDOW_LIBRARY)));
+    void* handle = ::dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
+    using Entry = int (*)(int, char**);
+    const auto entry = handle ? reinterpret_cast<Entry>(::dlsym(handle, "reckonette_window_main")) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr,
+                     "reckonette: the window cannot start: %s\n"
+                     "reckonette: answers still work in the terminal: reckonette --calc \"20 kg in lb\"\n",
+                     ::dlerror());
+        return 1;
+    }
+    return entry(argc, argv);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,8 +47,5 @@ int main(int argc, char** argv)
         options.briefProcess = true;
         return CalcCommand::run(args, CalcCommand::standardStreams(), std::move(options));
     }
-    std::fputs("reckonette: the window is not available in this build; "
-               "ask from the terminal with: reckonette --calc \"20 kg in lb\"\n",
-               stderr);
-    return 1;
+    return runWindow(argc, argv);
 }

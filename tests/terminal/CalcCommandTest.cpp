@@ -5,13 +5,16 @@
 #include "support/TestSupport.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -276,14 +279,33 @@ TEST_F(CalcProcess, CommandScriptWorksThroughALink)
     EXPECT_EQ(out, QByteArray("42\n"));
 }
 
-TEST_F(CalcProcess, OtherFirstArgumentsAreNotTheTerminalMode)
+TEST_F(CalcProcess, OtherFirstArgumentsOpenTheWindow)
 {
-    for (const char* args : {"--CALC 1+1", "-calc 1+1", "1+1 --calc"}) {
-        SCOPED_TRACE(args);
-        QByteArray out;
-        shell(QStringLiteral("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen '%1' %2 </dev/null")
-                  .arg(binary, QString::fromUtf8(args)),
-              &out);
-        EXPECT_NE(out, QByteArray("2\n"));
+    for (const QStringList& args : {QStringList{QStringLiteral("--CALC"), QStringLiteral("1+1")},
+                                    QStringList{QStringLiteral("-calc"), QStringLiteral("1+1")},
+                                    QStringList{QStringLiteral("1+1"), QStringLiteral("--calc")}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QTemporaryDir runtime;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("RECKONETTE_HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("RECKONETTE_STARTUP_REPORT"), QStringLiteral("1"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(binary, args);
+        // The window shows its first frame, where the terminal mode would
+        // have answered and ended.
+        QByteArray err;
+        const QDeadlineTimer deadline(std::chrono::seconds(20));
+        while (!err.contains("reckonette: first frame") && !deadline.hasExpired()) {
+            if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
+                break;
+            err += process.readAllStandardError();
+        }
+        EXPECT_TRUE(err.contains("reckonette: first frame")) << err.toStdString();
+        ::kill(pid_t(process.processId()), SIGTERM);
+        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
     }
 }

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+#include "app/Application.h"
+
+#include "app/Launch.h"
+#include "app/SettingsWindow.h"
+#include "app/SheetOpener.h"
+#include "app/SheetWindow.h"
+#include "app/TextSizeKeys.h"
+#include "app/WindowHandlers.h"
+#include "engine/Home.h"
+#include "model/Appearance.h"
+#include "model/Fonts.h"
+#include "model/Hotkey.h"
+#include "model/Preferences.h"
+#include "model/Sheet.h"
+#include "model/SheetEngine.h"
+#include "model/Termination.h"
+#include "model/WindowServices.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSessionManager>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <future>
+
+namespace {
+
+Application* current = nullptr;
+bool leavingNow = false;
+
+} // namespace
+
+Application::Application(AppHooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_hooks(std::move(hooks))
+    , m_preferences(Preferences::shared())
+{
+    current = this;
+    // The calculation engine loads its script on a thread of its own while
+    // the rest is built, so the sheet's first answers come sooner; the sheet
+    // takes it when it is made, in its place in the order.
+    auto engine = std::async(std::launch::async, [] { return SheetEngine::calculating(Home::url()); });
+    WindowHandlers::install(m_preferences);
+    SettingsWindow::setPage(m_hooks.settingsPage);
+    Fonts::registerFiles();
+    Sheet::Setup setup;
+    setup.engine = [&engine] { return engine.get(); };
+    m_sheet = std::make_unique<Sheet>(std::move(setup));
+    connect(m_sheet.get(), &Sheet::resultsChanged, this, [this] {
+        m_answered = true;
+        if (!m_presented && m_answerWait.isActive())
+            present(m_activateOnAnswers);
+    });
+    if (m_hooks.startDemo)
+        m_hooks.startDemo(*m_sheet);
+
+    buildWindow();
+    SheetOpener::setOpen([this] {
+        buildWindow();
+        present(true);
+    });
+
+    // Every way out writes the sheet first: the session's end and the
+    // system's signals as well as the quit commands, which end through
+    // aboutToQuit.
+    Termination::install([this] {
+        leavingNow = true;
+        m_sheet->saveNow();
+    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        leavingNow = true;
+        m_sheet->saveNow();
+    });
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
+
+    m_answerWait.setSingleShot(true);
+    m_answerWait.setInterval(answerWait);
+    connect(&m_answerWait, &QTimer::timeout, this, [this] { present(m_activateOnAnswers); });
+
+    if (qEnvironmentVariableIsSet("RECKONETTE_STARTUP_REPORT"))
+        reportFrames();
+
+    // After the settings' own queued work, so that the environment's
+    // appearance wins over the one the settings apply at start.
+    QMetaObject::invokeMethod(this, &Application::launch, Qt::QueuedConnection);
+}
+
+Application::~Application()
+{
+    Hotkey::setAction({});
+    SheetOpener::setOpen({});
+    if (current == this)
+        current = nullptr;
+}
+
+bool Application::leaving()
+{
+    return leavingNow;
+}
+
+bool Application::forAlfred()
+{
+    static const bool launcher = Launch::forAlfred(QCoreApplication::arguments());
+    return launcher;
+}
+
+bool Application::quitsNow() const
+{
+    Launch::QuitInputs inputs;
+    inputs.leaving = leavingNow;
+    inputs.forAlfred = forAlfred();
+    inputs.bridgeUsed = m_hooks.bridgeUsed && m_hooks.bridgeUsed();
+    inputs.shortcutSet = m_preferences.hotkey().has_value();
+    inputs.stayInBackground = m_preferences.stayInBackground();
+    return Launch::quitsNow(inputs);
+}
+
+void Application::end()
+{
+    // exit, not quit: quitting asks every window to close, which re-enters
+    // the last-window rule and can be refused.
+    QCoreApplication::exit(0);
+}
+
+void Application::quit()
+{
+    if (!current || current->quitsNow())
+        end();
+    else
+        goBackground();
+}
+
+void Application::quitCompletely()
+{
+    leavingNow = true;
+    end();
+}
+
+void Application::goBackground()
+{
+    AppHide::hideAll();
+}
+
+void Application::reopen()
+{
+    bool anyVisible = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        anyVisible = true;
+        w->raise();
+        w->activateWindow();
+    }
+    if (!anyVisible)
+        SheetOpener::show();
+}
+
+void Application::lastWindowClosed()
+{
+    if (quitsNow())
+        end();
+    else
+        QMetaObject::invokeMethod(this, &Application::goBackground, Qt::QueuedConnection);
+}
+
+void Application::buildWindow()
+{
+    if (m_window)
+        return;
+    m_window = std::make_unique<SheetWindow>(*m_sheet, m_preferences);
+    if (SheetOpener::claimSizing()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize available = screen ? screen->availableGeometry().size() : QSize();
+        m_window->resize(SheetOpener::usableSize(m_preferences.windowSize(), available));
+    }
+    // The native window exists from now on, so keep-on-top can reach it
+    // before the window is ever shown.
+    m_window->winId();
+    SheetOpener::setWindow(m_window.get());
+    OnTop::apply();
+}
+
+void Application::launch()
+{
+    for (const Launch::Step step : Launch::plan(QProcessEnvironment::systemEnvironment(),
+                                                QCoreApplication::arguments())) {
+        switch (step) {
+        case Launch::Step::ForceDark:
+            Appearance::shared().setForced(Appearance::Scheme::Dark);
+            break;
+        case Launch::Step::ForceLight:
+            Appearance::shared().setForced(Appearance::Scheme::Light);
+            break;
+        case Launch::Step::SettingsLater:
+            QTimer::singleShot(settingsDelay, this, [] { SettingsWindow::show(false); });
+            break;
+        case Launch::Step::GoBackground:
+            // The window was never shown: nothing flashes on the screen.
+            QMetaObject::invokeMethod(this, &Application::goBackground, Qt::QueuedConnection);
+            break;
+        case Launch::Step::ShowQuietly:
+            openWindow(false);
+            break;
+        case Launch::Step::Activate:
+            openWindow(true);
+            break;
+        case Launch::Step::StartBridge:
+            if (m_hooks.startBridge)
+                m_hooks.startBridge();
+            break;
+        case Launch::Step::HotkeyAction:
+            Hotkey::setAction([] { SheetOpener::toggle(); });
+            break;
+        case Launch::Step::WatchTextSize:
+            new TextSizeKeys(m_preferences, this);
+            break;
+        }
+    }
+}
+
+void Application::openWindow(bool activate)
+{
+    if (m_answered) {
+        present(activate);
+        return;
+    }
+    m_activateOnAnswers = activate;
+    m_answerWait.start();
+}
+
+void Application::present(bool activate)
+{
+    m_answerWait.stop();
+    m_presented = true;
+    if (activate) {
+        SheetOpener::show();
+        return;
+    }
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    m_window->show();
+    m_window->raise();
+}
+
+void Application::reportFrames()
+{
+    // For the start-up benchmark: one line on standard error once the sheet
+    // window's first frame is on the screen, and one once a frame on the
+    // screen first holds the sheet's answers.
+    class FrameReport : public QObject {
+    public:
+        FrameReport(Sheet& sheet, QObject* parent) : QObject(parent), m_sheet(sheet) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // A window paints and flushes its frame while it handles these.
+            const QEvent::Type type = event->type();
+            const bool shown = static_cast<QWindow*>(watched)->isExposed();
+            if ((type == QEvent::Expose || type == QEvent::UpdateRequest) && shown && !m_answered) {
+                const bool answers = !m_sheet.results().isEmpty();
+                QTimer::singleShot(0, this, [this, answers] { report(answers); });
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        void report(bool answers)
+        {
+            if (!m_framed)
+                std::fputs("reckonette: first frame\n", stderr);
+            m_framed = true;
+            if (answers && !m_answered)
+                std::fputs("reckonette: first frame with answers\n", stderr);
+            m_answered = m_answered || answers;
+            std::fflush(stderr);
+        }
+
+        Sheet& m_sheet;
+        bool m_framed = false;
+        bool m_answered = false;
+    };
+    m_window->windowHandle()->installEventFilter(new FrameReport(*m_sheet, this));
+}

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "app/Hooks.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+class Preferences;
+class Sheet;
+class QWidget;
+
+// The windowed application: builds the sheet model and its window in order,
+// runs the start's plan once the event loop turns, and decides what quitting
+// and closing the last window do. Life in the background means every window
+// hidden while the process goes on with its hot key and launcher bridge.
+// One per process, on the main thread, after the QApplication.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    // How long the first showing of the sheet window waits for the sheet's
+    // answers, so that its first frame already shows them.
+    static constexpr auto answerWait = std::chrono::milliseconds(400);
+    static constexpr auto settingsDelay = std::chrono::milliseconds(1200);
+
+    // The settings, the fonts, the sheet, the demo, then the sheet window,
+    // built but not shown; the start's plan is queued.
+    explicit Application(AppHooks hooks = {}, QObject* parent = nullptr);
+    ~Application() override;
+
+    Sheet& sheet() { return *m_sheet; }
+
+    // The process ends at the next quit: "Quit Completely", the session's
+    // end or a signal. Never goes back.
+    static bool leaving();
+    // Started by the launcher ("--for-alfred" among the arguments).
+    static bool forAlfred();
+
+    // The Quit command: ends the process or goes to the background, as the
+    // quit rule says.
+    static void quit();
+    // Ends the process whatever the quit rule says.
+    static void quitCompletely();
+    // Hides every window; nothing is remembered, so the next showing brings
+    // back the sheet window alone.
+    static void goBackground();
+    // A later start asked for the application: the sheet window comes back
+    // when no window is visible, else the visible ones come forward.
+    static void reopen();
+
+private:
+    bool quitsNow() const;
+    void launch();
+    void lastWindowClosed();
+    void buildWindow();
+    void openWindow(bool activate);
+    void present(bool activate);
+    void reportFrames();
+    static void end();
+
+    AppHooks m_hooks;
+    Preferences& m_preferences;
+    std::unique_ptr<Sheet> m_sheet;
+    std::unique_ptr<QWidget> m_window;
+    bool m_answered = false;
+    bool m_presented = false;
+    bool m_activateOnAnswers = false;
+    QTimer m_answerWait;
+};

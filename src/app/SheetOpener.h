@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSize>
+#include <QSizeF>
+
+#include <functional>
+
+class QWidget;
+
+// The sheet window as the rest of the application reaches it: bringing it to
+// the user, and the show-or-hide toggle behind the global hot key. Main
+// thread only.
+namespace SheetOpener {
+
+// The smallest a sheet window gets.
+inline constexpr QSize minimumSize{300, 260};
+
+// The sheet window; null before it is built and once it is gone.
+QWidget* window();
+// The sheet window reports itself here whenever it is built.
+void setWindow(QWidget* window);
+// Builds the sheet window again when it is gone.
+void setOpen(std::function<void()> open);
+// True for the first sheet window of the process only, which takes the size
+// from the settings; a window built again keeps the size it is given.
+bool claimSizing();
+
+// Brings back what the toggle put away, then de-minimises, shows, raises
+// and activates the sheet window (built again when it is gone).
+void show();
+// Puts the whole application away when its sheet window is in front and
+// active; otherwise show().
+void toggle();
+bool hidesOnToggle(bool applicationActive, bool windowExists, bool windowActive, bool windowVisible);
+
+// The size stored in the settings, made usable: whole pixels from the
+// minimum size up to the available area; the default for a size that is not
+// a number. The stored value itself is kept.
+QSize usableSize(QSizeF stored, QSize available);
+
+} // namespace SheetOpener
+
+// Putting every window of the application away at once. The toggle's hide
+// remembers what it hid so that SheetOpener::show() brings all of it back;
+// going to the background forgets.
+namespace AppHide {
+
+void hide();
+// Hides every visible window and forgets what the toggle remembered.
+void hideAll();
+
+} // namespace AppHide

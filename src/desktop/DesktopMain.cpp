@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// The windowed application's entry. It lives in a library of its own that
+// the executable loads only for a windowed start, so that answering in the
+// terminal never loads the window's libraries.
+#include "app/Application.h"
+#include "app/Launch.h"
+#include "app/SingleInstance.h"
+#include "engine/Home.h"
+#include "engine/Resources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// On a Wayland desktop the window goes through XWayland when there is one,
+// where placing windows, keeping them on top and the global hot key work as
+// on X11. An explicit QT_QPA_PLATFORM always wins.
+std::vector<char*> withPlatform(int argc, char** argv)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+    if (wayland && qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        static char option[] = "-platform";
+        static char xcb[] = "xcb";
+        arguments.insert(arguments.begin() + 1, {option, xcb});
+    }
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
+// The installed icon beside the application's resources; the window's icon
+// is one of its pictures, which needs no image plugin.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    const QDir icons(QDir(Resources::folder()).filePath(QStringLiteral("../icons/hicolor")));
+    for (const int size : {48, 128, 256}) {
+        const QString file = icons.filePath(QStringLiteral("%1x%1/apps/reckonette.png").arg(size));
+        if (QFileInfo::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int argc, char** argv)
+{
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given.append(QString::fromLocal8Bit(argv[i]));
+
+    // Before the window's libraries connect to the display: a second start
+    // only asks the running one to come forward.
+    SingleInstance instance(Home::url());
+    const SingleInstance::Claim claim = instance.claim();
+    switch (claim) {
+    case SingleInstance::Claim::Owner:
+        break;
+    case SingleInstance::Claim::Running:
+        // The launcher only needs reckonette to run; the window stays away.
+        if (Launch::forAlfred(given) || instance.askToReopen())
+            return 0;
+        std::fputs("reckonette: another reckonette is running on this data folder but did not answer\n", stderr);
+        return 1;
+    case SingleInstance::Claim::Unguarded:
+        std::fputs("reckonette: the runtime folder is not usable, so a second reckonette could start beside "
+                   "this one\n",
+                   stderr);
+        break;
+    }
+
+    QCoreApplication::setApplicationName(QStringLiteral("reckonette"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("reckonette"));
+    std::vector<char*> arguments = withPlatform(argc, argv);
+    int count = int(arguments.size()) - 1;
+    QApplication app(count, arguments.data());
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setWindowIcon(applicationIcon());
+
+    // The settings page, the demo and the launcher bridge join here as they
+    // are built.
+    AppHooks hooks;
+    Application application(std::move(hooks));
+    if (claim == SingleInstance::Claim::Owner)
+        instance.listen([] { Application::reopen(); });
+    return app.exec();
+}

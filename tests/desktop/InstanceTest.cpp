@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// One running reckonette per data folder, seen from outside: real processes
+// on the offscreen platform.
+#include "AppSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// The lock file's first line is the holder's process id.
+qint64 lockHolder(const AppSession& session)
+{
+    const QDir runtime(session.runtimeFolder());
+    const QStringList locks = runtime.entryList({QStringLiteral("reckonette-*.lock")}, QDir::Files);
+    if (locks.size() != 1)
+        return -1;
+    QFile file(runtime.filePath(locks.constFirst()));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readLine().trimmed().toLongLong();
+}
+
+} // namespace
+
+TEST(Instance, ASecondStartAsksTheRunningOneAndEnds)
+{
+    AppSession session;
+    QProcess& first = session.start({}, offscreen());
+    ASSERT_TRUE(AppSession::waitForWindow(first));
+
+    QProcess& second = session.start({}, offscreen());
+    ASSERT_TRUE(AppSession::waitForExit(second));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(lockHolder(session), first.processId());
+
+    // The launcher's start only needs reckonette running.
+    QProcess& launcher = session.start({QStringLiteral("--for-alfred")}, offscreen());
+    ASSERT_TRUE(AppSession::waitForExit(launcher));
+    EXPECT_EQ(launcher.exitCode(), 0);
+
+    AppSession::terminate(first);
+    ASSERT_TRUE(AppSession::waitForExit(first));
+    EXPECT_EQ(first.exitCode(), 0);
+    // The lock and the socket go with it.
+    EXPECT_EQ(QDir(session.runtimeFolder()).entryList({QStringLiteral("reckonette-*")}, QDir::System | QDir::Files),
+              QStringList());
+}
+
+TEST(Instance, TwoStartsAtOnceEndWithOneOwner)
+{
+    AppSession session;
+    QProcess& a = session.start({}, offscreen());
+    QProcess& b = session.start({}, offscreen());
+    ASSERT_TRUE(waitUntil([&] { return a.waitForFinished(10) || b.waitForFinished(10); }));
+    QProcess& ended = a.state() == QProcess::NotRunning ? a : b;
+    QProcess& running = &ended == &a ? b : a;
+    ended.waitForFinished();
+    EXPECT_EQ(ended.exitCode(), 0) << ended.readAllStandardError().toStdString();
+    ASSERT_TRUE(AppSession::waitForWindow(running));
+    EXPECT_EQ(lockHolder(session), running.processId());
+}
+
+TEST(Instance, ALockLeftByAProcessThatDiedIsTakenAtOnce)
+{
+    AppSession session;
+    QProcess& first = session.start({}, offscreen());
+    ASSERT_TRUE(AppSession::waitForWindow(first));
+    first.kill();   // SIGKILL: no chance to clean up
+    ASSERT_TRUE(AppSession::waitForExit(first));
+
+    QProcess& next = session.start({}, offscreen());
+    ASSERT_TRUE(AppSession::waitForWindow(next)) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(lockHolder(session), next.processId());
+}
+
+TEST(Instance, WithoutTheWindowsLibraryAStartSaysSo)
+{
+    // The executable alone, away from its library.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("bin/reckonette"));
+    QDir().mkpath(dir.filePath(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RECKONETTE_BINARY), copy));
+    QProcess process;
+    process.start(copy, {});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString message = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("reckonette: the window cannot start: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("reckonette --calc"))) << message.toStdString();
+}

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+// The real application on a private X server with a window manager: its
+// window's level, going to the background and coming back, and ending on a
+// signal right after typing. Input goes through the X server (xdotool).
+#include "AppSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+// The sheet window of a process, once it is mapped; 0 while it is not.
+qulonglong visibleWindow(const QProcess& process)
+{
+    const QString found = run(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--pid"),
+                               QString::number(process.processId()), QStringLiteral("--name"),
+                               QStringLiteral("^reckonette$")});
+    return found.section(u'\n', 0, 0).toULongLong();
+}
+
+qulonglong activeWindow()
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toULongLong();
+}
+
+QString property(qulonglong window, const QString& name)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), name});
+}
+
+// The client windows from bottom to top.
+QList<qulonglong> stacking()
+{
+    const QString line = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<qulonglong> windows;
+    for (const QString& word : line.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+        windows.append(word.trimmed().toULongLong(nullptr, 16));
+    return windows;
+}
+
+void key(const char* keys)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+}
+
+// A stored shortcut: the hot key is set, so quitting puts reckonette away.
+constexpr QByteArrayView withShortcut = R"("hotkey": {"keyCode": 49, "modifiers": 1572864})";
+
+} // namespace
+
+TEST(Window, KeptOnTopStaysAboveAnotherProgramsWindow)
+{
+    AppSession session;
+    session.writeSettings(R"("onTop": true)");
+    QProcess& app = session.start();
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    qulonglong sheet = 0;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0; }));
+    ASSERT_TRUE(waitUntil([&] { return property(sheet, QStringLiteral("_NET_WM_STATE")).contains(u"_NET_WM_STATE_ABOVE"); }));
+
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("other"), QStringLiteral("another program")});
+    qulonglong foreign = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        foreign = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                   QStringLiteral("--name"), QStringLiteral("^other$")})
+                      .section(u'\n', 0, 0)
+                      .toULongLong();
+        return foreign != 0;
+    }));
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(foreign)});
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(foreign)});
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == foreign; }));
+    const QList<qulonglong> order = stacking();
+    EXPECT_GT(order.indexOf(sheet), order.indexOf(foreign));
+    EXPECT_GE(order.indexOf(foreign), 0);
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST(Window, QuitWithAShortcutSetPutsEverythingAwayAndASecondStartBringsItBack)
+{
+    AppSession session;
+    session.writeSettings(withShortcut.toByteArray());
+    QProcess& app = session.start();
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    qulonglong sheet = 0;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0 && activeWindow() == sheet; }));
+
+    key("ctrl+q");
+    ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == 0; }));
+    EXPECT_EQ(app.state(), QProcess::Running);
+
+    QProcess& again = session.start();
+    ASSERT_TRUE(AppSession::waitForExit(again));
+    EXPECT_EQ(again.exitCode(), 0);
+    ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == sheet && activeWindow() == sheet; }));
+}
+
+TEST(Window, QuitWithoutAShortcutEnds)
+{
+    AppSession session;
+    QProcess& app = session.start();
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    qulonglong sheet = 0;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0 && activeWindow() == sheet; }));
+    key("ctrl+q");
+    ASSERT_TRUE(AppSession::waitForExit(app));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
+TEST(Window, ASignalRightAfterTypingKeepsTheTyping)
+{
+    AppSession session;
+    QProcess& app = session.start();
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    qulonglong sheet = 0;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0 && activeWindow() == sheet; }));
+    const QString settings = QDir(session.dataFolder()).filePath(QStringLiteral("settings.json"));
+
+    key("ctrl+End");
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("12 + 30")});
+    // Keys are handled in order: once the text-size key has written the
+    // settings, the typing before it is in the sheet.
+    key("ctrl+equal");
+    ASSERT_TRUE(waitUntil([&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"fontSize\": 14");
+    }));
+    QThread::msleep(60);
+    AppSession::terminate(app);
+    ASSERT_TRUE(AppSession::waitForExit(app));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(session.sheetText().endsWith(QStringLiteral("12 + 30"))) << session.sheetText().toStdString();
+}
