@@ -7,6 +7,8 @@
 #include "app/SingleInstance.h"
 #include "engine/Home.h"
 #include "engine/Resources.h"
+#include "settings/X11Hotkey.h"
+#include "terminal/LauncherBridge.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,11 +86,19 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(applicationIcon());
 
-    // The settings page, the demo and the launcher bridge join here as they
-    // are built.
+    // The hot key on the X server; the stored shortcut is taken at once.
+    X11Hotkey hotkey;
+    Hotkey::install(&hotkey);
+
+    // What the application reaches above it. The settings page and the demo
+    // join here as they are built.
     AppHooks hooks;
+    hooks.startBridge = [] { LauncherBridge::startShared(); };
+    hooks.bridgeUsed = [] { return LauncherBridge::sharedUsed(); };
     Application application(std::move(hooks));
     if (claim == SingleInstance::Claim::Owner)
         instance.listen([] { Application::reopen(); });
-    return app.exec();
+    const int status = app.exec();
+    Hotkey::install(nullptr);
+    return status;
 }
