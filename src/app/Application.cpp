@@ -148,15 +148,19 @@ void Application::goBackground()
 
 void Application::reopen()
 {
-    bool anyVisible = false;
+    QWidget* front = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
             continue;
-        anyVisible = true;
         w->raise();
-        w->activateWindow();
+        if (!front || w == SheetOpener::window())
+            front = w;
     }
-    if (!anyVisible)
+    // Nothing on the screen: the sheet comes back. Otherwise what is there
+    // comes forward, the sheet window first among it.
+    if (front)
+        front->activateWindow();
+    else
         SheetOpener::show();
 }
 
