@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/Launch.h"
+#include "app/LoadingEngine.h"
 #include "app/SettingsWindow.h"
 #include "app/SheetOpener.h"
 #include "app/SheetWindow.h"
@@ -25,7 +26,6 @@
 #include <QWindow>
 
 #include <cstdio>
-#include <future>
 
 namespace {
 
@@ -40,15 +40,15 @@ Application::Application(AppHooks hooks, QObject* parent)
     , m_preferences(Preferences::shared())
 {
     current = this;
-    // The calculation engine loads its script on a thread of its own while
-    // the rest is built, so the sheet's first answers come sooner; the sheet
-    // takes it when it is made, in its place in the order.
-    auto engine = std::async(std::launch::async, [] { return SheetEngine::calculating(Home::url()); });
+    // The calculation engine loads its script on a thread of its own from
+    // now on, while the rest is built; the sheet takes it in its place in
+    // the order, and its first answers come as soon as the script is in.
+    auto engine = std::make_unique<LoadingEngine>([] { return SheetEngine::calculating(Home::url()); });
     WindowHandlers::install(m_preferences);
     SettingsWindow::setPage(m_hooks.settingsPage);
     Fonts::registerFiles();
     Sheet::Setup setup;
-    setup.engine = [&engine] { return engine.get(); };
+    setup.engine = [&engine] { return std::move(engine); };
     m_sheet = std::make_unique<Sheet>(std::move(setup));
     connect(m_sheet.get(), &Sheet::resultsChanged, this, [this] {
         m_answered = true;

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "app/LoadingEngine.h"
+
+#include <QMetaObject>
+
+LoadingEngine::LoadingEngine(Make make)
+{
+    m_loading = std::async(std::launch::async, [this, make = std::move(make)] {
+        std::unique_ptr<SheetEngine> made = make();
+        QMetaObject::invokeMethod(&m_mainThread, [this] { engine(); }, Qt::QueuedConnection);
+        return made;
+    });
+}
+
+LoadingEngine::~LoadingEngine()
+{
+    // The loading thread reaches this object until it ends.
+    if (m_loading.valid())
+        m_loading.wait();
+}
+
+SheetEngine& LoadingEngine::engine()
+{
+    if (m_engine)
+        return *m_engine;
+    m_engine = m_loading.get();
+    if (m_onRatesChanged)
+        m_engine->setOnRatesChanged(std::move(m_onRatesChanged));
+    if (m_waiting) {
+        Evaluation waiting = std::move(*m_waiting);
+        m_waiting.reset();
+        m_engine->evaluate(std::move(waiting.lines), waiting.sign, waiting.autoSubtotals,
+                           std::move(waiting.completion));
+    }
+    return *m_engine;
+}
+
+void LoadingEngine::evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
+                             std::function<void(SheetEvaluation)> completion)
+{
+    if (m_engine) {
+        m_engine->evaluate(std::move(lines), sign, autoSubtotals, std::move(completion));
+        return;
+    }
+    m_waiting = Evaluation{std::move(lines), sign, autoSubtotals, std::move(completion)};
+}
+
+SheetEvaluation LoadingEngine::evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals)
+{
+    return engine().evaluateNow(lines, sign, autoSubtotals);
+}
+
+std::optional<QString> LoadingEngine::total(const QList<LineResult>& results, qsizetype around)
+{
+    return engine().total(results, around);
+}
+
+void LoadingEngine::setOnRatesChanged(std::function<void()> callback)
+{
+    if (m_engine)
+        m_engine->setOnRatesChanged(std::move(callback));
+    else
+        m_onRatesChanged = std::move(callback);
+}
