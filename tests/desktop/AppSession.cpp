@@ -26,12 +26,12 @@ AppSession::~AppSession()
     }
 }
 
-void AppSession::writeSettings(const QByteArray& members)
+void AppSession::writeSettings(const QByteArray& members, const QByteArray& mode)
 {
     QFile file(QDir(dataFolder()).filePath(QStringLiteral("settings.json")));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(R"({"mode": "system", "light": "reckonette Light", "dark": "Catppuccin Mocha", "themes": [], )" + members
-               + "}");
+    file.write(R"({"mode": ")" + mode + R"(", "light": "reckonette Light", "dark": "Catppuccin Mocha", "themes": [])"
+               + (members.isEmpty() ? QByteArray() : ", " + members) + "}");
 }
 
 QProcess& AppSession::start(const QStringList& arguments, const QProcessEnvironment& extra)

@@ -23,8 +23,9 @@ public:
 
     QString dataFolder() const { return m_root.filePath(QStringLiteral("data")); }
     QString runtimeFolder() const { return m_root.filePath(QStringLiteral("runtime")); }
-    // A settings file of the required keys and `members` ("\"onTop\": true").
-    void writeSettings(const QByteArray& members);
+    // A settings file of the required keys, the look `mode` and `members`
+    // ("\"onTop\": true").
+    void writeSettings(const QByteArray& members, const QByteArray& mode = "system");
 
     // Starts reckonette; its standard error is kept for waitFor.
     QProcess& start(const QStringList& arguments = {}, const QProcessEnvironment& extra = {});

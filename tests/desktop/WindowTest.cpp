@@ -47,10 +47,48 @@ void key(const char* keys)
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
 }
 
+// The colour of one pixel of a window, as "#RRGGBB".
+QString pixel(qulonglong window, int x, int y)
+{
+    const QString text = run(QStringLiteral("import"), {QStringLiteral("-window"), QString::number(window),
+                                                         QStringLiteral("-crop"), QStringLiteral("1x1+%1+%2").arg(x).arg(y),
+                                                         QStringLiteral("+repage"), QStringLiteral("-depth"), QStringLiteral("8"),
+                                                         QStringLiteral("txt:-")});
+    const qsizetype hash = text.lastIndexOf(u'#');
+    return hash < 0 ? QString() : text.mid(hash, 7);
+}
+
 // A stored shortcut: the hot key is set, so quitting puts reckonette away.
 constexpr QByteArrayView withShortcut = R"("hotkey": {"keyCode": 49, "modifiers": 1572864})";
 
 } // namespace
+
+TEST(Window, TheEnvironmentsLookWinsOverTheSettingsAtStart)
+{
+    struct LookCase {
+        const char* mode;          // the settings' own choice
+        const char* environment;   // RECKONETTE_APPEARANCE
+        const char* paper;         // the sheet's paper in the first frames
+    };
+    const LookCase cases[] = {
+        {"light", "dark", "#1E1E2E"},
+        {"dark", "light", "#F2F2F4"},
+    };
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(c.environment);
+        AppSession session;
+        // A settings file that is read, so the settings' look is applied at start.
+        session.writeSettings({}, c.mode);
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("RECKONETTE_APPEARANCE"), QString::fromLatin1(c.environment));
+        QProcess& app = session.start({}, environment);
+        ASSERT_TRUE(AppSession::waitForWindow(app));
+        qulonglong sheet = 0;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0; }));
+        EXPECT_TRUE(waitUntil([&] { return pixel(sheet, 200, 200) == QLatin1String(c.paper); }))
+            << pixel(sheet, 200, 200).toStdString();
+    }
+}
 
 TEST(Window, KeptOnTopStaysAboveAnotherProgramsWindow)
 {
