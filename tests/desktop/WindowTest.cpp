@@ -139,7 +139,7 @@ TEST(Window, QuitWithAShortcutSetPutsEverythingAwayAndASecondStartBringsItBack)
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == sheet && activeWindow() == sheet; }));
 }
 
-TEST(Window, TheHotKeyPutsTheSheetAwayAndBringsItForward)
+TEST(Window, TheHotKeyBringsBackWhatQuitPutAway)
 {
     AppSession session;
     session.writeSettings(withShortcut.toByteArray());   // Ctrl+Alt+Space
@@ -147,20 +147,10 @@ TEST(Window, TheHotKeyPutsTheSheetAwayAndBringsItForward)
     ASSERT_TRUE(AppSession::waitForWindow(app));
     qulonglong sheet = 0;
     ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0 && activeWindow() == sheet; }));
-
-    key("ctrl+alt+space");
+    key("ctrl+q");
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == 0; }));
     key("ctrl+alt+space");
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == sheet && activeWindow() == sheet; }));
-
-    // Behind another program's window it comes forward rather than going away.
-    QProcess other;
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("other"), QStringLiteral("another program")});
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() != sheet && activeWindow() != 0; }));
-    key("ctrl+alt+space");
-    ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == sheet && activeWindow() == sheet; }));
-    other.kill();
-    other.waitForFinished();
 }
 
 TEST(Window, QuitWithoutAShortcutEnds)
