@@ -153,7 +153,8 @@ TEST(LauncherBridge, AnotherUsersConnectionIsClosedWithoutAReply)
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             ::_exit(3);
-        (void)!::write(fd, "a\n", 2);
+        // The bridge may close before the line goes out: no SIGPIPE for that.
+        (void)!::send(fd, "a\n", 2, MSG_NOSIGNAL);
         char reply[16];
         ::_exit(::read(fd, reply, sizeof reply) <= 0 ? 0 : 1);
     }
