@@ -38,6 +38,24 @@ void runSheet(benchmark::State& state)
 }
 BENCHMARK(runSheet)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One long block with no blank line: the numbers 1, 2, 3 ... with "sum"
+// on every 50th line, as a ledger kept for months. Each sum adds up
+// everything above it in the block.
+void longBlock(benchmark::State& state)
+{
+    QTemporaryDir data;
+    CalcEngine engine(false, offline(data));
+    QStringList lines;
+    lines.reserve(state.range(0));
+    for (int i = 1; i <= state.range(0); ++i)
+        lines.append(i % 50 == 0 ? QStringLiteral("sum") : QString::number(i));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.evaluateSheetNow(lines, Syntax::Sign::Define, true));
+    state.counters["us_per_line"] =
+        benchmark::Counter(double(lines.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(longBlock)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The first run of a newly loaded engine, as when a sheet opens.
 void firstRun(benchmark::State& state)
 {

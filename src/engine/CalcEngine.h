@@ -130,11 +130,17 @@ private:
     std::optional<LineResult> trailingCurrencyAmount(const QString& text, ScriptContext& api);
     std::optional<LineResult> assign(const QString& name, const QString& expression,
                                      QHash<QString, QString>& vars, ScriptContext& api, Syntax::Sign sign);
-    std::optional<QString> sum(const QStringList& values);
-    LineResult aggregate(const QString& kind, const QStringList& values);
+    // The values of the block being read, as shown, and how many of them
+    // the script's running sum holds already: each value is handed over
+    // once, so the sums of a long block cost its length, not its square.
+    struct Block {
+        QStringList values;
+        qsizetype summed = 0;
+    };
+    std::optional<QString> sum(Block& block);
+    LineResult aggregate(const QString& kind, Block& block);
     // Aggregate words that name a value on the sheet keep that value.
-    QString withAggregates(const QString& expression, const QStringList& values,
-                           const QHash<QString, QString>& names);
+    QString withAggregates(const QString& expression, Block& block, const QHash<QString, QString>& names);
 
     EngineOptions m_options;
     std::unique_ptr<SerialQueue> m_queue;

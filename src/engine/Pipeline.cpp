@@ -401,14 +401,24 @@ std::optional<LineResult> CalcEngine::assign(const QString& name, const QString&
                       name, false};
 }
 
-std::optional<QString> CalcEngine::sum(const QStringList& values)
+std::optional<QString> CalcEngine::sum(Block& block)
 {
+    const QStringList& values = block.values;
     if (values.isEmpty())
         return std::nullopt;
     if (values.size() == 1)
         return values.front();
     if (!m_context)
         return std::nullopt;
+    if (m_context->hasRunningSum()) {
+        QStringList added;
+        added.reserve(values.size() - block.summed);
+        for (qsizetype i = block.summed; i < values.size(); ++i)
+            added.append(withoutGrouping(values[i]));
+        const bool fresh = block.summed == 0;
+        block.summed = values.size();
+        return m_context->runningSum(added, fresh);
+    }
     QStringList plain;
     plain.reserve(values.size());
     for (const QString& v : values)
@@ -419,8 +429,9 @@ std::optional<QString> CalcEngine::sum(const QStringList& values)
     return std::nullopt;
 }
 
-LineResult CalcEngine::aggregate(const QString& kind, const QStringList& values)
+LineResult CalcEngine::aggregate(const QString& kind, Block& block)
 {
+    const QStringList& values = block.values;
     const qsizetype n = values.size();
     LineResult result{Kind::Total, std::nullopt, std::nullopt, std::nullopt, false};
     const QString success = kind + QStringLiteral(" of ") + lineCount(n);
@@ -439,7 +450,7 @@ LineResult CalcEngine::aggregate(const QString& kind, const QStringList& values)
     if (kind == u"count")
         return succeed(QString::number(n), QStringLiteral("answers above"));
     if (kind == u"average") {
-        const auto s = sum(values);
+        const auto s = sum(block);
         if (!s)
             return fail(QStringLiteral("The lines above can't be added together"));
         std::optional<LineResult> r;
@@ -482,15 +493,14 @@ LineResult CalcEngine::aggregate(const QString& kind, const QStringList& values)
             return succeed(*r->display, success);
         return fail(QStringLiteral("The middle two can't be averaged"));
     }
-    if (const auto s = sum(values))
+    if (const auto s = sum(block))
         return succeed(*s, success);
     return fail(QStringLiteral("The lines above can't be added together"));
 }
 
-QString CalcEngine::withAggregates(const QString& expression, const QStringList& values,
-                                   const QHash<QString, QString>& names)
+QString CalcEngine::withAggregates(const QString& expression, Block& block, const QHash<QString, QString>& names)
 {
-    if (values.isEmpty())
+    if (block.values.isEmpty())
         return expression;
     auto it = aggregateWord().globalMatch(expression);
     if (!it.hasNext())
@@ -506,7 +516,7 @@ QString CalcEngine::withAggregates(const QString& expression, const QStringList&
         if (names.contains(word))
             continue;
         const QString kind = aggregates().value(word, QStringLiteral("sum"));
-        const LineResult r = aggregate(kind, values);
+        const LineResult r = aggregate(kind, block);
         out += QStringView(expression).sliced(copied, m.capturedStart() - copied);
         out += r.display ? u'(' + withoutGrouping(*r.display) + u')' : m.captured();
         copied = m.capturedEnd();
@@ -542,23 +552,23 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
     QHash<QString, QString> vars;
     QList<std::optional<QString>> lineValues;   // one entry per line, so "@N" always reads line N
     lineValues.reserve(lines.size());
-    QStringList blockValues;
+    Block block;
     bool noAutoSubtotal = false;
     std::optional<QString> lastAnswer;
     std::optional<QString> pendingPrefix;
 
     const auto makeSubtotal = [&]() -> std::optional<LineResult> {
-        if (!autoSubtotals || noAutoSubtotal || blockValues.size() <= 1)
+        if (!autoSubtotals || noAutoSubtotal || block.values.size() <= 1)
             return std::nullopt;
-        const auto s = sum(blockValues);
+        const auto s = sum(block);
         if (!s)
             return std::nullopt;
         return LineResult{Kind::Subtotal, s,
-                          QStringLiteral("subtotal of ") + QString::number(blockValues.size()) + QStringLiteral(" lines"),
+                          QStringLiteral("subtotal of ") + QString::number(block.values.size()) + QStringLiteral(" lines"),
                           std::nullopt, false};
     };
     const auto hasAggregate = [&](const QString& text) {
-        return !blockValues.isEmpty() && hasAsciiLetter(text) && aggregateWord().match(text).hasMatch();
+        return !block.values.isEmpty() && hasAsciiLetter(text) && aggregateWord().match(text).hasMatch();
     };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -568,7 +578,7 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
             const auto subtotal = makeSubtotal();
             evaluation.lines.append(subtotal.value_or(LineResult{}));
             lineValues.append(subtotal ? std::optional(withoutGrouping(*subtotal->display)) : std::nullopt);
-            blockValues.clear();
+            block = Block{};
             noAutoSubtotal = false;
             lastAnswer.reset();
             pendingPrefix.reset();
@@ -599,7 +609,7 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
         bool waits = false;
 
         if (parts.variable) {
-            const QString t = hasAggregate(text) ? withAggregates(text, blockValues, vars) : text;
+            const QString t = hasAggregate(text) ? withAggregates(text, block, vars) : text;
             if (auto r = assign(*parts.variable, t, vars, api, sign)) {
                 r->derived = used || t != text;
                 result = r;
@@ -635,13 +645,13 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
             const QString word = Syntax::trimmed(text.toLower());
             const auto found = aggregates().constFind(word);
             if (found != aggregates().cend())
-                result = aggregate(*found, blockValues);
+                result = aggregate(*found, block);
         }
 
         std::optional<LineResult> plain;
         QString t;
         if (!result) {
-            t = hasAggregate(text) ? withAggregates(text, blockValues, vars) : text;
+            t = hasAggregate(text) ? withAggregates(text, block, vars) : text;
             plain = answer(t, api);
             if (plain && plain->kind == Kind::Answer) {
                 result = plain;
@@ -689,7 +699,7 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
             api.setAnswer(value);
             lastAnswer = inserted(value);
             if (isAnswerLike(r.kind) && !r.derived)
-                blockValues.append(*r.display);
+                block.values.append(*r.display);
         }
         evaluation.lines.append(r);
         pendingPrefix = waits ? std::optional(text) : std::nullopt;

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #include <JavaScriptCore/JavaScript.h>
 #if __has_include(<jsc/jsc.h>)
@@ -101,6 +102,7 @@ struct ScriptContext::Impl {
         JsString vars{"_vars"};
         JsString ans{"_ans"};
         JsString rates{"_rates"};
+        JsString sum{"_sum"};
     };
 
     const Keys keys;
@@ -108,6 +110,7 @@ struct ScriptContext::Impl {
     JSObjectRef api = nullptr;            // Tallyvane, protected
     JSObjectRef hasOwn = nullptr;         // Object.prototype.hasOwnProperty, taken before the script runs
     JSObjectRef names = nullptr;          // the table last handed to _vars, protected
+    bool runningSum = false;              // the script has _sum
     LogSink log;
 
     ~Impl()
@@ -277,6 +280,8 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Heap
         return {nullptr, notLoadedMessage()};
     impl->api = JSValueToObject(ctx, api, nullptr);
     JSValueProtect(ctx, impl->api);
+    if (JSValueRef sum = impl->property(impl->api, impl->keys.sum); sum && JSValueIsObject(ctx, sum))
+        impl->runningSum = JSObjectIsFunction(ctx, JSValueToObject(ctx, sum, nullptr));
     return {std::unique_ptr<ScriptContext>(new ScriptContext(std::move(impl))), QString()};
 }
 
@@ -355,6 +360,37 @@ bool ScriptContext::defineName(const QString& key, const QString& value)
     JSObjectDeleteProperty(d->context, d->names, name.get(), nullptr);
     d->call(d->keys.vars, 1, args);
     return false;
+}
+
+bool ScriptContext::hasRunningSum() const
+{
+    return d->runningSum;
+}
+
+std::optional<QString> ScriptContext::runningSum(const QStringList& added, bool fresh)
+{
+    std::vector<JSValueRef> values;
+    values.reserve(added.size());
+    for (const QString& value : added)
+        values.push_back(d->string(value));
+    JSValueRef exception = nullptr;
+    JSObjectRef list = JSObjectMakeArray(d->context, values.size(), values.data(), &exception);
+    if (exception || !list) {
+        d->report(exception);
+        return std::nullopt;
+    }
+    JSValueRef args[] = {list, JSValueMakeBoolean(d->context, fresh)};
+    JSValueRef result = d->call(d->keys.sum, 2, args);
+    if (!result || !JSValueIsString(d->context, result))
+        return std::nullopt;
+    JSStringRef s = JSValueToStringCopy(d->context, result, nullptr);
+    if (!s)
+        return std::nullopt;
+    QString head = toQString(s);
+    JSStringRelease(s);
+    if (head.isEmpty())
+        return std::nullopt;
+    return head;
 }
 
 void ScriptContext::applyRates(const QString& json)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,14 @@ public:
     // removed and the script told again at once.
     void forgetNames();
     bool defineName(const QString& key, const QString& value);
+
+    // Whether the script keeps a running sum (Tallyvane._sum).
+    bool hasRunningSum() const;
+    // Tallyvane._sum(added, fresh): the answer to "v1 + v2 + ... + vn" over
+    // every value handed over since the last fresh call (each without
+    // grouping), as evaluate() answers that question, for the cost of the
+    // values added. Nothing when there is no answer, or no running sum.
+    std::optional<QString> runningSum(const QStringList& added, bool fresh);
 
     // JSON.parse(json), then Tallyvane._rates with the result (null when
     // the text does not parse).
