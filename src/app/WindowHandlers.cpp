@@ -70,8 +70,8 @@ void install(Preferences& preferences)
         QApplication::setPalette(palette(preferences.theme(Appearance::shared().isDark())));
     };
     wear();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, qApp, wear);
-    QObject::connect(&Notifications::shared(), &Notifications::themeChanged, qApp, wear);
+    QObject::connect(&Appearance::shared(), &Appearance::changed, &preferences, wear);
+    QObject::connect(&Notifications::shared(), &Notifications::themeChanged, &preferences, wear);
 }
 
 } // namespace WindowHandlers

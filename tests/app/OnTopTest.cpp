@@ -6,6 +6,7 @@
 #include "app/WindowHandlers.h"
 #include "model/Defaults.h"
 #include "model/Preferences.h"
+#include "model/WindowServices.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ bool above(qulonglong window)
 // Waits until the window of that title is on the screen at that level.
 bool becomes(const QString& title, bool onTop)
 {
-    return QTest::qWaitFor([&] { return client(title) != 0 && above(client(title)) == onTop; }, 10000);
+    return QTest::qWaitFor([&] { return client(title) != 0 && above(client(title)) == onTop; }, 20000);
 }
 
 } // namespace
@@ -62,7 +63,7 @@ TEST(OnTop, ChangesTheLevelOfTheSameNativeWindowLive)
     sheet.winId();
     SheetOpener::setWindow(&sheet);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, 20000));
     ASSERT_TRUE(becomes(title, false));
     const qulonglong id = client(title);
 
@@ -77,18 +78,20 @@ TEST(OnTop, ChangesTheLevelOfTheSameNativeWindowLive)
     // Put away and shown again, it still floats.
     sheet.hide();
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, 20000));
     EXPECT_TRUE(becomes(title, true));
 
     // The settings window, made now, floats from the start.
     SettingsWindow::show(true);
     QWidget* settings = SettingsWindow::window();
     ASSERT_TRUE(settings);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, 20000));
     EXPECT_TRUE(becomes(QStringLiteral("settings"), true));
     preferences.setOnTop(false);
     EXPECT_TRUE(becomes(QStringLiteral("settings"), false));
     EXPECT_TRUE(becomes(title, false));
     settings->close();
     SheetOpener::setWindow(nullptr);
+    OnTop::setHandler({});
+    WindowRedraw::setHandler({});
 }

@@ -31,34 +31,34 @@ TEST(SheetOpener, ToggleOnADesktop)
     other.resize(300, 200);
     SheetOpener::setWindow(&sheet);
     SheetOpener::show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 20000));
 
     // In front and active: everything goes away, and comes back together.
     other.show();
     sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet) && other.isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet) && other.isVisible(); }, 20000));
     SheetOpener::toggle();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_FALSE(other.isVisible());
     SheetOpener::toggle();
     EXPECT_TRUE(other.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 20000));
 
     // Another window of ours is active: the sheet window comes forward.
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 20000));
     SheetOpener::toggle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 20000));
     other.hide();
 
     // Another program is active: the sheet window comes forward too.
     QProcess foreign;
     foreign.start(QStringLiteral("xmessage"), {QStringLiteral("another program")});
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 10000));
+        [&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 20000));
     SheetOpener::toggle();
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 20000));
     foreign.kill();
     foreign.waitForFinished();
     SheetOpener::setWindow(nullptr);

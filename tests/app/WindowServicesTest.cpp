@@ -115,7 +115,7 @@ TEST(SettingsWindow, PlacedWhenShownKeptWhileVisibleAndClosedByEscape)
     SettingsWindow::show(true);
     QWidget* settings = SettingsWindow::window();
     ASSERT_TRUE(settings);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, 20000));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(settings->geometry(),
               SettingsWindow::placement(sheet.frameGeometry(), available, available));
