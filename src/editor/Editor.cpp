@@ -29,16 +29,44 @@ Editor::Editor(Sheet& sheet, QWidget* parent)
     m_view->setColumn(sheet.column());
     m_finding = sheet.finding();
 
+    // What the answer column tells goes to the sheet, as long as there is one.
+    const QPointer<Sheet> model = &sheet;
+    m_view->onCopy = [model](const QString& answer) {
+        if (model)
+            model->copy(answer);
+    };
+    m_view->onWidest = [model](qreal width) {
+        if (model)
+            model->setWidest(width);
+    };
+    m_view->onColumn = [model](std::optional<qreal> width) {
+        if (model)
+            model->setColumn(width);
+    };
+    m_view->onEdgeHot = [model](bool hot) {
+        if (model)
+            model->setEdgeHot(hot);
+    };
+
     connect(m_view, &SheetTextView::textEdited, this, &Editor::edited);
     connect(m_view, &QTextEdit::cursorPositionChanged, this, &Editor::followCursor);
-    connect(&sheet, &Sheet::textChanged, this, &Editor::sheetTextChanged);
-    connect(&sheet, &Sheet::resultsChanged, this, [this] { m_view->setResults(m_sheet->results()); });
+    // Each update from the sheet ends by placing the caret again, which
+    // restarts its blink only where it moved.
+    const auto update = [this](auto change) {
+        return [this, change] {
+            change();
+            m_view->updateCursor(false);
+        };
+    };
+    connect(&sheet, &Sheet::textChanged, this, update([this] { sheetTextChanged(); }));
+    connect(&sheet, &Sheet::resultsChanged, this, update([this] { m_view->setResults(m_sheet->results()); }));
     connect(&sheet, &Sheet::trailingSubtotalChanged, this,
-            [this] { m_view->setTrailingSubtotal(m_sheet->trailingSubtotal()); });
-    connect(&sheet, &Sheet::namesChanged, this, &Editor::namesChanged);
-    connect(&sheet, &Sheet::answersHiddenChanged, this, [this] { m_view->setAnswersHidden(m_sheet->answersHidden()); });
-    connect(&sheet, &Sheet::columnChanged, this, [this] { m_view->setColumn(m_sheet->column()); });
-    connect(&sheet, &Sheet::findingChanged, this, &Editor::findingChanged);
+            update([this] { m_view->setTrailingSubtotal(m_sheet->trailingSubtotal()); }));
+    connect(&sheet, &Sheet::namesChanged, this, update([this] { namesChanged(); }));
+    connect(&sheet, &Sheet::answersHiddenChanged, this,
+            update([this] { m_view->setAnswersHidden(m_sheet->answersHidden()); }));
+    connect(&sheet, &Sheet::columnChanged, this, update([this] { m_view->setColumn(m_sheet->column()); }));
+    connect(&sheet, &Sheet::findingChanged, this, update([this] { findingChanged(); }));
 
     // Once the window has placed the view.
     QTimer::singleShot(0, this, &Editor::setUp);

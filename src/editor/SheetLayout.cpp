@@ -151,7 +151,17 @@ int SheetLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) con
 
 QSizeF SheetLayout::documentSize() const
 {
-    return {m_metrics.left + m_metrics.width + 5, 2 * m_metrics.top + rowCount() * m_metrics.lineHeight};
+    const int rows = rowCount() + (m_rowBelow ? 1 : 0);
+    return {m_metrics.left + m_metrics.width + 5, 2 * m_metrics.top + rows * m_metrics.lineHeight};
+}
+
+void SheetLayout::setRowBelow(bool shown)
+{
+    if (shown == m_rowBelow)
+        return;
+    m_rowBelow = shown;
+    emit documentSizeChanged(documentSize());
+    emit update(QRectF(0, top(int(m_rows.size()) - 1), far, far));
 }
 
 QRectF SheetLayout::frameBoundingRect(QTextFrame*) const

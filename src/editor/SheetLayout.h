@@ -74,6 +74,10 @@ public:
     int waiting() const { return m_waiting; }
 
     int rowCount() const { return m_before.back(); }
+    // A row under the last line that belongs to no line (the sheet's last
+    // subtotal stands there); the document grows by it.
+    bool rowBelow() const { return m_rowBelow; }
+    void setRowBelow(bool shown);
     int rows(int blockNumber) const { return m_rows[std::size_t(blockNumber)]; }
     // The top of a block's first row.
     qreal top(int blockNumber) const;
@@ -125,4 +129,5 @@ private:
     QTimer m_steps;
     bool m_own = false;                     // our own request to lay everything out
     bool m_edited = false;                  // the text changed since the last request
+    bool m_rowBelow = false;
 };

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "editor/SheetTextView.h"
 
+#include "editor/AnswerColumn.h"
+#include "editor/ColumnMouse.h"
+#include "editor/Cursor.h"
 #include "editor/Motion.h"
 #include "editor/ViewText.h"
 #include "model/Appearance.h"
@@ -38,6 +41,12 @@ SheetTextView::SheetTextView(QWidget* parent)
     m_lengths.push_back(0);
     connect(document, &QTextDocument::contentsChange, this, &SheetTextView::contentsChanged);
     setDocument(document);
+    m_answers = std::make_unique<AnswerColumn>(*this);
+    m_mouse = std::make_unique<ColumnMouse>(*this);
+    m_cursor = std::make_unique<Cursor>([this](const QRectF& area) {
+        viewport()->update(area.translated(-scrolled()).toAlignedRect());
+    });
+    connect(document, &QTextDocument::blockCountChanged, this, [this] { m_answers->countLines(); });
 
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
@@ -59,6 +68,7 @@ SheetTextView::SheetTextView(QWidget* parent)
         m_scroller->setVisible(max > min);
     });
     connect(hidden, &QScrollBar::valueChanged, m_scroller, &QScrollBar::setValue);
+    connect(hidden, &QScrollBar::valueChanged, this, [this] { m_mouse->scrolled(); });
     connect(m_scroller, &QScrollBar::valueChanged, hidden, &QScrollBar::setValue);
     viewport()->setAutoFillBackground(false);
     setMouseTracking(true);
@@ -77,8 +87,15 @@ SheetTextView::SheetTextView(QWidget* parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         revealCaretRow();
         redraw();
+        updateCursorLater(true);
     });
-    connect(this, &QTextEdit::selectionChanged, this, &SheetTextView::redraw);
+    connect(this, &QTextEdit::selectionChanged, this, [this] {
+        redraw();
+        updateCursorLater(true);
+    });
+    connect(this, &QTextEdit::textChanged, this, [this] { updateCursorLater(true); });
+    // Rows laid out anew can move the caret's row.
+    connect(m_layout, &SheetLayout::update, this, [this] { updateCursorLater(false); });
     connect(&Notifications::shared(), &Notifications::themeChanged, this, &SheetTextView::restyle);
     connect(&Notifications::shared(), &Notifications::namingChanged, this, [this] { highlight(m_names); });
     // Colours live in the line formats, so a new appearance colours again;
@@ -153,6 +170,7 @@ void SheetTextView::setResults(const QList<LineResult>& results)
     if (results == m_results)
         return;
     m_results = results;
+    m_answers->measure();
     redraw();
 }
 
@@ -161,6 +179,8 @@ void SheetTextView::setTrailingSubtotal(const std::optional<LineResult>& subtota
     if (subtotal == m_trailingSubtotal)
         return;
     m_trailingSubtotal = subtotal;
+    m_layout->setRowBelow(subtotal.has_value());
+    m_answers->measure();
     redraw();
 }
 
@@ -335,7 +355,9 @@ void SheetTextView::restyle()
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
             .arg(scrollerWidth - 2)
             .arg(rgba(115), rgba(205)));
+    m_answers->measure();
     redraw();
+    updateCursor(true);
 }
 
 void SheetTextView::restyleLater()
@@ -378,7 +400,8 @@ bool SheetTextView::showsCurrentLine() const
 std::optional<QRectF> SheetTextView::caretInDocument() const
 {
     const QTextCursor cursor = textCursor();
-    if (cursor.hasSelection() || !hasFocus() || !showsCurrentLine())
+    // The view keeps the keys of its window while another window is active.
+    if (cursor.hasSelection() || window()->focusWidget() != this || !showsCurrentLine())
         return std::nullopt;
     const QTextBlock block = cursor.block();
     m_layout->prepare(block.blockNumber());
@@ -467,6 +490,7 @@ void SheetTextView::resizeEvent(QResizeEvent* event)
     const QRect area = viewport()->geometry();
     m_scroller->setGeometry(area.right() + 1 - scrollerWidth - 1, area.top() + 2, scrollerWidth, area.height() - 4);
     m_scroller->setPageStep(verticalScrollBar()->pageStep());
+    updateCursor(false);
 }
 
 void SheetTextView::keyPressEvent(QKeyEvent* event)
@@ -488,6 +512,8 @@ void SheetTextView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // A double click on spaces, or past a line's end, places the caret
     // there rather than selecting the word before it.
+    if (m_mouse->doubleClick(*event))
+        return;
     if (event->button() == Qt::LeftButton && !event->modifiers()) {
         const QPointF point = event->position() + scrolled();
         const int number = m_layout->blockAt(point.y());
@@ -514,14 +540,16 @@ void SheetTextView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void SheetTextView::mouseMoveEvent(QMouseEvent* event)
 {
-    setGutterHot(event->position().x() < textLeft);
-    QTextEdit::mouseMoveEvent(event);
+    if (!m_mouse->move(*event))
+        QTextEdit::mouseMoveEvent(event);
 }
 
 bool SheetTextView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave)
-        setGutterHot(false);
+        m_mouse->leave();
+    if (event->type() == QEvent::ToolTip)
+        return m_mouse->tooltip(*static_cast<QHelpEvent*>(event));
     return QTextEdit::viewportEvent(event);
 }
 
@@ -529,19 +557,23 @@ void SheetTextView::focusInEvent(QFocusEvent* event)
 {
     QTextEdit::focusInEvent(event);
     redraw();
+    updateCursorLater(true);
 }
 
 void SheetTextView::focusOutEvent(QFocusEvent* event)
 {
     QTextEdit::focusOutEvent(event);
     redraw();
+    updateCursorLater(true);
 }
 
 void SheetTextView::changeEvent(QEvent* event)
 {
     QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
+    if (event->type() == QEvent::ActivationChange) {
         redraw();
+        updateCursor(true);
+    }
 }
 
 void SheetTextView::insertFromMimeData(const QMimeData* source)

@@ -11,9 +11,13 @@
 #include <QTextEdit>
 #include <QVariantAnimation>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class AnswerColumn;
+class ColumnMouse;
 class QScrollBar;
 
 // The text view in which the user edits a sheet. Its document is laid out
@@ -85,10 +89,36 @@ public:
     // The line numbers: shown by the setting, or while the pointer is over
     // them with the setting "hover"; they fade in and out.
     bool gutterShown() const { return m_gutterShown; }
+    bool gutterHot() const { return m_gutterHot; }
     qreal gutterOpacity() const { return m_gutterOpacity; }
 
     // Marks the whole view for painting.
     void redraw();
+
+    // The answer column. The view tells of an answer clicked to copy, of
+    // the widest answer (once per change), of a width dragged from the
+    // column's edge (none: the default width) and of the pointer coming
+    // onto the edge or leaving it.
+    std::function<void(const QString&)> onCopy;
+    std::function<void(qreal)> onWidest;
+    std::function<void(std::optional<qreal>)> onColumn;
+    std::function<void(bool)> onEdgeHot;
+    const AnswerColumn& answers() const { return *m_answers; }
+    ColumnMouse& columnMouse() const { return *m_mouse; }
+    // The row under the pointer, the row reading "Copied" for a moment, the
+    // pointer on the edge.
+    std::optional<qsizetype> hovered() const { return m_hovered; }
+    void setHovered(std::optional<qsizetype> row);
+    std::optional<qsizetype> copied() const { return m_copied; }
+    bool edgeHot() const { return m_edgeHot; }
+    qreal widest() const;
+
+    // The caret shows while the view has the keyboard in the active
+    // window and nothing is selected; it keeps its blink while it stays
+    // put, unless `fresh` starts the blink afresh.
+    class Cursor;
+    Cursor& cursor() const { return *m_cursor; }
+    void updateCursor(bool fresh);
 
 signals:
     // The user changed the text (typing, pasting, undo); loading does not
@@ -99,8 +129,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -108,6 +140,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    friend class ColumnMouse;
+
     void contentsChanged(int from, int charsRemoved, int charsAdded);
     // A line's text as the sheet stores it.
     QString plainLine(const QTextBlock& block) const;
@@ -154,4 +188,19 @@ private:
     bool m_gutterShown = false;
     qreal m_gutterOpacity = 0;
     QVariantAnimation m_gutterFade;
+
+    // The answer column, the mouse on it, the caret.
+    void setCopied(std::optional<qsizetype> row);
+    void setEdgeHot(bool hot);
+    void redrawRow(std::optional<qsizetype> row);
+    // On the next turn, once the edit or the event at hand is over; a
+    // fresh update asked for meanwhile wins.
+    void updateCursorLater(bool fresh);
+    std::unique_ptr<AnswerColumn> m_answers;
+    std::unique_ptr<ColumnMouse> m_mouse;
+    std::unique_ptr<Cursor> m_cursor;
+    std::optional<qsizetype> m_hovered;
+    std::optional<qsizetype> m_copied;
+    bool m_edgeHot = false;
+    std::optional<bool> m_cursorQueued;   // fresh or not
 };

@@ -2,6 +2,8 @@
 // The sheet text view's one paint pass.
 #include "editor/SheetTextView.h"
 
+#include "editor/AnswerColumn.h"
+#include "editor/Cursor.h"
 #include "model/Fonts.h"
 
 #include <QFontMetricsF>
@@ -26,12 +28,9 @@ void SheetTextView::paintEvent(QPaintEvent* event)
     paintSelection(painter, area, colours);
     paintBand(painter, colours);
     m_layout->drawText(&painter, area, colours.ink);
+    m_answers->paint(painter, area, colours);
     paintGutter(painter, area, colours);
-    if (const auto caret = caretInDocument()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colours.caret);
-        painter.drawRoundedRect(*caret, 1, 1);
-    }
+    m_cursor->paint(painter);
 }
 
 void SheetTextView::paintSelection(QPainter& painter, const QRectF& area, const Look::Colours& colours) const

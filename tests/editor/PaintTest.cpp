@@ -50,6 +50,8 @@ protected:
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         view.setTextCursor(cursor);
+        // The caret follows on the next turn.
+        QCoreApplication::processEvents();
     }
     // Pixels in a rectangle that are not the paper's.
     int inked(const QImage& image, const QRect& rect)

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "editor/Look.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QFont;
+class QPainter;
+class SheetTextView;
+
+// The answers at the right of a sheet's text: each line's answer on the
+// last row of its line, right-aligned 14 pixels from the view's edge and
+// cut with an ellipsis when wider than the column; totals and subtotals in
+// a heavier font under a rule; a chip behind the answer under the pointer
+// or the one just copied, which reads "Copied" for a moment; the sheet's
+// last subtotal in a row of its own under the last line.
+//
+// Answers are measured when they change (or the text size, or the number
+// of lines), widths of texts seen before coming from a cache, so a paint
+// only draws the rows it exposes, and a chip's place is worked out on
+// demand from the row under a point. The widest answer goes to the view's
+// `onWidest` on a later turn, once per change.
+//
+// A row is a line's index; the last subtotal's row is the number of lines
+// with answers. Geometry is the view's document's.
+class AnswerColumn {
+public:
+    explicit AnswerColumn(SheetTextView& view);
+
+    // Measures every answer again, after new results or a new text size.
+    void measure();
+    // The widest answer over the lines there are, after their count changed.
+    void countLines();
+    qreal widest() const { return m_widest; }
+
+    // The row whose chip holds `point`, when it has an answer.
+    std::optional<qsizetype> rowAt(const QPointF& point) const;
+    // A row's answer, and the chip around it.
+    std::optional<QString> answer(qsizetype row) const;
+    std::optional<QRectF> chipRect(qsizetype row) const;
+    // The column's part of a row, all that the row paints.
+    std::optional<QRectF> rowArea(qsizetype row) const;
+    // What the pointer over a row's answer tells: its detail and what a
+    // click does.
+    QString tooltip(qsizetype row) const;
+
+    void paint(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
+
+private:
+    struct Row {
+        qreal exact = 0;      // the answer's width
+        qreal width = -1;     // rounded up; -1 without an answer
+        qreal rule = -1;      // the widest answer above that the rule spans; -1 without a rule
+        qreal runAfter = 0;   // the widest plain answer of the block so far
+        bool total = false;   // total or subtotal: the heavier font
+    };
+    struct Place {
+        qreal top = 0;
+        const Row* row = nullptr;
+        const QString* text = nullptr;
+    };
+    // The row's place, when the row stands on a line there is.
+    std::optional<Place> place(qsizetype row) const;
+    qreal measured(const QString& text, bool total);
+    void setWidest(qreal widest);
+    // The answer shown, its width and where it starts.
+    struct Shown {
+        QString text;
+        qreal exact = 0;
+        qreal width = 0;
+    };
+    Shown shown(qsizetype row, const Row& measures, const QString& text, qreal room) const;
+    qreal right() const;
+    qreal room() const;
+
+    SheetTextView& m_view;
+    std::vector<Row> m_rows;
+    std::vector<qreal> m_widestTo;   // the widest answer of rows 0 … i
+    Row m_trailing;
+    qreal m_size = 0;                // the text size measured at
+    QHash<QString, qreal> m_widths[2];   // plain and total answers
+    qreal m_copied[2] = {0, 0};      // "Copied" in either font
+    qreal m_widest = 0;
+    qreal m_reported = 0;
+    bool m_reportQueued = false;
+};

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "editor/SheetTextView.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QTimer>
+#include <QTransform>
+#include <QVariantAnimation>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+// The sheet's caret: a bar two pixels wide that the view paints itself. It
+// blinks with a soft fade, and when it has stood still for a while it hops
+// once: it squashes, jumps one and a half of its heights, turns a full
+// circle, lands with a small squash and blinks again. Only a restart (the
+// caret moved, the text or the focus changed, a setting changed) arms the
+// hop, so the caret hops once per still period.
+//
+// Each track of the hop and the blink is a table of key values and times
+// with a timing curve per segment, driven by one animation's progress. All
+// durations follow Motion's factor. Geometry is the view's document's.
+class SheetTextView::Cursor {
+public:
+    static constexpr auto blinkTime = std::chrono::milliseconds(1130);
+    static constexpr auto hopTime = std::chrono::milliseconds(1850);
+    static constexpr auto idleTime = std::chrono::seconds(12);
+
+    // `repaint` is told each area whose look changed.
+    explicit Cursor(std::function<void(const QRectF&)> repaint);
+    ~Cursor();
+
+    // Where the bar stands and in which colour; none while hidden. The
+    // colour stays after a hide.
+    const std::optional<QRectF>& at() const { return m_at; }
+    const std::optional<QColor>& colour() const { return m_colour; }
+
+    // Shows the bar over `rect` (standing on its bottom edge) in `colour`,
+    // without starting anything; restart() does that.
+    void place(const QRectF& rect, const QColor& colour);
+    // Hides the bar and stops its animations and its idle timer.
+    void hide();
+    // Blinks from the start, and arms the hop when `hops`.
+    void restart(bool hops);
+
+    bool hopped() const { return m_hopped; }
+    bool hopping() const { return m_hopping; }
+    bool idleArmed() const { return m_idle.isActive(); }
+    // The bar's opacity and its shape now (about the middle of its foot).
+    qreal opacity() const;
+    QTransform transform() const;
+    // Everything the bar may cover, hop included.
+    QRectF box() const;
+    void paint(QPainter& painter) const;
+
+    // The animations, for tests that set their times.
+    QVariantAnimation& blinkAnimation() { return m_blink; }
+    QVariantAnimation& hopAnimation() { return m_hop; }
+
+private:
+    void blink();
+    void hop();
+    // Asks for a repaint when what the bar looks like changed.
+    void changed();
+
+    std::function<void(const QRectF&)> m_repaint;
+    std::optional<QRectF> m_at;
+    std::optional<QColor> m_colour;
+    bool m_hopped = false;
+    bool m_hopping = false;   // the hop runs in place of the blink
+    QTimer m_idle;
+    QVariantAnimation m_blink;
+    QVariantAnimation m_hop;
+    // What was last painted, so that a frame that changes nothing paints nothing.
+    qreal m_shownOpacity = 1;
+    QTransform m_shownTransform;
+};
