@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "editor/Editor.h"
 
+#include "editor/LineMenu.h"
 #include "editor/SheetTextView.h"
 #include "editor/ViewText.h"
 #include "model/Sheet.h"
@@ -48,6 +49,7 @@ Editor::Editor(Sheet& sheet, QWidget* parent)
             model->setEdgeHot(hot);
     };
 
+    LineMenu::attach(*m_view, sheet);
     connect(m_view, &SheetTextView::textEdited, this, &Editor::edited);
     connect(m_view, &QTextEdit::cursorPositionChanged, this, &Editor::followCursor);
     // Each update from the sheet ends by placing the caret again, which

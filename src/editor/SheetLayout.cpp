@@ -203,6 +203,18 @@ void SheetLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         layoutAll();
 }
 
+void SheetLayout::resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat& format)
+{
+    QAbstractTextDocumentLayout::resizeInlineObject(item, posInDocument, format);
+    if (!m_objectDescent)
+        return;
+    // The object's height is split around the baseline, not all above it.
+    const qreal height = item.height();
+    const qreal descent = std::clamp(m_objectDescent(format), qreal(0), height);
+    item.setAscent(height - descent);
+    item.setDescent(descent);
+}
+
 void SheetLayout::layoutBlock(const QTextBlock& block)
 {
     QTextLayout* layout = block.layout();

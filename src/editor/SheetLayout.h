@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -89,6 +90,10 @@ public:
     // The row of a block that holds position `inBlock` of it.
     int rowOf(const QTextBlock& block, int inBlock);
 
+    // How far an inline object hangs below the baseline; without it every
+    // object stands on the baseline.
+    void setObjectDescent(std::function<qreal(const QTextFormat&)> descent) { m_objectDescent = std::move(descent); }
+
     // The text of every row that meets `exposed`, with `ink` for text
     // that has no colour of its own.
     void drawText(QPainter* painter, const QRectF& exposed, const QColor& ink);
@@ -103,6 +108,7 @@ public:
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
+    void resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat& format) override;
 
 private:
     void layoutBlock(const QTextBlock& block);
@@ -130,4 +136,5 @@ private:
     bool m_own = false;                     // our own request to lay everything out
     bool m_edited = false;                  // the text changed since the last request
     bool m_rowBelow = false;
+    std::function<qreal(const QTextFormat&)> m_objectDescent;
 };

@@ -4,7 +4,9 @@
 #include "editor/AnswerColumn.h"
 #include "editor/ColumnMouse.h"
 #include "editor/Cursor.h"
+#include "editor/LineRefs.h"
 #include "editor/Motion.h"
+#include "editor/Pill.h"
 #include "editor/ViewText.h"
 #include "model/Appearance.h"
 #include "model/Notifications.h"
@@ -47,6 +49,13 @@ SheetTextView::SheetTextView(QWidget* parent)
         viewport()->update(area.translated(-scrolled()).toAlignedRect());
     });
     connect(document, &QTextDocument::blockCountChanged, this, [this] { m_answers->countLines(); });
+    // After the stored text follows an edit, so that renumbered pills can
+    // bring their lines up to date.
+    m_refs = new LineRefs(*this);
+    m_mouse->reference = [this](qint64 line, std::optional<int> at) { insertLineReference(line, at); };
+    m_layout->setObjectDescent([](const QTextFormat& format) {
+        return format.objectType() == LineRefs::objectType ? Pill::descent() : 0;
+    });
 
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
@@ -110,8 +119,7 @@ SheetTextView::~SheetTextView() = default;
 void SheetTextView::loadPlainText(const QString& text)
 {
     m_loading = true;
-    // Undo is off while the text is set, which also empties its history.
-    document()->setPlainText(ViewText::viewForm(text));
+    m_refs->load(ViewText::viewForm(text));
     document()->setModified(false);
     m_loading = false;
     setTextCursor(QTextCursor(document()));
@@ -125,7 +133,12 @@ const QString& SheetTextView::plainText() const
 
 QString SheetTextView::plainLine(const QTextBlock& block) const
 {
-    return block.text();
+    return m_refs->plainLine(block);
+}
+
+QString SheetTextView::plainText(int from, int to) const
+{
+    return m_refs->plainText(from, to);
 }
 
 void SheetTextView::contentsChanged(int from, int, int charsAdded)
@@ -163,6 +176,28 @@ void SheetTextView::contentsChanged(int from, int, int charsAdded)
     m_lengths.insert(m_lengths.begin() + span->first, lengths.begin(), lengths.end());
 }
 
+void SheetTextView::refreshLines(const std::vector<int>& lines)
+{
+    QString fresh;
+    fresh.reserve(m_plain.size() + 8 * qsizetype(lines.size()));
+    qsizetype copied = 0;
+    qsizetype at = 0;   // where line `next` starts in the old stored text
+    int next = 0;
+    for (const int number : lines) {
+        for (; next < number; ++next)
+            at += m_lengths[std::size_t(next)] + 1;
+        fresh += QStringView(m_plain).sliced(copied, at - copied);
+        const QString line = plainLine(document()->findBlockByNumber(number));
+        fresh += line;
+        copied = at + m_lengths[std::size_t(number)];
+        at = copied + 1;
+        next = number + 1;
+        m_lengths[std::size_t(number)] = line.size();
+    }
+    fresh += QStringView(m_plain).sliced(std::min(copied, m_plain.size()));
+    m_plain = std::move(fresh);
+}
+
 // Results and the answer column
 
 void SheetTextView::setResults(const QList<LineResult>& results)
@@ -171,6 +206,7 @@ void SheetTextView::setResults(const QList<LineResult>& results)
         return;
     m_results = results;
     m_answers->measure();
+    refreshPills(false);
     redraw();
 }
 
@@ -335,8 +371,9 @@ void SheetTextView::restyle()
     }
     const SheetLayout::Metrics metrics = wantedMetrics();
     const bool relayout = newFont || metrics != m_layout->metrics();
-    // A new size lays out everything once, with the new colours in it.
+    // A new size lays out everything once, with the new colours and pills in it.
     colourAll(!relayout);
+    m_refs->refresh(true, !relayout);
     if (metrics != m_layout->metrics())
         m_layout->setMetrics(metrics);
     else if (relayout)
@@ -495,17 +532,29 @@ void SheetTextView::resizeEvent(QResizeEvent* event)
 
 void SheetTextView::keyPressEvent(QKeyEvent* event)
 {
-    // Shift+Return would put a line separator inside the line; a sheet's
-    // lines end only in line feeds.
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::ShiftModifier) {
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
-                        event->isAutoRepeat(), ushort(event->count()));
-        QTextEdit::keyPressEvent(&plain);
-        event->setAccepted(plain.isAccepted());
+    if (editingKey(event))
         return;
+    const auto type = [this, event] {
+        // Shift+Return would put a line separator inside the line; a sheet's
+        // lines end only in line feeds.
+        const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::ShiftModifier) {
+            QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                            event->isAutoRepeat(), ushort(event->count()));
+            QTextEdit::keyPressEvent(&plain);
+            event->setAccepted(plain.isAccepted());
+            return;
+        }
+        QTextEdit::keyPressEvent(event);
+    };
+    // A key that adds or removes lines, or completes a reference, makes one
+    // undo step with the renumbering and the pill that follow from it.
+    if (m_refs->needsStep(event)) {
+        m_refs->step(type);
+    } else {
+        type();
+        m_refs->settle();
     }
-    QTextEdit::keyPressEvent(event);
 }
 
 void SheetTextView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -581,8 +630,11 @@ void SheetTextView::insertFromMimeData(const QMimeData* source)
     if (!source || !source->hasText())
         return;
     // Pasted lines keep their line ends: no "\r" turns into an extra line.
-    QTextCursor cursor = textCursor();
-    cursor.insertText(ViewText::viewForm(source->text()));
-    setTextCursor(cursor);
+    // Plain text, with the references it completes, in one undo step.
+    m_refs->step([this, source] {
+        QTextCursor cursor = textCursor();
+        cursor.insertText(ViewText::viewForm(source->text()), QTextCharFormat());
+        setTextCursor(cursor);
+    });
     ensureCursorVisible();
 }

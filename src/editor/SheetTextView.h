@@ -18,6 +18,8 @@
 
 class AnswerColumn;
 class ColumnMouse;
+class LineRefs;
+class QMenu;
 class QScrollBar;
 
 // The text view in which the user edits a sheet. Its document is laid out
@@ -119,6 +121,43 @@ public:
     class Cursor;
     Cursor& cursor() const { return *m_cursor; }
     void updateCursor(bool fresh);
+    // Line references, each shown as a pill.
+    //
+    // The characters [from, to) as the sheet stores them: a pill is "@"
+    // and its line number.
+    QString plainText(int from, int to) const;
+    // A reference to line `targetLine` (from 1) in place of the selection,
+    // or at position `at`, as one undoable edit, with a space on either side
+    // where it would touch a word; the caret ends after it and the view
+    // takes the keyboard.
+    void insertLineReference(qint64 targetLine, std::optional<int> at = std::nullopt);
+    // Shows the answers in the pills; `force` measures every pill again.
+    void refreshPills(bool force);
+    // Turns typed references into pills, all but one the caret still ends.
+    void convertTypedLineRefs();
+    LineRefs& lineRefs() const { return *m_refs; }
+
+    // What the host provides: the menu of a line (from 0), copying the
+    // caret line's answer (Copy with nothing selected), and whether that
+    // line has an answer to copy.
+    void setLineMenu(std::function<QMenu*(qsizetype line)> make) { m_lineMenu = std::move(make); }
+    void setOnCopyLine(std::function<void()> copyLine) { m_onCopyLine = std::move(copyLine); }
+    void setLineHasAnswer(std::function<bool()> hasAnswer) { m_lineHasAnswer = std::move(hasAnswer); }
+    // Whether Copy has something to copy: a selection, or the line's answer.
+    bool canCopy() const;
+    // Opens the menu of the caret's line just below the caret.
+    void showLineMenu();
+
+public slots:
+    // The edit commands, also reached by name through the focus widget.
+    // Only plain text goes to the clipboard, pills as "@N".
+    void copy();
+    void cut();
+    void paste();
+    void undo();
+    void redo();
+    // Makes the selected lines comments, or lines again when all are.
+    void toggleComment();
 
 signals:
     // The user changed the text (typing, pasting, undo); loading does not
@@ -138,11 +177,22 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class ColumnMouse;
+    friend class LineRefs;
 
     void contentsChanged(int from, int charsRemoved, int charsAdded);
+    // The stored text of these lines (ascending) again, after their pills
+    // changed number without an edit of theirs.
+    void refreshLines(const std::vector<int>& lines);
+    // The keys of the line menu, the clipboard, Undo and comments.
+    bool editingKey(QKeyEvent* event);
+    void popUpLineMenu(qsizetype line, const QPoint& at);
     // A line's text as the sheet stores it.
     QString plainLine(const QTextBlock& block) const;
     // The styles of this pass; a change of them colours every line anew.
@@ -168,6 +218,10 @@ private:
     void paintGutter(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
 
     SheetLayout* m_layout = nullptr;
+    LineRefs* m_refs = nullptr;
+    std::function<QMenu*(qsizetype)> m_lineMenu;
+    std::function<void()> m_onCopyLine;
+    std::function<bool()> m_lineHasAnswer;
     QList<LineResult> m_results;
     std::optional<LineResult> m_trailingSubtotal;
     std::optional<qreal> m_column;
