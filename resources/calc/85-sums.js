@@ -28,7 +28,8 @@
     this.texts = [];
     this.length = -PLUS.length;   // of the question "v1 + v2 + … + vn"
     this.env = new Calc.Env();
-    this.x = null;                // the parser's sum so far
+    this.x = null;                // the parser's sum of the terms read
+    this.read = 0;                // how many terms that is
     this.failed = false;          // the parser stopped at a term
     this.whole = false;           // ask the whole question from now on
   }
@@ -50,7 +51,15 @@
   Chain.prototype.add = function (text) {
     this.texts.push(text);
     this.length += PLUS.length + text.length;
-    if (this.whole || this.failed) return;
+  };
+
+  // Terms are read only once the question is long: a short one is asked
+  // whole anyway, and most blocks are short.
+  Chain.prototype.readTerms = function () {
+    while (this.read < this.texts.length && !this.whole && !this.failed) this.readTerm(this.texts[this.read++]);
+  };
+
+  Chain.prototype.readTerm = function (text) {
     try {
       // After "0 + ", the term is read as it is inside the whole question.
       var p = new Calc.Parser("0" + PLUS + text, this.env);
@@ -74,6 +83,7 @@
   };
 
   Chain.prototype.answer = function () {
+    if (this.length > LONG) this.readTerms();
     if (!this.whole && this.length > LONG) return this.failed || this.x === null ? null : Calc.headOf(this.x);
     var reply = global.Tallyvane.evaluate(this.texts.join(PLUS));
     return reply && !reply.err && reply.head ? String(reply.head) : null;
