@@ -2,10 +2,12 @@
 // The sheet editor on the main thread at 1,000 and 10,000 lines: a
 // keystroke and a Return from the key to the painted view, colouring the
 // whole text again when nothing changed, loading a sheet (until the view
-// can show it, and with every row laid out), and painting.
+// can show it, and with every row laid out), painting, new answers
+// arriving, and a frame of the caret's blink.
 // The editor is the one the window embeds, over a sheet model whose engine
 // answers elsewhere (its evaluation runs off the main thread).
 #include "BenchSupport.h"
+#include "editor/Cursor.h"
 #include "editor/Editor.h"
 #include "editor/SheetTextView.h"
 #include "model/Defaults.h"
@@ -14,6 +16,7 @@
 #include "model/SheetEngine.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +161,108 @@ void paint(benchmark::State& state)
         bench.paint();
 }
 BENCHMARK(paint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Answers as the engine gives them for the sheet's lines: in `round` every
+// number differs from other rounds', so no width of it was measured before.
+QList<LineResult> answersFor(const QStringList& lines, int round = 0)
+{
+    using Kind = LineResult::Kind;
+    QList<LineResult> results;
+    results.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const QString n = QString::number(round * 100000 + i);
+        LineResult result;
+        result.kind = Kind::Answer;
+        if (line.isEmpty())
+            result.kind = Kind::Blank;
+        else if (line.startsWith(u'#'))
+            result.kind = Kind::Comment;
+        else if (line.startsWith(QStringLiteral("buy")))
+            result.kind = Kind::Text;
+        else if (line == QStringLiteral("sum"))
+            result = {Kind::Total, n + QStringLiteral(".3175 lb")};
+        else if (line.contains(QStringLiteral(" in ")))
+            result.display = n + QStringLiteral(".0925 lb");
+        else if (line.startsWith(u'$'))
+            result.display = n + QStringLiteral(".00 USD");
+        else
+            result.display = n;
+        results.append(result);
+    }
+    return results;
+}
+
+// The view with every line answered, as it shows most of the time.
+void paintWithAnswers(benchmark::State& state)
+{
+    Bench bench(int(state.range(0)));
+    bench.view().setResults(answersFor(BenchSupport::realisticSheet(int(state.range(0)))));
+    bench.paint();
+    for (auto _ : state)
+        bench.paint();
+}
+BENCHMARK(paintWithAnswers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// New answers reach the view and are painted: after a keystroke one answer
+// differs; after an edit that moves line references every answer can.
+void resultsArrive(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    const bool allNew = state.range(1) != 0;
+    Bench bench(lines);
+    const QStringList text = BenchSupport::realisticSheet(lines);
+    QList<LineResult> results = answersFor(text);
+    bench.view().setResults(results);
+    bench.paint();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        if (allNew)
+            results = answersFor(text, round);
+        else
+            results[lines / 2 + 2].display = QString::number(round);   // "Lunch: 12 × 3"
+        state.ResumeTiming();
+        bench.view().setResults(results);
+        bench.paint();
+    }
+}
+BENCHMARK(resultsArrive)->Args({1000, 0})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+
+// One frame of the caret's fade: only its box is painted.
+void caretBlinkFrame(benchmark::State& state)
+{
+    struct Areas : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                const QRect rect = static_cast<QPaintEvent*>(event)->rect();
+                pixels += qint64(rect.width()) * rect.height();
+                ++paints;
+            }
+            return false;
+        }
+        qint64 pixels = 0;
+        qint64 paints = 0;
+    } areas;
+    Bench bench(int(state.range(0)));
+    bench.view().setResults(answersFor(BenchSupport::realisticSheet(int(state.range(0)))));
+    QApplication::processEvents();
+    QVariantAnimation& blink = bench.view().cursor().blinkAnimation();
+    blink.pause();
+    bench.view().viewport()->installEventFilter(&areas);
+    int ms = 622;   // the fade out, then back
+    for (auto _ : state) {
+        blink.setCurrentTime(ms);
+        QApplication::processEvents();
+        ms = ms >= 790 ? 622 : ms + 16;
+    }
+    bench.view().viewport()->removeEventFilter(&areas);
+    state.counters["pixels_per_paint"] = areas.paints ? double(areas.pixels) / double(areas.paints) : 0;
+    state.counters["paints_per_frame"] = double(areas.paints) / double(state.iterations());
+}
+BENCHMARK(caretBlinkFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

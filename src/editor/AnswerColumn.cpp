@@ -39,29 +39,53 @@ AnswerColumn::AnswerColumn(SheetTextView& view)
 
 // Measuring
 
+AnswerColumn::Widths::Widths(const QFont& font)
+    : m_metrics(font), m_advances(0x2400, 0)
+{
+}
+
+qreal AnswerColumn::Widths::operator()(const QString& text)
+{
+    qreal sum = 0;
+    for (const QChar c : text) {
+        qreal advance = c.unicode() < m_advances.size() ? m_advances[c.unicode()] : -1;
+        if (advance == 0) {
+            // Marks join the character before them, controls and format
+            // characters move or vanish, and a character the font lacks
+            // comes from another font that may kern.
+            const QChar::Category category = c.category();
+            const bool plain = !(category >= QChar::Mark_NonSpacing && category <= QChar::Mark_Enclosing)
+                               && category != QChar::Other_Control && category != QChar::Other_Format
+                               && !c.isSurrogate() && m_metrics.inFont(c);
+            advance = plain ? m_metrics.horizontalAdvance(c) : -1;
+            m_advances[c.unicode()] = advance;
+        }
+        if (advance < 0) {
+            auto known = m_shaped.constFind(text);
+            if (known == m_shaped.cend()) {
+                if (m_shaped.size() > 4096)
+                    m_shaped.clear();
+                known = m_shaped.insert(text, m_metrics.horizontalAdvance(text));
+            }
+            return *known;
+        }
+        sum += advance;
+    }
+    return sum;
+}
+
 void AnswerColumn::measure()
 {
     const Look::Set& fonts = Look::fonts();
-    const QFontMetricsF metrics[2] = {QFontMetricsF(fonts.answer), QFontMetricsF(fonts.total)};
     const QList<LineResult>& results = m_view.results();
-    if (fonts.size != m_size) {
+    if (fonts.size != m_size || !m_widths[0]) {
         m_size = fonts.size;
-        for (int total = 0; total < 2; ++total) {
-            m_widths[total].clear();
-            m_copied[total] = metrics[total].horizontalAdvance(copiedMark());
-        }
+        m_widths[0].emplace(fonts.answer);
+        m_widths[1].emplace(fonts.total);
+        for (int total = 0; total < 2; ++total)
+            m_copied[total] = (*m_widths[total])(copiedMark());
     }
-    // The cache keeps to about the texts of one sheet.
-    for (auto& widths : m_widths)
-        if (widths.size() > 2 * results.size() + 1000)
-            widths.clear();
-    const auto width = [&](const QString& text, bool total) {
-        QHash<QString, qreal>& widths = m_widths[total];
-        auto known = widths.constFind(text);
-        if (known == widths.cend())
-            known = widths.insert(text, metrics[total].horizontalAdvance(text));
-        return *known;
-    };
+    const auto width = [this](const QString& text, bool total) { return (*m_widths[total])(text); };
 
     m_rows.assign(std::size_t(results.size()), Row{});
     m_widestTo.resize(std::size_t(results.size()));

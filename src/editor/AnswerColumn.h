@@ -3,6 +3,7 @@
 
 #include "editor/Look.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPointF>
 #include <QRectF>
@@ -23,9 +24,9 @@ class SheetTextView;
 // last subtotal in a row of its own under the last line.
 //
 // Answers are measured when they change (or the text size, or the number
-// of lines), widths of texts seen before coming from a cache, so a paint
-// only draws the rows it exposes, and a chip's place is worked out on
-// demand from the row under a point. The widest answer goes to the view's
+// of lines), never while painting, so a paint only draws the rows it
+// exposes, and a chip's place is worked out on demand from the row under a
+// point. The widest answer goes to the view's
 // `onWidest` on a later turn, once per change.
 //
 // A row is a line's index; the last subtotal's row is the number of lines
@@ -68,7 +69,6 @@ private:
     };
     // The row's place, when the row stands on a line there is.
     std::optional<Place> place(qsizetype row) const;
-    qreal measured(const QString& text, bool total);
     void setWidest(qreal widest);
     // The answer shown, its width and where it starts.
     struct Shown {
@@ -80,12 +80,26 @@ private:
     qreal right() const;
     qreal room() const;
 
+    // The widths of texts in one font. The font is monospaced, so a text of
+    // plain characters is as wide as their advances together, which are
+    // looked up; any other text is shaped whole, once.
+    class Widths {
+    public:
+        explicit Widths(const QFont& font);
+        qreal operator()(const QString& text);
+
+    private:
+        QFontMetricsF m_metrics;
+        std::vector<qreal> m_advances;   // by UTF-16 unit; 0: not known yet, -1: not plain
+        QHash<QString, qreal> m_shaped;
+    };
+
     SheetTextView& m_view;
     std::vector<Row> m_rows;
     std::vector<qreal> m_widestTo;   // the widest answer of rows 0 … i
     Row m_trailing;
     qreal m_size = 0;                // the text size measured at
-    QHash<QString, qreal> m_widths[2];   // plain and total answers
+    std::optional<Widths> m_widths[2];   // plain and total answers
     qreal m_copied[2] = {0, 0};      // "Copied" in either font
     qreal m_widest = 0;
     qreal m_reported = 0;

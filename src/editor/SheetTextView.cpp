@@ -81,6 +81,9 @@ SheetTextView::SheetTextView(QWidget* parent)
     connect(m_scroller, &QScrollBar::valueChanged, hidden, &QScrollBar::setValue);
     viewport()->setAutoFillBackground(false);
     setMouseTracking(true);
+    // Sheets are questions and numbers: an input method's guesses at the
+    // next word only get in the way.
+    setInputMethodHints(Qt::ImhNoPredictiveText);
 
     m_gutterFade.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&m_gutterFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

@@ -217,3 +217,19 @@ TEST_F(AnswerColumnTest, TheTipTellsTheDetailAndWhatAClickDoes)
     view.setTrailingSubtotal(std::nullopt);
     EXPECT_EQ(answers.tooltip(2), QString());
 }
+
+TEST_F(AnswerColumnTest, AnswersAreMeasuredAsTheyAreDrawn)
+{
+    view.loadPlainText(lines(1));
+    const QString texts[] = {
+        q("44.0925 lb"), q("−1,200.50 €"), q("-> != ..."), q("café"), q("cafe\u0301"), q("½ × 3°"),
+        q("日本 12"), q("a\u200Bb"), q("😀 5"), q("Ωμ"), q("مرحبا 5"), q("क्षत्र"),
+    };
+    for (const bool total : {false, true}) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            view.setResults({result(total ? Kind::Total : Kind::Answer, text)});
+            EXPECT_EQ(view.answers().chipRect(0)->width(), width(text, total) + 12);
+        }
+    }
+}

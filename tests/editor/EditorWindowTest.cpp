@@ -3,6 +3,7 @@
 // would: keys go through the X server and the window manager.
 #include "EditorTestSupport.h"
 
+#include "editor/AnswerColumn.h"
 #include "editor/Editor.h"
 #include "editor/SheetTextView.h"
 
@@ -40,4 +41,31 @@ TEST(EditorWindow, TypedKeysReachTheSheet)
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == expected; }, 10000)) << sheet.text().toStdString();
     EXPECT_EQ(editor.textView().plainText(), expected);
     EXPECT_EQ(sheet.currentLine(), 2);
+}
+
+TEST(EditorWindow, AClickedAnswerIsOnTheClipboardForOtherApplications)
+{
+    EditorTest::SheetFixture fixture(QStringLiteral("1200\n300"));
+    Sheet& sheet = *fixture.sheet;
+    fixture.engine->completeLast();
+    Editor editor(sheet);
+    editor.resize(500, 300);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 10000));
+    SheetTextView& view = editor.textView();
+    const auto chip = view.answers().chipRect(1);
+    ASSERT_TRUE(chip.has_value());
+
+    const QPoint at = view.viewport()->mapToGlobal(chip->center().toPoint());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.copied() == 1; }, 10000));
+    EXPECT_EQ(sheet.flash(), QStringLiteral("Copied 300"));
+
+    // Another client reads it while this one answers for the clipboard.
+    QProcess reader;
+    reader.start(QStringLiteral(CLIPBOARD_READER), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("300"));
 }
