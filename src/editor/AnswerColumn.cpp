@@ -157,8 +157,8 @@ void AnswerColumn::setWidest(qreal widest)
         if (m_widest == m_reported)
             return;
         m_reported = m_widest;
-        if (m_view.onWidest)
-            m_view.onWidest(m_widest);
+        if (m_view.m_onWidest)
+            m_view.m_onWidest(m_widest);
     });
 }
 

@@ -48,8 +48,7 @@ bool ColumnMouse::press(QMouseEvent& event)
     // only ever copied.
     if (!isTrailing(*row) && (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         m_state = State::Taken;
-        if (reference)
-            reference(*row + 1, std::nullopt);
+        m_view.insertLineReference(*row + 1);
         return true;
     }
     m_state = State::AnswerPressed;
@@ -63,8 +62,8 @@ bool ColumnMouse::doubleClick(QMouseEvent& event)
 {
     if (event.button() == Qt::LeftButton && m_view.onEdge(event.position())) {
         m_state = State::Taken;
-        if (m_view.onColumn)
-            m_view.onColumn(std::nullopt);
+        if (m_view.m_onColumn)
+            m_view.m_onColumn(std::nullopt);
         return true;
     }
     // A second click on an answer copies it again.
@@ -112,14 +111,14 @@ bool ColumnMouse::release(QMouseEvent& event)
         copy(m_row);
         break;
     case State::AnswerDragging:
-        if (m_drop && reference)
-            reference(m_row + 1, *m_drop);
+        if (m_drop)
+            m_view.insertLineReference(m_row + 1, *m_drop);
         m_drop.reset();
         break;
     case State::EdgeDragging:
         dragEdge(point);
-        if (std::abs(m_width - Look::fonts().defaultColumn) < snapDistance && m_view.onColumn)
-            m_view.onColumn(std::nullopt);
+        if (std::abs(m_width - Look::fonts().defaultColumn) < snapDistance && m_view.m_onColumn)
+            m_view.m_onColumn(std::nullopt);
         break;
     case State::Taken:
         break;
@@ -185,8 +184,8 @@ void ColumnMouse::dragEdge(const QPointF& point)
     const qreal bounds = m_view.viewport()->width();
     m_width = Look::columnWidth(Look::fonts().size, bounds, bounds - point.x());
     m_view.viewport()->setCursor(Qt::SizeHorCursor);
-    if (m_view.onColumn)
-        m_view.onColumn(m_width);
+    if (m_view.m_onColumn)
+        m_view.m_onColumn(m_width);
 }
 
 void ColumnMouse::dragAnswer(const QPointF& point)
@@ -210,8 +209,8 @@ void ColumnMouse::copy(qsizetype row)
     const auto answer = m_view.answers().answer(row);
     if (!answer)
         return;
-    if (m_view.onCopy)
-        m_view.onCopy(*answer);
+    if (m_view.m_onCopy)
+        m_view.m_onCopy(*answer);
     // A second click on the same answer leaves its mark to end when the
     // first one's would; another answer takes the mark, with a time of its own.
     const bool again = m_view.copied() == row && m_copiedEnds.isActive();

@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class QHelpEvent;
@@ -59,10 +58,6 @@ public:
     // Where a dragged answer would go: a position in the text, none while
     // the pointer is over the column.
     std::optional<int> drop() const { return m_drop; }
-
-    // Inserts a reference to a line (counted from 1) at a position, or in
-    // place of the selection.
-    std::function<void(qint64 line, std::optional<int> at)> reference;
 
 private:
     void hover(const QPointF& point);

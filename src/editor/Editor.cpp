@@ -32,22 +32,22 @@ Editor::Editor(Sheet& sheet, QWidget* parent)
 
     // What the answer column tells goes to the sheet, as long as there is one.
     const QPointer<Sheet> model = &sheet;
-    m_view->onCopy = [model](const QString& answer) {
+    m_view->setOnCopy([model](const QString& answer) {
         if (model)
             model->copy(answer);
-    };
-    m_view->onWidest = [model](qreal width) {
+    });
+    m_view->setOnWidest([model](qreal width) {
         if (model)
             model->setWidest(width);
-    };
-    m_view->onColumn = [model](std::optional<qreal> width) {
+    });
+    m_view->setOnColumn([model](std::optional<qreal> width) {
         if (model)
             model->setColumn(width);
-    };
-    m_view->onEdgeHot = [model](bool hot) {
+    });
+    m_view->setOnEdgeHot([model](bool hot) {
         if (model)
             model->setEdgeHot(hot);
-    };
+    });
 
     LineMenu::attach(*m_view, sheet);
     connect(m_view, &SheetTextView::textEdited, this, &Editor::edited);

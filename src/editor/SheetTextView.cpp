@@ -52,7 +52,6 @@ SheetTextView::SheetTextView(QWidget* parent)
     // After the stored text follows an edit, so that renumbered pills can
     // bring their lines up to date.
     m_refs = new LineRefs(*this);
-    m_mouse->reference = [this](qint64 line, std::optional<int> at) { insertLineReference(line, at); };
     m_layout->setObjectDescent([](const QTextFormat& format) {
         return format.objectType() == LineRefs::objectType ? Pill::descent() : 0;
     });
@@ -472,11 +471,12 @@ void SheetTextView::revealCaretRow()
     const qreal lineHeight = m_layout->metrics().lineHeight;
     qreal top = m_layout->top(number) + row * lineHeight;
     qreal bottom = top + lineHeight;
-    // The first and the last row come with the margin beside them.
+    // The first and the last row come with the margin beside them, the
+    // last one with the sheet's last subtotal too.
     if (number == 0 && row == 0)
         top = 0;
     if (!block.next().isValid() && row == m_layout->rows(number) - 1)
-        bottom += insetTop;
+        bottom += insetTop + (m_layout->rowBelow() ? lineHeight : 0);
     QScrollBar* bar = verticalScrollBar();
     const int visible = viewport()->height();
     if (top < bar->value())

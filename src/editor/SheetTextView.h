@@ -101,10 +101,10 @@ public:
     // the widest answer (once per change), of a width dragged from the
     // column's edge (none: the default width) and of the pointer coming
     // onto the edge or leaving it.
-    std::function<void(const QString&)> onCopy;
-    std::function<void(qreal)> onWidest;
-    std::function<void(std::optional<qreal>)> onColumn;
-    std::function<void(bool)> onEdgeHot;
+    void setOnCopy(std::function<void(const QString&)> copy) { m_onCopy = std::move(copy); }
+    void setOnWidest(std::function<void(qreal)> widest) { m_onWidest = std::move(widest); }
+    void setOnColumn(std::function<void(std::optional<qreal>)> column) { m_onColumn = std::move(column); }
+    void setOnEdgeHot(std::function<void(bool)> hot) { m_onEdgeHot = std::move(hot); }
     const AnswerColumn& answers() const { return *m_answers; }
     ColumnMouse& columnMouse() const { return *m_mouse; }
     // The row under the pointer, the row reading "Copied" for a moment, the
@@ -183,6 +183,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    friend class AnswerColumn;
     friend class ColumnMouse;
     friend class LineRefs;
 
@@ -250,6 +251,10 @@ private:
     // On the next turn, once the edit or the event at hand is over; a
     // fresh update asked for meanwhile wins.
     void updateCursorLater(bool fresh);
+    std::function<void(const QString&)> m_onCopy;
+    std::function<void(qreal)> m_onWidest;
+    std::function<void(std::optional<qreal>)> m_onColumn;
+    std::function<void(bool)> m_onEdgeHot;
     std::unique_ptr<AnswerColumn> m_answers;
     std::unique_ptr<ColumnMouse> m_mouse;
     std::unique_ptr<Cursor> m_cursor;

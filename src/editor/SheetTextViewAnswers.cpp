@@ -39,8 +39,8 @@ void SheetTextView::setEdgeHot(bool hot)
     if (hot == m_edgeHot)
         return;
     m_edgeHot = hot;
-    if (onEdgeHot)
-        onEdgeHot(hot);
+    if (m_onEdgeHot)
+        m_onEdgeHot(hot);
 }
 
 void SheetTextView::redrawRow(std::optional<qsizetype> row)

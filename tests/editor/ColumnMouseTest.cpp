@@ -38,13 +38,12 @@ protected:
     {
         view.resize(600, 400);
         view.setColumn(150);
-        view.loadPlainText(q("1200\n300\nab cd"));
+        view.loadPlainText(text);
         view.setResults({answer(q("1,200")), answer(q("300")), answer(q("9"))});
         view.setTrailingSubtotal(answer(q("1,509"), Kind::Subtotal));
-        view.onCopy = [this](const QString& text) { copies.append(text); };
-        view.onColumn = [this](std::optional<qreal> width) { columns.push_back(width); };
-        view.onEdgeHot = [this](bool hot) { edges.push_back(hot); };
-        view.columnMouse().reference = [this](qint64 line, std::optional<int> at) { references.push_back({line, at}); };
+        view.setOnCopy([this](const QString& text) { copies.append(text); });
+        view.setOnColumn([this](std::optional<qreal> width) { columns.push_back(width); });
+        view.setOnEdgeHot([this](bool hot) { edges.push_back(hot); });
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
     }
@@ -73,11 +72,11 @@ protected:
     }
     Qt::CursorShape shape() { return view.viewport()->cursor().shape(); }
 
+    const QString text = q("1200\n300\nab cd");
     SheetTextView view;
     QStringList copies;
     std::vector<std::optional<qreal>> columns;
     std::vector<bool> edges;
-    std::vector<std::pair<qint64, std::optional<int>>> references;
 };
 
 } // namespace
@@ -143,7 +142,7 @@ TEST_F(ColumnMouseTest, AClickCopiesAndTheMarkMovesToTheNextClick)
     click(chip(3), Qt::ControlModifier);
     click(chip(3), Qt::AltModifier);
     EXPECT_EQ(copies, (QStringList{q("1,200"), q("300"), q("1,509"), q("1,509")}));
-    EXPECT_TRUE(references.empty());
+    EXPECT_EQ(view.plainText(), text);
     EXPECT_EQ(view.copied(), 3);
 
     // The mark goes by itself.
@@ -154,14 +153,15 @@ TEST_F(ColumnMouseTest, AClickCopiesAndTheMarkMovesToTheNextClick)
     EXPECT_EQ(view.answers().chipRect(0)->width(), plainWidth);
 }
 
-TEST_F(ColumnMouseTest, CtrlOrAltClickReferencesTheLine)
+TEST_F(ColumnMouseTest, CtrlOrAltClickReferencesTheLineAtTheCaret)
 {
-    for (const auto modifier : {Qt::ControlModifier, Qt::AltModifier}) {
-        click(chip(1), modifier);
-        EXPECT_EQ(view.columnMouse().state(), ColumnMouse::State::Idle);
-    }
-    using Reference = std::pair<qint64, std::optional<int>>;
-    EXPECT_EQ(references, (std::vector<Reference>{{2, std::nullopt}, {2, std::nullopt}}));
+    QTextCursor cursor = view.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    view.setTextCursor(cursor);
+    click(chip(1), Qt::ControlModifier);
+    EXPECT_EQ(view.columnMouse().state(), ColumnMouse::State::Idle);
+    click(chip(0), Qt::AltModifier);
+    EXPECT_EQ(view.plainText(), q("1200\n300\nab cd @2 @1"));
     EXPECT_TRUE(copies.isEmpty());
 }
 
@@ -180,15 +180,16 @@ TEST_F(ColumnMouseTest, AnAnswerMovedMoreThanFourPixelsIsDraggedAndDroppedOnTheT
     const struct {
         QPointF last;   // where the drag ends
         std::optional<int> at;
+        const char* text;
     } cases[] = {
-        {{from.x() + 4.5, from.y()}, std::nullopt},   // over the column
-        {{446, 20}, std::nullopt},                    // 4 left of the edge: still refused
-        {{445.5, 20}, 4},                             // just inside: the end of line 0
-        {afterAb, 11},
+        {{from.x() + 4.5, from.y()}, std::nullopt, "1200\n300\nab cd"},   // over the column
+        {{446, 20}, std::nullopt, "1200\n300\nab cd"},                    // 4 left of the edge: still refused
+        {{445.5, 20}, 4, "1200 @1\n300\nab cd"},                          // just inside: the end of line 0
+        {afterAb, 11, "1200\n300\nab @1 cd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.last.x() << "," << c.last.y());
-        references.clear();
+        view.loadPlainText(text);
         press(from);
         drag(from + QPointF(4.5, 0));
         EXPECT_EQ(view.columnMouse().state(), ColumnMouse::State::AnswerDragging);
@@ -199,9 +200,7 @@ TEST_F(ColumnMouseTest, AnAnswerMovedMoreThanFourPixelsIsDraggedAndDroppedOnTheT
         if (c.at)
             EXPECT_EQ(view.textCursor().position(), *c.at);
         release(c.last);
-        using Reference = std::pair<qint64, std::optional<int>>;
-        const std::vector<Reference> expected = c.at ? std::vector<Reference>{{1, c.at}} : std::vector<Reference>{};
-        EXPECT_EQ(references, expected);
+        EXPECT_EQ(view.plainText(), q(c.text));
     }
     EXPECT_EQ(copies.size(), 1);
 }

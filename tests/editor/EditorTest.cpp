@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "EditorTestSupport.h"
 
+#include "editor/AnswerColumn.h"
 #include "editor/Editor.h"
 #include "editor/SheetTextView.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -155,6 +159,43 @@ TEST_F(EditorHostTest, TheColumnAndHiddenAnswersFollowTheModel)
     sheet().setAnswersHidden(true);
     EXPECT_TRUE(view().answersHidden());
     EXPECT_EQ(view().containerWidth(), view().viewport()->width() - 28);
+}
+
+TEST_F(EditorHostTest, TheAnswerColumnTellsTheSheet)
+{
+    fixture.engine->completeLast();
+    make();
+    // The widest answer, "2,400".
+    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet().widest() > 0; }, 5000));
+    EXPECT_EQ(sheet().widest(), view().widest());
+
+    const auto mouse = [this](QEvent::Type type, QPointF point, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, point, view().viewport()->mapToGlobal(point),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view().viewport(), &event);
+    };
+    const qreal bounds = view().viewport()->width();
+    const QPointF edge(bounds - view().columnWidth(), 20);
+    mouse(QEvent::MouseMove, edge, Qt::NoButton);
+    EXPECT_TRUE(sheet().edgeHot());
+    // The edge dragged 72 to the left: the sheet's column, and so the view's.
+    mouse(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    mouse(QEvent::MouseMove, edge - QPointF(72, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, edge - QPointF(72, 0), Qt::NoButton);
+    EXPECT_EQ(sheet().column(), Look::fonts().defaultColumn + 72);
+    EXPECT_EQ(view().columnWidth(), Look::fonts().defaultColumn + 72);
+    EXPECT_TRUE(sheet().edgeHot());
+    mouse(QEvent::MouseButtonDblClick, edge - QPointF(72, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, edge - QPointF(72, 0), Qt::NoButton);
+    EXPECT_EQ(sheet().column(), std::nullopt);
+    EXPECT_EQ(view().columnWidth(), Look::fonts().defaultColumn);
+
+    // A click on an answer copies it through the sheet.
+    const QPointF answer = view().answers().chipRect(3)->center();
+    mouse(QEvent::MouseButtonPress, answer, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, answer, Qt::NoButton);
+    EXPECT_EQ(sheet().flash(), q("Copied 1"));
+    EXPECT_EQ(QApplication::clipboard()->text(), q("1"));
 }
 
 TEST_F(EditorHostTest, ClosingTheFinderGivesTheKeyboardBackToTheSheet)

@@ -43,7 +43,7 @@ TEST(EditorWindow, TypedKeysReachTheSheet)
     EXPECT_EQ(sheet.currentLine(), 2);
 }
 
-TEST(EditorWindow, AClickedAnswerIsOnTheClipboardForOtherApplications)
+TEST(EditorWindow, AClickCopiesAnAnswerForOtherApplicationsAndCtrlClickReferencesIt)
 {
     EditorTest::SheetFixture fixture(QStringLiteral("1200\n300"));
     Sheet& sheet = *fixture.sheet;
@@ -68,4 +68,13 @@ TEST(EditorWindow, AClickedAnswerIsOnTheClipboardForOtherApplications)
     reader.start(QStringLiteral(CLIPBOARD_READER), {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("300"));
+
+    // Ctrl+click reaches the window under the window manager: a reference
+    // at the caret, which the copying click left at the start.
+    const QPoint first = view.viewport()->mapToGlobal(view.answers().chipRect(0)->center().toPoint());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(first.x()), QString::number(first.y()),
+                         QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), QStringLiteral("1"),
+                         QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == QStringLiteral("@1 1200\n300"); }, 10000))
+        << sheet.text().toStdString();
 }

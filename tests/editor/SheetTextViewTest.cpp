@@ -326,9 +326,13 @@ TEST_F(ViewTest, TheCaretsWholeRowScrollsIntoView)
         text += QStringLiteral("%1\n").arg(i);
     load(text);
     view.setFocus();
-    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
-    // The last row and the margin under it.
-    EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum());
+    // The last row and the margin under it, and the sheet's last subtotal.
+    for (const bool subtotal : {false, true}) {
+        view.setTrailingSubtotal(subtotal ? std::optional(LineResult{LineResult::Kind::Subtotal, q("5")}) : std::nullopt);
+        QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum()) << subtotal;
+    }
     QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
     QTextCursor cursor(view.document()->findBlockByNumber(50));
