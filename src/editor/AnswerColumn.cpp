@@ -184,7 +184,7 @@ std::optional<AnswerColumn::Place> AnswerColumn::place(qsizetype row) const
     const qreal lineHeight = layout.metrics().lineHeight;
     if (row < results.size()) {
         const Row& measures = m_rows[std::size_t(row)];
-        if (row >= lines || measures.width < 0 || results.at(row).kind == Kind::Blank)
+        if (row >= lines || measures.width < 0)
             return std::nullopt;
         // A wrapped line has its answer on its last row.
         const int number = int(row);
@@ -234,14 +234,18 @@ std::optional<QString> AnswerColumn::answer(qsizetype row) const
     return std::nullopt;
 }
 
+QRectF AnswerColumn::chip(const Place& place, const Shown& shown) const
+{
+    const qreal lineHeight = m_view.sheetLayout().metrics().lineHeight;
+    return {right() - shown.width - 6, place.top + 3, shown.width + 12, lineHeight - 6};
+}
+
 std::optional<QRectF> AnswerColumn::chipRect(qsizetype row) const
 {
     const auto place = this->place(row);
     if (!place || m_view.answersHidden())
         return std::nullopt;
-    const Shown shown = this->shown(row, *place->row, *place->text, room());
-    const qreal lineHeight = m_view.sheetLayout().metrics().lineHeight;
-    return QRectF(right() - shown.width - 6, place->top + 3, shown.width + 12, lineHeight - 6);
+    return chip(*place, shown(row, *place->row, *place->text, room()));
 }
 
 std::optional<QRectF> AnswerColumn::rowArea(qsizetype row) const
@@ -299,11 +303,11 @@ void AnswerColumn::paint(QPainter& painter, const QRectF& area, const Look::Colo
             painter.fillRect(QRectF(right - width, place.top, width, 1), colours.rule);
         }
         if (copied || m_view.hovered() == row) {
-            QColor chip = colours.answerInk;
-            chip.setAlphaF(0.13f);
+            QColor fill = colours.answerInk;
+            fill.setAlphaF(0.13f);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(chip);
-            painter.drawRoundedRect(QRectF(right - shown.width - 6, place.top + 3, shown.width + 12, lineHeight - 6), 6, 6);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(chip(place, shown), 6, 6);
         }
         painter.setFont(place.row->total ? fonts.total : fonts.answer);
         painter.setPen(copied ? colours.title : colours.answerInk);

@@ -70,13 +70,14 @@ private:
     // The row's place, when the row stands on a line there is.
     std::optional<Place> place(qsizetype row) const;
     void setWidest(qreal widest);
-    // The answer shown, its width and where it starts.
+    // What a row shows: its answer, or "Copied", cut to the column.
     struct Shown {
         QString text;
         qreal exact = 0;
         qreal width = 0;
     };
     Shown shown(qsizetype row, const Row& measures, const QString& text, qreal room) const;
+    QRectF chip(const Place& place, const Shown& shown) const;
     qreal right() const;
     qreal room() const;
 

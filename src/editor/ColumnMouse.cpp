@@ -7,8 +7,8 @@
 #include "editor/SheetTextView.h"
 
 #include <QCursor>
-#include <QMouseEvent>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 
 #include <cmath>

@@ -115,6 +115,7 @@ SheetTextView::Cursor::Cursor(std::function<void(const QRectF&)> repaint)
 
 SheetTextView::Cursor::~Cursor()
 {
+    // A hop its destruction stops starts nothing.
     m_hopping = false;
 }
 

@@ -131,8 +131,9 @@ TEST_F(AnswerColumnTest, AnswersStandRightAlignedUnderRulesThatSpanTheirBlock)
         }
         const auto start = ruleStart(image, c.row);
         ASSERT_EQ(start.has_value(), c.rule.has_value());
-        if (start)
+        if (start) {
             EXPECT_EQ(*start, right - *c.rule);
+        }
     }
     // The widest answer is measured whole, even where the column cuts it.
     QTest::qWait(0);

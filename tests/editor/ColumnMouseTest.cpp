@@ -197,8 +197,9 @@ TEST_F(ColumnMouseTest, AnAnswerMovedMoreThanFourPixelsIsDraggedAndDroppedOnTheT
         drag(c.last);
         EXPECT_EQ(view.columnMouse().drop(), c.at);
         // The caret shows where the reference will go.
-        if (c.at)
+        if (c.at) {
             EXPECT_EQ(view.textCursor().position(), *c.at);
+        }
         release(c.last);
         EXPECT_EQ(view.plainText(), q(c.text));
     }

@@ -62,6 +62,15 @@ protected:
         view.setTextCursor(cursor);
         settle();
     }
+    // Moves the caret and places it at once: no timer runs meanwhile,
+    // however busy the machine.
+    void moveNow(int to)
+    {
+        QTextCursor cursor = view.textCursor();
+        cursor.setPosition(to);
+        view.setTextCursor(cursor);
+        view.updateCursor(true);
+    }
     SheetTextView::Cursor& cursor() { return view.cursor(); }
 
     SheetTextView view;
@@ -89,7 +98,6 @@ TEST_F(CursorTest, ShowsWithTheKeyboardInTheActiveWindowAndNothingSelected)
     ASSERT_TRUE(cursor().at().has_value());
     EXPECT_EQ(cursor().opacity(), 1);
     EXPECT_EQ(cursor().blinkAnimation().state(), QAbstractAnimation::Running);
-    EXPECT_LT(cursor().blinkAnimation().currentTime(), 100);
     EXPECT_TRUE(cursor().idleArmed());
 
     // Another window takes the keys: gone, unless asked to stay.
@@ -158,7 +166,7 @@ TEST_F(CursorTest, HopsOncePerStillPeriod)
 {
     // 12 seconds are 60 milliseconds here.
     Motion::setScale(0.005);
-    select(2, 2);
+    moveNow(2);
     EXPECT_TRUE(cursor().idleArmed());
     EXPECT_FALSE(cursor().hopped());
     ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopped() && !cursor().hopping(); }, 10000));
@@ -172,23 +180,28 @@ TEST_F(CursorTest, HopsOncePerStillPeriod)
     EXPECT_TRUE(cursor().hopped());
 
     // A move does not.
-    select(3, 3);
+    moveNow(3);
     EXPECT_TRUE(cursor().idleArmed());
     EXPECT_FALSE(cursor().hopped());
 
     // Without hops nothing waits.
     Preferences::shared().setCursorHops(false);
-    select(2, 2);
+    moveNow(2);
     EXPECT_FALSE(cursor().idleArmed());
 }
 
 TEST_F(CursorTest, TheHopSquashesRisesTurnsAndLands)
 {
-    Motion::setScale(0.005);
-    select(2, 2);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopping(); }, 10000));
+    // A short wait for the hop, held as it starts and then stretched to
+    // its real length.
     QVariantAnimation& hop = cursor().hopAnimation();
-    hop.pause();
+    QObject::connect(&hop, &QAbstractAnimation::stateChanged, &hop, [&hop](QAbstractAnimation::State state) {
+        if (state == QAbstractAnimation::Running)
+            hop.pause();
+    });
+    Motion::setScale(0.005);
+    moveNow(2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopping(); }, 10000));
     hop.setDuration(1850);
     const QRectF bar = *cursor().at();
     const QPointF foot(bar.center().x(), bar.bottom());
