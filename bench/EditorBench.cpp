@@ -205,13 +205,20 @@ void paintWithAnswers(benchmark::State& state)
 BENCHMARK(paintWithAnswers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // New answers reach the view and are painted: after a keystroke one answer
-// differs; after an edit that moves line references every answer can.
+// differs (mode 0); after an edit that moves line references every answer
+// can, and the pills show new answers too (1); every answer new on a sheet
+// without references: the answer column's own share (2).
 void resultsArrive(benchmark::State& state)
 {
     const int lines = int(state.range(0));
     const bool allNew = state.range(1) != 0;
     Bench bench(lines);
-    const QStringList text = BenchSupport::realisticSheet(lines);
+    QStringList text = BenchSupport::realisticSheet(lines);
+    if (state.range(1) == 2) {
+        for (QString& line : text)
+            line.remove(u'@');
+        bench.view().loadPlainText(text.join(u'\n'));
+    }
     QList<LineResult> results = answersFor(text);
     bench.view().setResults(results);
     bench.paint();
@@ -228,7 +235,7 @@ void resultsArrive(benchmark::State& state)
         bench.paint();
     }
 }
-BENCHMARK(resultsArrive)->Args({1000, 0})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(resultsArrive)->Args({1000, 0})->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMillisecond);
 
 // One frame of the caret's fade: only its box is painted.
 void caretBlinkFrame(benchmark::State& state)
