@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -88,7 +89,12 @@ void add(const std::string& name, std::vector<std::string> arguments, std::optio
 {
     benchmark::RegisterBenchmark(name.c_str(), [arguments, input](benchmark::State& state) {
         runProcess(state, arguments, input);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)->ReportAggregatesOnly(true);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)
+        ->ComputeStatistics("min", [](const std::vector<double>& times) {
+            // The fastest run tells most on a machine busy with other work.
+            return *std::min_element(times.begin(), times.end());
+        })
+        ->ReportAggregatesOnly(true);
 }
 
 } // namespace

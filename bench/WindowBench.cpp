@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 
 namespace {
 
@@ -104,15 +106,21 @@ void firstFrame(benchmark::State& state)
 {
     toFrame(state, "reckonette: first frame\n");
 }
+// The fastest start tells most on a machine that is busy with other work.
+double fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
 BENCHMARK(firstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
 void firstFrameWithAnswers(benchmark::State& state)
 {
     toFrame(state, "reckonette: first frame with answers\n");
 }
 BENCHMARK(firstFrameWithAnswers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
 void residentMemory(benchmark::State& state)
 {
