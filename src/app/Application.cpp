@@ -149,9 +149,7 @@ void Application::goBackground()
 void Application::reopen()
 {
     QWidget* front = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
-            continue;
+    for (QWidget* w : AppHide::visibleWindows()) {
         w->raise();
         if (!front || w == SheetOpener::window())
             front = w;

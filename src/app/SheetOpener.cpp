@@ -29,18 +29,6 @@ OpenerState& state()
     return s;
 }
 
-// Windows in the ordinary sense: popups and tooltips come and go by themselves.
-QList<QWidget*> visibleWindows()
-{
-    QList<QWidget*> windows;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = w->windowType();
-        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
-            windows.append(w);
-    }
-    return windows;
-}
-
 int usableLength(qreal stored, qreal fallback, int minimum, int available)
 {
     const qreal length = std::isfinite(stored) ? stored : fallback;
@@ -119,6 +107,18 @@ QSize usableSize(QSizeF stored, QSize available)
 } // namespace SheetOpener
 
 namespace AppHide {
+
+QList<QWidget*> visibleWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        // Popups and tooltips come and go by themselves.
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
+            windows.append(w);
+    }
+    return windows;
+}
 
 void hide()
 {

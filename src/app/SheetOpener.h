@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QSize>
 #include <QSizeF>
 
@@ -46,6 +47,8 @@ QSize usableSize(QSizeF stored, QSize available);
 // going to the background forgets.
 namespace AppHide {
 
+// The application's windows on the screen; menus and tooltips do not count.
+QList<QWidget*> visibleWindows();
 void hide();
 // Hides every visible window and forgets what the toggle remembered.
 void hideAll();
