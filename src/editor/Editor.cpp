@@ -141,10 +141,11 @@ void Editor::namesChanged()
 void Editor::findingChanged()
 {
     const bool finding = m_sheet->finding();
-    // The keyboard returns to the sheet when the finder closes.
+    // The keyboard returns to the sheet when the finder closes, unless it
+    // opened again in the same turn (a sheet deleted from the finder).
     if (m_finding && !finding)
         QTimer::singleShot(0, this, [this] {
-            if (window()->isVisible())
+            if (window()->isVisible() && m_sheet && !m_sheet->finding())
                 m_view->setFocus();
         });
     m_finding = finding;

@@ -207,6 +207,13 @@ TEST_F(EditorHostTest, ClosingTheFinderGivesTheKeyboardBackToTheSheet)
     sheet().setFinding(true);
     QTest::qWait(0);
     EXPECT_TRUE(other->hasFocus());
+    // Closed and opened again within one turn, as deleting a sheet from the
+    // finder does: the finder keeps the keyboard.
+    sheet().setFinding(false);
+    sheet().setFinding(true);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other->hasFocus());
     sheet().setFinding(false);
     EXPECT_TRUE(QTest::qWaitFor([this] { return view().hasFocus(); }, 5000));
 }
