@@ -20,6 +20,21 @@ namespace {
 
 const QString sheetSuffix = QStringLiteral(".txt");
 
+// Text as the search compares it: lower case, in composed form, so "é"
+// typed one way finds it stored the other. Most sheets are plain ASCII,
+// which is composed already and lowers by a table.
+QString searchForm(const QString& text)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+        return text.toLower().normalized(QString::NormalizationForm_C);
+    QString lower = text;
+    for (QChar& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return lower;
+}
+
 // Later first; a sheet whose time is unknown goes after every other one.
 qint64 sortKey(const QDateTime& time)
 {
@@ -168,18 +183,32 @@ std::optional<Library::Doc> Library::doc(const QString& id) const
 QList<Library::Doc> Library::search(const QString& query, bool archived) const
 {
     const QList<Doc>& list = archived ? m_archived : m_docs;
-    // Composed form on both sides, so "é" typed one way finds it stored the other.
-    const QStringList words =
-        query.toLower().normalized(QString::NormalizationForm_C).split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = searchForm(query).split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty())
         return list;
     QList<Doc> found;
     for (const Doc& doc : list) {
-        const QString text = doc.text.toLower().normalized(QString::NormalizationForm_C);
+        const QString& text = searchText(doc);
         if (std::all_of(words.cbegin(), words.cend(), [&](const QString& w) { return text.contains(w); }))
             found.append(doc);
     }
     return found;
+}
+
+const QString& Library::searchText(const Doc& doc) const
+{
+    // The finder searches on every key over every sheet: each sheet's text
+    // is put in its searched form once, and again only when it changed. A
+    // stored text is never edited in place, so the same string data means
+    // the same text.
+    auto at = m_searchForms.find(doc.id);
+    if (at == m_searchForms.end() || at->text.constData() != doc.text.constData()
+        || at->text.size() != doc.text.size()) {
+        if (m_searchForms.size() > 2 * (m_docs.size() + m_archived.size()))
+            m_searchForms.clear();   // forms of sheets deleted long ago
+        at = m_searchForms.insert(doc.id, {doc.text, searchForm(doc.text)});
+    }
+    return at->form;
 }
 
 bool Library::save(const QString& text)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -75,6 +76,7 @@ private:
     void leave(const QString& id);
     void remove(const QString& id);
     static qsizetype indexOf(const QList<Doc>& list, const QString& id);
+    const QString& searchText(const Doc& doc) const;
 
     QList<Doc> m_docs;
     QList<Doc> m_archived;
@@ -82,6 +84,11 @@ private:
     QString m_dataFolder;
     QString m_dir;
     QSet<QString> m_unsaved;
+    struct SearchForm {
+        QString text;   // the sheet's text it was made from, shared with it
+        QString form;
+    };
+    mutable QHash<QString, SearchForm> m_searchForms;
 };
 
 // The file of sheet `id` in `folder`; nullopt for an id that could name

@@ -642,6 +642,18 @@ TEST_F(LibraryTest, SearchMatchesEveryWordInAnyCaseAndForm)
     }
 }
 
+TEST_F(LibraryTest, SearchFollowsEverySavedText)
+{
+    put(QStringLiteral("sheets/only.txt"), "groceries", 100);
+    const auto library = load();
+    ASSERT_EQ(idsOf(library->search(q("groceries"), false)), QStringList({"only"}));
+    library->save(q("Taxes \xC3\x89T\xC3\x89"));
+    EXPECT_EQ(idsOf(library->search(q("groceries"), false)), QStringList());
+    EXPECT_EQ(idsOf(library->search(q("taxes \xC3\xA9t\xC3\xA9"), false)), QStringList({"only"}));
+    library->save(q("groceries"));
+    EXPECT_EQ(idsOf(library->search(q("GROCERIES"), false)), QStringList({"only"}));
+}
+
 TEST(LibraryPaths, OnlyPlainNamesMakeSheetPaths)
 {
     struct Case {
