@@ -4,6 +4,7 @@
 #include "app/Launch.h"
 #include "app/LoadingEngine.h"
 #include "app/SettingsWindow.h"
+#include "app/SheetDialogBoxes.h"
 #include "app/SheetOpener.h"
 #include "app/SheetWindow.h"
 #include "app/TextSizeKeys.h"
@@ -49,12 +50,14 @@ Application::Application(AppHooks hooks, QObject* parent)
     Fonts::registerFiles();
     Sheet::Setup setup;
     setup.engine = [&engine] { return std::move(engine); };
+    m_dialogs = std::make_unique<SheetDialogBoxes>();
+    setup.dialogs = m_dialogs.get();
     m_sheet = std::make_unique<Sheet>(std::move(setup));
     connect(m_sheet.get(), &Sheet::resultsChanged, this, [this] {
         m_answered = true;
-        if (!m_presented && m_answerWait.isActive())
-            present(m_activateOnAnswers);
+        presentWhenReady();
     });
+    connect(&Appearance::shared(), &Appearance::desktopAnswered, this, &Application::presentWhenReady);
     if (m_hooks.startDemo)
         m_hooks.startDemo(*m_sheet);
 
@@ -78,9 +81,11 @@ Application::Application(AppHooks hooks, QObject* parent)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
 
-    m_answerWait.setSingleShot(true);
-    m_answerWait.setInterval(answerWait);
-    connect(&m_answerWait, &QTimer::timeout, this, [this] { present(m_activateOnAnswers); });
+    for (auto [timer, wait] : {std::pair{&m_answerWait, answerWait}, std::pair{&m_appearanceWait, appearanceWait}}) {
+        timer->setSingleShot(true);
+        timer->setInterval(wait);
+        connect(timer, &QTimer::timeout, this, &Application::presentWhenReady);
+    }
 
     if (qEnvironmentVariableIsSet("RECKONETTE_STARTUP_REPORT"))
         reportFrames();
@@ -227,17 +232,27 @@ void Application::launch()
 
 void Application::openWindow(bool activate)
 {
-    if (m_answered) {
-        present(activate);
-        return;
-    }
+    m_opening = true;
     m_activateOnAnswers = activate;
     m_answerWait.start();
+    m_appearanceWait.start();
+    presentWhenReady();
+}
+
+void Application::presentWhenReady()
+{
+    if (!m_opening || m_presented)
+        return;
+    const bool answers = m_answered || !m_answerWait.isActive();
+    const bool look = !Appearance::shared().awaitingDesktop() || !m_appearanceWait.isActive();
+    if (answers && look)
+        present(m_activateOnAnswers);
 }
 
 void Application::present(bool activate)
 {
     m_answerWait.stop();
+    m_appearanceWait.stop();
     m_presented = true;
     if (activate) {
         SheetOpener::show();

@@ -11,6 +11,7 @@
 
 class Preferences;
 class Sheet;
+class SheetDialogs;
 class QWidget;
 
 // The windowed application: builds the sheet model and its window in order,
@@ -24,6 +25,9 @@ public:
     // How long the first showing of the sheet window waits for the sheet's
     // answers, so that its first frame already shows them.
     static constexpr auto answerWait = std::chrono::milliseconds(400);
+    // How long it waits for the desktop to say whether it is light or dark,
+    // so that the first frame is not light and then dark.
+    static constexpr auto appearanceWait = std::chrono::milliseconds(150);
     static constexpr auto settingsDelay = std::chrono::milliseconds(1200);
 
     // The settings, the fonts, the sheet, the demo, then the sheet window,
@@ -57,16 +61,22 @@ private:
     void lastWindowClosed();
     void buildWindow();
     void openWindow(bool activate);
+    // Shows the window once its answers and the desktop's look are in, or
+    // their waits are over.
+    void presentWhenReady();
     void present(bool activate);
     void reportFrames();
     static void end();
 
     AppHooks m_hooks;
     Preferences& m_preferences;
+    std::unique_ptr<SheetDialogs> m_dialogs;
     std::unique_ptr<Sheet> m_sheet;
     std::unique_ptr<QWidget> m_window;
     bool m_answered = false;
     bool m_presented = false;
+    bool m_opening = false;
     bool m_activateOnAnswers = false;
     QTimer m_answerWait;
+    QTimer m_appearanceWait;
 };

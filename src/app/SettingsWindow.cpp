@@ -5,6 +5,7 @@
 #include "model/Keys.h"
 #include "model/WindowServices.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -21,6 +22,7 @@ struct SettingsState {
     QPointer<SettingsPanel> window;
     std::function<QWidget*()> page;
     std::function<QRect(QSize)> spot;
+    QList<QPointer<QAction>> actions;
 };
 
 SettingsState& state()
@@ -76,11 +78,30 @@ QRect placement(const std::optional<QRect>& sheet, const std::optional<QRect>& s
     return QRect(QPoint(390, 218), placedSize);
 }
 
+void setActions(const QList<QAction*>& actions)
+{
+    SettingsState& s = state();
+    for (const QPointer<QAction>& a : std::as_const(s.actions)) {
+        if (a && s.window)
+            s.window->removeAction(a);
+    }
+    s.actions.clear();
+    for (QAction* a : actions) {
+        s.actions.append(a);
+        if (s.window)
+            s.window->addAction(a);
+    }
+}
+
 void show(bool activating)
 {
     SettingsState& s = state();
     if (!s.window) {
         s.window = new SettingsPanel(s.page ? s.page() : nullptr);
+        for (const QPointer<QAction>& a : std::as_const(s.actions)) {
+            if (a)
+                s.window->addAction(a);
+        }
         // The native window exists from now on, so keep-on-top can reach it.
         s.window->winId();
         OnTop::apply();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+class QAction;
 
 // The settings window: built on first show, kept for the process's life;
 // closing it only hides it. Main thread only.
@@ -24,6 +27,10 @@ void setPage(std::function<QWidget*()> page);
 // When set, gives the window's frame whenever it is placed, instead of the
 // place beside the sheet window.
 void setSpot(std::function<QRect(QSize)> spot);
+
+// Actions whose keys also work while the settings window is active (the
+// main menu's), added to the window now and whenever it is built.
+void setActions(const QList<QAction*>& actions);
 
 // Builds the window the first time; places it unless it is already visible;
 // brings it to the front, activating the application only when asked and

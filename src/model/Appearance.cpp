@@ -143,14 +143,17 @@ void Appearance::askPortal()
                                                        QLatin1String(portalInterface), QStringLiteral("Read"));
     read << QLatin1String(appearanceNamespace) << QLatin1String(colorSchemeKey);
     // Asked without waiting: the palette stands in until the answer comes.
+    m_awaiting = true;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
+        m_awaiting = false;
         const QDBusMessage reply = call->reply();
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return;
-        if (const auto number = unwrap(reply.arguments().constFirst()))
-            setPortalScheme(fromPortal(*number));
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            if (const auto number = unwrap(reply.arguments().constFirst()))
+                setPortalScheme(fromPortal(*number));
+        }
+        emit desktopAnswered();
     });
 #endif
 }

@@ -42,9 +42,15 @@ public:
     // Records the portal's answer; also the hook for its change signal.
     void setPortalScheme(std::optional<Scheme> scheme);
 
+    // True while the desktop's first answer is on its way: a window shown
+    // now may have to change from light to dark at once.
+    bool awaitingDesktop() const { return m_awaiting; }
+
 signals:
     // The effective scheme changed.
     void changed();
+    // The desktop's first answer came, or its question failed.
+    void desktopAnswered();
 
 private:
     Appearance();
@@ -53,4 +59,5 @@ private:
     std::optional<Scheme> m_forced;
     std::optional<Scheme> m_portal;
     mutable std::optional<Scheme> m_desktop;
+    bool m_awaiting = false;
 };

@@ -361,6 +361,12 @@ void Sheet::openOnWeb(qsizetype line)
         m_openURL(url);
 }
 
+void Sheet::openWebSite()
+{
+    if (m_webSite.isValid())
+        m_openURL(m_webSite);
+}
+
 // Sheet commands
 
 std::optional<QString> Sheet::target() const

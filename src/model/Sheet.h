@@ -137,6 +137,9 @@ public:
     void copyAll();
     // Opens the line's expression on the web site, when the settings allow.
     void openOnWeb(qsizetype line);
+    // Opens the product's web site; nothing when the build's address is not
+    // a usable one.
+    void openWebSite();
     // The system's alert sound, for a command that has nothing to act on.
     void beep();
 

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+
+// A window's title on one line: centred where it fits, else from the
+// leading edge with its last `fade` pixels fading out.
+class Title : public QWidget {
+    Q_OBJECT
+public:
+    Title(const QFont& font, qreal fade, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    // Whether the whole text fits the width the title has.
+    bool fits() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont m_font;
+    qreal m_fade;
+    QString m_text;
+};
