@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: MIT
+// The main menu: its description in each state of its inputs, the menu on
+// screen kept in line with it, and its keys at work in the windows.
+#include "SheetWindowFixture.h"
+
+#include "app/MainMenu.h"
+#include "app/SettingsWindow.h"
+#include "app/SheetWindow.h"
+#include "editor/Editor.h"
+#include "editor/SheetTextView.h"
+#include "model/Preferences.h"
+#include "model/Sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+using MenuModel::Command;
+using MenuModel::Inputs;
+using WindowTest::SheetFixture;
+
+namespace {
+
+QStringList described(const Inputs& inputs)
+{
+    return MenuModel::lines(MenuModel::describe(inputs));
+}
+
+// The lines between two items of one menu.
+QStringList between(const QStringList& lines, const QString& from, const QString& to)
+{
+    const qsizetype start = lines.indexOf(from);
+    const qsizetype end = lines.indexOf(to);
+    if (start < 0 || end < start)
+        return {QStringLiteral("missing")};
+    return lines.mid(start + 1, end - start - 1);
+}
+
+} // namespace
+
+TEST(MenuModel, TheWholeMenuWithTheSettingsDefaults)
+{
+    const QStringList expected = {
+        QStringLiteral("reckonette: Settings… Ctrl+,"),
+        QStringLiteral("reckonette: —"),
+        QStringLiteral("reckonette: Quit Ctrl+Q"),
+        QStringLiteral("File: New Sheet Ctrl+N"),
+        QStringLiteral("File: Find Sheet… Ctrl+F"),
+        QStringLiteral("File: —"),
+        QStringLiteral("File: Copy Answer Ctrl+Return"),
+        QStringLiteral("File: Copy Total Ctrl+Shift+C (off)"),
+        QStringLiteral("File: Copy Sheet with Answers Ctrl+Alt+C"),
+        QStringLiteral("File: —"),
+        QStringLiteral("File: Clear Sheet Ctrl+Shift+Backspace"),
+        QStringLiteral("File: —"),
+        QStringLiteral("File: Archive Sheet Ctrl+E"),
+        QStringLiteral("File: Export Sheet… Ctrl+Shift+E"),
+        QStringLiteral("File: Export All Sheets…"),
+        QStringLiteral("File: Delete Sheet…"),
+        QStringLiteral("File: —"),
+        QStringLiteral("File: Close Ctrl+W"),
+        QStringLiteral("Edit: Cut Ctrl+X"),
+        QStringLiteral("Edit: Copy Ctrl+C"),
+        QStringLiteral("Edit: Paste Ctrl+V"),
+        QStringLiteral("Edit: Select All Ctrl+A"),
+        QStringLiteral("Edit: —"),
+        QStringLiteral("Edit: Comment Line Ctrl+/"),
+        QStringLiteral("View: Hide Answers Ctrl+B"),
+        QStringLiteral("View: Switch Light and Dark Ctrl+Shift+L"),
+        QStringLiteral("View: Theme Switch in Title Bar [x]"),
+        QStringLiteral("View: Keep on Top [ ]"),
+        QStringLiteral("View: Show Block Subtotals [x]"),
+        QStringLiteral("View: Line Numbers"),
+        QStringLiteral("View/Line Numbers: Off [x]"),
+        QStringLiteral("View/Line Numbers: On Hover [ ]"),
+        QStringLiteral("View/Line Numbers: Always [ ]"),
+        QStringLiteral("View: —"),
+        QStringLiteral("View: Bigger Text Ctrl++"),
+        QStringLiteral("View: Smaller Text Ctrl+-"),
+        QStringLiteral("View: Actual Size Ctrl+0"),
+        QStringLiteral("Help: reckonette on the Web"),
+    };
+    EXPECT_EQ(described(Inputs{}), expected);
+}
+
+TEST(MenuModel, FollowsItsInputs)
+{
+    struct MenuCase {
+        const char* name;
+        std::function<void(Inputs&)> set;
+        QStringList shown;
+        QStringList absent;
+    };
+    const QString quitCompletely = QStringLiteral("reckonette: Quit Completely Ctrl+Alt+Q");
+    const MenuCase cases[] = {
+        {"no shortcut", [](Inputs&) {}, {}, {quitCompletely}},
+        {"shortcut, staying in the background", [](Inputs& in) { in.shortcutSet = true; }, {quitCompletely}, {}},
+        {"shortcut, not staying",
+         [](Inputs& in) {
+             in.shortcutSet = true;
+             in.stayInBackground = false;
+         },
+         {},
+         {quitCompletely}},
+        {"finder closed on the archive", [](Inputs& in) { in.findingArchive = true; },
+         {QStringLiteral("File: Find Sheet… Ctrl+F"), QStringLiteral("File: Archive Sheet Ctrl+E")}, {}},
+        {"finder on the live sheets", [](Inputs& in) { in.finding = true; },
+         {QStringLiteral("File: Back to the Sheet Ctrl+F"), QStringLiteral("File: Archive Sheet Ctrl+E")}, {}},
+        {"finder on the archive",
+         [](Inputs& in) {
+             in.finding = true;
+             in.findingArchive = true;
+         },
+         {QStringLiteral("File: Back to the Sheet Ctrl+F"), QStringLiteral("File: Bring Back Sheet Ctrl+E")}, {}},
+        {"a total", [](Inputs& in) { in.hasTotal = true; }, {QStringLiteral("File: Copy Total Ctrl+Shift+C")}, {}},
+        {"no target", [](Inputs& in) { in.hasTarget = false; },
+         {QStringLiteral("File: Archive Sheet Ctrl+E (off)"), QStringLiteral("File: Export Sheet… Ctrl+Shift+E (off)"),
+          QStringLiteral("File: Delete Sheet… (off)"), QStringLiteral("File: Export All Sheets…")},
+         {}},
+        {"opening in the browser", [](Inputs& in) { in.openInBrowser = true; },
+         {QStringLiteral("File: Open Line in Browser Ctrl+O")}, {}},
+        {"answers hidden", [](Inputs& in) { in.answersHidden = true; }, {QStringLiteral("View: Show Answers Ctrl+B")}, {}},
+        {"checks",
+         [](Inputs& in) {
+             in.themeSwitch = false;
+             in.onTop = true;
+             in.autoSubtotals = false;
+             in.lineNumbers = Preferences::LineNumbers::Hover;
+         },
+         {QStringLiteral("View: Theme Switch in Title Bar [ ]"), QStringLiteral("View: Keep on Top [x]"),
+          QStringLiteral("View: Show Block Subtotals [ ]"), QStringLiteral("View/Line Numbers: Off [ ]"),
+          QStringLiteral("View/Line Numbers: On Hover [x]")},
+         {}},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inputs in;
+        c.set(in);
+        const QStringList lines = described(in);
+        for (const QString& line : c.shown)
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+        for (const QString& line : c.absent)
+            EXPECT_FALSE(lines.contains(line)) << line.toStdString();
+    }
+}
+
+TEST(MenuModel, OneDividerAboveClearingWithoutTheBrowserItem)
+{
+    const QString copyAll = QStringLiteral("File: Copy Sheet with Answers Ctrl+Alt+C");
+    const QString clear = QStringLiteral("File: Clear Sheet Ctrl+Shift+Backspace");
+    EXPECT_EQ(between(described(Inputs{}), copyAll, clear), QStringList{QStringLiteral("File: —")});
+    Inputs browser;
+    browser.openInBrowser = true;
+    EXPECT_EQ(between(described(browser), copyAll, clear),
+              (QStringList{QStringLiteral("File: —"), QStringLiteral("File: Open Line in Browser Ctrl+O"),
+                           QStringLiteral("File: —")}));
+}
+
+TEST(MenuModel, KeysBecomeTheDesktopsSequences)
+{
+    struct KeyCase {
+        const char* glyphs;
+        QKeySequence sequence;
+    };
+    const KeyCase cases[] = {
+        {"⌘,", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"⌥⌘Q", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q)},
+        {"⌘↩", QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {"⇧⌘C", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {"⇧⌘⌫", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)},
+        {"⌘/", QKeySequence(Qt::CTRL | Qt::Key_Slash)},
+        {"⌘+", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"⌘=", QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        {"⌘-", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {"⌘0", QKeySequence(Qt::CTRL | Qt::Key_0)},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(MainMenu::sequence(QString::fromUtf8(c.glyphs)), c.sequence) << c.glyphs;
+
+    // Two items on one key would leave both dead.
+    QList<QKeySequence> seen;
+    for (const MenuModel::Menu& menu : MenuModel::describe(Inputs{})) {
+        for (const MenuModel::Item& item : menu.items) {
+            for (const QString& keys : {item.keys, item.alsoKeys}) {
+                if (keys.isEmpty())
+                    continue;
+                const QKeySequence sequence = MainMenu::sequence(keys);
+                EXPECT_FALSE(sequence.isEmpty()) << keys.toStdString();
+                EXPECT_FALSE(seen.contains(sequence)) << keys.toStdString();
+                seen.append(sequence);
+            }
+        }
+    }
+}
+
+TEST(MainMenu, ChangesOnlyWhatDiffersInPlace)
+{
+    SheetFixture f(QStringLiteral("12\n30"));
+    SheetWindow window(*f.sheet, Preferences::shared());
+    MainMenu& menu = window.mainMenu();
+    QAction* find = menu.action(Command::FindSheet);
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(menu.shownLines(), described(menu.inputs()));
+
+    // Typing changes nothing the menu shows: no action hears of it.
+    QList<QAction*> all = menu.menu()->findChildren<QAction*>();
+    int changes = 0;
+    for (QAction* a : all)
+        QObject::connect(a, &QAction::changed, [&] { ++changes; });
+    f.sheet->setText(QStringLiteral("12\n30\n4"));
+    f.sheet->setCurrentLine(1);
+    EXPECT_EQ(changes, 0);
+
+    f.sheet->setFinding(true);
+    Preferences::shared().setHotkey(Shortcut{49, 0x180000});
+    f.sheet->setAnswersHidden(true);
+    EXPECT_EQ(menu.shownLines(), described(menu.inputs()));
+    EXPECT_EQ(find->text(), QStringLiteral("Back to the Sheet\tCtrl+F"));
+    EXPECT_EQ(menu.action(Command::FindSheet), find);
+    EXPECT_TRUE(menu.action(Command::QuitCompletely)->isVisible());
+    f.sheet->setFinding(false);
+    f.sheet->setAnswersHidden(false);
+    EXPECT_EQ(find->text(), QStringLiteral("Find Sheet…\tCtrl+F"));
+}
+
+TEST(MainMenu, KeysWorkWhileTheSettingsWindowIsActive)
+{
+    SheetFixture f(QStringLiteral("12"));
+    SheetWindow window(*f.sheet, Preferences::shared());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SettingsWindow::show(true);
+    QWidget* settings = SettingsWindow::window();
+    ASSERT_NE(settings, nullptr);
+    settings->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+
+    QTest::keyClick(settings, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(f.sheet->answersHidden());
+    // Also with the sheet window put away.
+    window.hide();
+    QTest::keyClick(settings, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(f.sheet->answersHidden());
+
+    // Close acts on the active window, here the settings window.
+    window.show();
+    settings->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    window.mainMenu().action(Command::Close)->trigger();
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(MainMenu, BiggerTextTakesBothKeysOfItsKey)
+{
+    SheetFixture f;
+    SheetWindow window(*f.sheet, Preferences::shared());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Preferences& prefs = Preferences::shared();
+    prefs.setFontSize(13);
+    QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(prefs.fontSize(), 14);
+    // What Ctrl with the shifted key gives on a real keyboard.
+    QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(prefs.fontSize(), 15);
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(prefs.fontSize(), 14);
+    QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(prefs.fontSize(), 13);
+    prefs.setFontSize(32);
+    window.mainMenu().action(Command::BiggerText)->trigger();
+    EXPECT_EQ(prefs.fontSize(), 32);
+}
+
+TEST(MainMenu, ClearingTheSheetCanBeUndone)
+{
+    const QString text = QStringLiteral("rent 2400\n12\n30");
+    SheetFixture f(text);
+    SheetWindow window(*f.sheet, Preferences::shared());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    SheetTextView& view = window.editor().textView();
+    view.setFocus();
+
+    QTest::keyClick(&view, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.sheet->text(), QString());
+    EXPECT_EQ(view.plainText(), QString());
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.plainText(), text);
+    EXPECT_EQ(f.sheet->text(), text);
+}
+
+TEST(MainMenu, CopyAnswerCopiesTheCaretLinesAnswerOrBeeps)
+{
+    SheetFixture f(QStringLiteral("12\nword"));
+    SheetWindow window(*f.sheet, Preferences::shared());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+
+    f.sheet->setCurrentLine(1);
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.dialogs.beeps, 1);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+    f.sheet->setCurrentLine(0);
+    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("12"));
+    EXPECT_EQ(f.dialogs.beeps, 1);
+}
+
+TEST(MainMenu, EditingCommandsGoToTheFocusedWidget)
+{
+    SheetFixture f;
+    SheetWindow window(*f.sheet, Preferences::shared());
+    QLineEdit field(&window);
+    field.setText(QStringLiteral("words"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field.setFocus();
+    window.mainMenu().action(Command::SelectAll)->trigger();
+    EXPECT_EQ(field.selectedText(), QStringLiteral("words"));
+    // A widget without the command is left alone.
+    window.mainMenu().action(Command::ToggleComment)->trigger();
+    EXPECT_EQ(field.text(), QStringLiteral("words"));
+}
