@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/Footer.h"
 
+#include "app/Glyphs.h"
 #include "app/IconButton.h"
 #include "app/SettingsWindow.h"
 #include "editor/Look.h"
@@ -35,7 +36,7 @@ class FooterMessage : public QWidget {
 public:
     static constexpr qreal leading = 19;
     static constexpr qreal trailing = 8;
-    static constexpr qreal iconSide = 11;
+    static constexpr qreal iconSide = 10;
     static constexpr qreal iconSpacing = 5;
 
     explicit FooterMessage(QWidget* parent) : QWidget(parent)
@@ -87,10 +88,10 @@ protected:
         const qreal end = width() - trailing;
         if (m_message.flash) {
             const QColor ink = Look::answerInk();
-            const QRectF box(x, (height() - iconSide) / 2, iconSide, iconSide);
+            const QRectF box(x, (height() - iconSide * 1.1) / 2, iconSide * 1.1, iconSide * 1.1);
             if (box.right() <= end)
-                Icons::paint(painter, Icons::Icon::CheckCircle, box, ink, Icons::Weight::Medium);
-            x += iconSide + iconSpacing;
+                Glyphs::paint(painter, Glyphs::Glyph::CheckCircle, box, ink, iconSide);
+            x += iconSide * 1.1 + iconSpacing;
             draw(painter, x, end, baseline, regular, ink, m_message.display);
             return;
         }
@@ -161,8 +162,8 @@ Footer::Footer(Sheet& sheet, QWidget* parent)
     , m_message(new FooterMessage(this))
     , m_right(new QWidget(this))
     , m_total(new TotalButton(m_right))
-    , m_settings(new IconButton(Icons::Icon::Sliders, QStringLiteral("Themes and settings (⌘,)"), QSize(22, 22),
-                                Icons::Weight::Medium, m_right))
+    , m_settings(new IconButton(Glyphs::Glyph::Sliders, QStringLiteral("Themes and settings (⌘,)"), QSize(22, 22),
+                                QFont::Medium, m_right))
 {
     setFixedHeight(height);
     m_settings->setObjectName(QStringLiteral("settingsButton"));

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
 namespace {
 
@@ -43,6 +44,45 @@ QPainterPath unitPath(Glyph glyph)
         path.lineTo(0.5, 0.94);
         path.lineTo(0.9, 0.64);
         break;
+    case Glyph::Plus:
+        path.moveTo(0.5, 0);
+        path.lineTo(0.5, 1);
+        path.moveTo(0, 0.5);
+        path.lineTo(1, 0.5);
+        break;
+    case Glyph::Cross:
+        path.moveTo(0, 0);
+        path.lineTo(1, 1);
+        path.moveTo(1, 0);
+        path.lineTo(0, 1);
+        break;
+    case Glyph::Minus:
+        path.moveTo(0, 0.5);
+        path.lineTo(1, 0.5);
+        break;
+    case Glyph::Menu:
+        for (const qreal y : {0.0, 0.5, 1.0}) {
+            path.moveTo(0, y);
+            path.lineTo(1, y);
+        }
+        break;
+    case Glyph::Sliders:
+        // Three rails, each broken around its knob.
+        for (const QPointF knob : {QPointF(0.68, 0.0), QPointF(0.3, 0.5), QPointF(0.72, 1.0)}) {
+            const qreal r = 0.13;
+            path.moveTo(0, knob.y());
+            path.lineTo(knob.x() - r - 0.1, knob.y());
+            path.moveTo(knob.x() + r + 0.1, knob.y());
+            path.lineTo(1, knob.y());
+            path.addEllipse(knob, r, r * 1.4);
+        }
+        break;
+    case Glyph::CheckCircle:
+        // The check cut out of the disc; the disc is added when painting.
+        path.moveTo(0.28, 0.53);
+        path.lineTo(0.44, 0.69);
+        path.lineTo(0.72, 0.35);
+        break;
     }
     return path;
 }
@@ -60,6 +100,16 @@ QSizeF size(Glyph glyph, qreal size)
         return {size * 1.0, size * 0.86};
     case Glyph::ChevronsUpDown:
         return {size * 0.72, size * 1.3};
+    case Glyph::Plus:
+    case Glyph::Cross:
+    case Glyph::Minus:
+        return {size * 0.9, size * 0.9};
+    case Glyph::Menu:
+        return {size * 1.05, size * 0.8};
+    case Glyph::Sliders:
+        return {size * 1.1, size * 0.95};
+    case Glyph::CheckCircle:
+        return {size * 1.1, size * 1.1};
     }
     return {size, size};
 }
@@ -79,9 +129,25 @@ void paint(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colo
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(place.map(unitPath(glyph)));
+    if (glyph == Glyph::CheckCircle) {
+        // A filled disc over the whole box, the check stroked out of it.
+        QPainterPath disc;
+        disc.addEllipse(QRectF(box.center() - QPointF(natural.width() / 2, natural.height() / 2), natural));
+        QPainterPathStroker check;
+        check.setWidth(stroke * 1.1);
+        check.setCapStyle(Qt::RoundCap);
+        check.setJoinStyle(Qt::RoundJoin);
+        QTransform whole;
+        whole.translate(disc.boundingRect().left(), disc.boundingRect().top());
+        whole.scale(natural.width(), natural.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPath(disc.subtracted(check.createStroke(whole.map(unitPath(glyph)))));
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(place.map(unitPath(glyph)));
+    }
     painter.restore();
 }
 

@@ -18,6 +18,12 @@ enum class Glyph {
     Magnifier,        // find
     Checkmark,        // the chosen item, a ticked box
     ChevronsUpDown,   // a pop-up menu's marker
+    Plus,             // a new sheet; zoom
+    Cross,            // close
+    Minus,            // minimise
+    Menu,             // three lines: the main menu
+    Sliders,          // settings
+    CheckCircle,      // a filled disc with a check cut out of it: done
 };
 
 // The box the glyph takes beside text of that size.

@@ -8,13 +8,13 @@
 
 namespace {
 
-// The symbols are drawn about as tall as text of 11 pixels.
-constexpr qreal glyphSide = 12;
+// The symbols are drawn as a glyph of text 11 pixels high.
+constexpr qreal glyphSize = 11;
 
 } // namespace
 
-IconButton::IconButton(Icons::Icon icon, const QString& help, QSize size, Icons::Weight weight, QWidget* parent)
-    : QAbstractButton(parent), m_icon(icon), m_size(size), m_weight(weight)
+IconButton::IconButton(Glyphs::Glyph glyph, const QString& help, QSize size, QFont::Weight weight, QWidget* parent)
+    : QAbstractButton(parent), m_glyph(glyph), m_size(size), m_weight(weight)
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(size);
@@ -33,8 +33,7 @@ void IconButton::paintEvent(QPaintEvent*)
         painter.setBrush(Look::band());
         painter.drawRoundedRect(box, 5, 5);
     }
-    const QRectF glyph(box.center() - QPointF(glyphSide / 2, glyphSide / 2), QSizeF(glyphSide, glyphSide));
-    Icons::paint(painter, m_icon, glyph, m_hovering ? Look::ink() : Look::soft(), m_weight);
+    Glyphs::paint(painter, m_glyph, box, m_hovering ? Look::ink() : Look::soft(), glyphSize, m_weight);
 }
 
 void IconButton::enterEvent(QEnterEvent* event)

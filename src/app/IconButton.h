@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/Icons.h"
+#include "app/Glyphs.h"
 
 #include <QAbstractButton>
 
@@ -13,9 +13,9 @@ class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
     // `help` may write keys with glyphs ("Find a sheet (⌘F)").
-    IconButton(Icons::Icon icon, const QString& help, QSize size, Icons::Weight weight, QWidget* parent = nullptr);
+    IconButton(Glyphs::Glyph glyph, const QString& help, QSize size, QFont::Weight weight, QWidget* parent = nullptr);
 
-    Icons::Icon icon() const { return m_icon; }
+    Glyphs::Glyph glyph() const { return m_glyph; }
     bool hovering() const { return m_hovering; }
     QSize sizeHint() const override { return m_size; }
 
@@ -25,8 +25,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    Icons::Icon m_icon;
+    Glyphs::Glyph m_glyph;
     QSize m_size;
-    Icons::Weight m_weight;
+    QFont::Weight m_weight;
     bool m_hovering = false;
 };

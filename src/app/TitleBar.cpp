@@ -26,11 +26,11 @@ TitleBar::TitleBar(Sheet& sheet, Preferences& preferences, QWidget* parent)
     , m_title(new Title(Fonts::font(11, QFont::Medium), 32, this))
     , m_switchPlace(new QWidget(this))
     , m_switch(new ThemeSwitch(18, m_switchPlace))
-    , m_find(new IconButton(Icons::Icon::Magnifier, QStringLiteral("Find a sheet (⌘F)"), iconButtonSize,
-                            Icons::Weight::Semibold, this))
-    , m_newSheet(new IconButton(Icons::Icon::Plus, QStringLiteral("New sheet (⌘N)"), iconButtonSize,
-                                Icons::Weight::Semibold, this))
-    , m_menu(new IconButton(Icons::Icon::Menu, QStringLiteral("Menu (F10)"), iconButtonSize, Icons::Weight::Semibold,
+    , m_find(new IconButton(Glyphs::Glyph::Magnifier, QStringLiteral("Find a sheet (⌘F)"), iconButtonSize,
+                            QFont::DemiBold, this))
+    , m_newSheet(new IconButton(Glyphs::Glyph::Plus, QStringLiteral("New sheet (⌘N)"), iconButtonSize,
+                                QFont::DemiBold, this))
+    , m_menu(new IconButton(Glyphs::Glyph::Menu, QStringLiteral("Menu (F10)"), iconButtonSize, QFont::DemiBold,
                             this))
 {
     m_title->setObjectName(QStringLiteral("title"));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/WindowButtons.h"
 
-#include "app/Icons.h"
+#include "app/Glyphs.h"
 #include "editor/Look.h"
 
 #include <QEnterEvent>
@@ -76,10 +76,10 @@ void WindowButtons::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(r.adjusted(0.25, 0.25, -0.25, -0.25));
         if (showsGlyph(b)) {
-            static constexpr Icons::Icon glyphs[] = {Icons::Icon::Cross, Icons::Icon::Minus, Icons::Icon::Plus};
-            const qreal side = b == Close ? 6.4 : 7.2;
-            const QRectF box(r.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-            Icons::paint(painter, glyphs[b], box, QColor(0, 0, 0, int(0.55 * 255)), Icons::Weight::Black);
+            static constexpr Glyphs::Glyph glyphs[] = {Glyphs::Glyph::Cross, Glyphs::Glyph::Minus, Glyphs::Glyph::Plus};
+            // The cross's arms run corner to corner, so it is drawn smaller.
+            Glyphs::paint(painter, glyphs[b], r, QColor(0, 0, 0, int(0.55 * 255)), b == Close ? 6.2 : 7.4,
+                          QFont::Black);
         }
     }
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The sheet window's parts on offscreen windows: the answer column's edge,
-// the footer, the light and dark switch, the title strip and the place the
-// finder's panel takes.
+// the footer, the light and dark switch, the title strip, the place the
+// finder's panel takes, and the question before a delete.
 #include "SheetWindowFixture.h"
 
 #include "app/ColumnEdge.h"
 #include "app/Footer.h"
 #include "app/IconButton.h"
+#include "app/SheetDialogBoxes.h"
 #include "app/SheetWindow.h"
 #include "app/ThemeSwitch.h"
 #include "app/Title.h"
@@ -19,9 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 using WindowTest::SheetFixture;
@@ -307,4 +313,52 @@ TEST(SheetWindow, TheFinderPanelLivesWhileTheFinderIsOpen)
     f.sheet->setFinding(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 2000));
     SheetWindow::setFinderPanel({});
+}
+
+TEST(SheetDialogBoxes, OnlyTheDeleteButtonDeletes)
+{
+    const SheetDialogs::Question question{QStringLiteral("Delete \u201CRent\u201D?"),
+                                          QStringLiteral("The sheet and everything on it go. This can't be undone."),
+                                          QStringLiteral("Delete"), QStringLiteral("Cancel")};
+    struct AnswerCase {
+        const char* name;
+        std::function<void(QMessageBox&)> answer;
+        bool deletes;
+    };
+    const auto press = [](const QString& text) {
+        return [text](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons()) {
+                if (b->text() == text)
+                    b->click();
+            }
+        };
+    };
+    const AnswerCase cases[] = {
+        {"Return out of habit", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, false},
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"closed from outside", [](QMessageBox& box) { box.close(); }, false},
+        {"Cancel", press(QStringLiteral("Cancel")), false},
+        {"Delete", press(QStringLiteral("Delete")), true},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList texts;
+        // Answers the box once it is up; polls, as the box runs its own loop.
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            texts = {box->text(), box->informativeText(), box->defaultButton() ? box->defaultButton()->text() : QString(),
+                     box->escapeButton() ? box->escapeButton()->text() : QString()};
+            c.answer(*box);
+        });
+        answer.start();
+        SheetDialogBoxes dialogs;
+        EXPECT_EQ(dialogs.confirm(question), c.deletes);
+        EXPECT_EQ(texts, (QStringList{question.message, question.informativeText, QStringLiteral("Cancel"),
+                                      QStringLiteral("Cancel")}));
+    }
 }
