@@ -6,8 +6,11 @@
 #include "app/MainMenu.h"
 #include "app/SettingsWindow.h"
 #include "app/SheetWindow.h"
+#include "app/IconButton.h"
+#include "app/TitleBar.h"
 #include "editor/Editor.h"
 #include "editor/SheetTextView.h"
+#include "model/Library.h"
 #include "model/Preferences.h"
 #include "model/Sheet.h"
 
@@ -333,4 +336,74 @@ TEST(MainMenu, EditingCommandsGoToTheFocusedWidget)
     // A widget without the command is left alone.
     window.mainMenu().action(Command::ToggleComment)->trigger();
     EXPECT_EQ(field.text(), QStringLiteral("words"));
+}
+
+TEST(MainMenu, EveryCommandAnswersItsKeyFromTheSheet)
+{
+    struct KeyCase {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool(SheetFixture&, SheetWindow&)> done;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const auto clipboard = [] { return QGuiApplication::clipboard()->text(); };
+    const KeyCase cases[] = {
+        {"New Sheet", Qt::Key_N, ctrl, [](SheetFixture& f, SheetWindow&) { return f.sheet->library().docs().size() == 2; }},
+        {"Find Sheet", Qt::Key_F, ctrl, [](SheetFixture& f, SheetWindow&) { return f.sheet->finding(); }},
+        {"Copy Answer", Qt::Key_Return, ctrl, [&](SheetFixture&, SheetWindow&) { return clipboard() == u"12"; }},
+        {"Copy Total", Qt::Key_C, ctrlShift, [&](SheetFixture&, SheetWindow&) { return clipboard() == u"42"; }},
+        {"Copy Sheet with Answers", Qt::Key_C, ctrl | Qt::AltModifier,
+         [&](SheetFixture&, SheetWindow&) { return clipboard().contains(u"30"); }},
+        {"Open Line in Browser", Qt::Key_O, ctrl, [](SheetFixture& f, SheetWindow&) { return f.opened.size() == 1; }},
+        {"Clear Sheet", Qt::Key_Backspace, ctrlShift, [](SheetFixture& f, SheetWindow&) { return f.sheet->text().isEmpty(); }},
+        {"Archive Sheet", Qt::Key_E, ctrl, [](SheetFixture& f, SheetWindow&) { return f.sheet->library().archived().size() == 1; }},
+        {"Export Sheet", Qt::Key_E, ctrlShift, [](SheetFixture& f, SheetWindow&) { return f.dialogs.exports == 1; }},
+        {"Close", Qt::Key_W, ctrl, [](SheetFixture&, SheetWindow& w) { return !w.isVisible(); }},
+        {"Select All", Qt::Key_A, ctrl,
+         [](SheetFixture&, SheetWindow& w) { return w.editor().textView().textCursor().selectedText().size() == 5; }},
+        {"Comment Line", Qt::Key_Slash, ctrl, [](SheetFixture& f, SheetWindow&) { return f.sheet->text().startsWith(u"# 12"); }},
+        {"Hide Answers", Qt::Key_B, ctrl, [](SheetFixture& f, SheetWindow&) { return f.sheet->answersHidden(); }},
+        {"Switch Light and Dark", Qt::Key_L, ctrlShift,
+         [](SheetFixture&, SheetWindow&) { return Preferences::shared().mode() != Preferences::Mode::System; }},
+        {"Settings", Qt::Key_Comma, ctrl,
+         [](SheetFixture&, SheetWindow&) { return SettingsWindow::window() && SettingsWindow::window()->isVisible(); }},
+    };
+    Preferences::shared().setOpenInBrowser(true);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->clear();
+        if (SettingsWindow::window())
+            SettingsWindow::window()->hide();
+        SheetFixture f(QStringLiteral("12\n30"));
+        f.sheet->setCurrentLine(0);
+        Preferences::shared().setOpenInBrowser(true);
+        SheetWindow window(*f.sheet, Preferences::shared());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        SheetTextView& view = window.editor().textView();
+        view.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 2000));
+        QTest::keyClick(&view, c.key, c.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.done(f, window); }, 2000));
+        f.sheet->setAnswersHidden(false);
+    }
+    if (SettingsWindow::window())
+        SettingsWindow::window()->hide();
+}
+
+TEST(MainMenu, F10OpensTheMenuUnderItsButton)
+{
+    SheetFixture f;
+    SheetWindow window(*f.sheet, Preferences::shared());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window.editor().textView(), Qt::Key_F10);
+    QMenu* menu = window.mainMenu().menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    const QWidget* button = window.titleBar().menuButton();
+    EXPECT_EQ(menu->geometry().right(), button->mapToGlobal(QPoint(button->width(), 0)).x() - 1);
+    EXPECT_GE(menu->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    menu->hide();
 }

@@ -55,10 +55,15 @@ public:
 class CountingDialogs : public SheetDialogs {
 public:
     bool confirm(const Question&) override { return false; }
-    std::optional<QString> exportLocation(const QString&) override { return std::nullopt; }
+    std::optional<QString> exportLocation(const QString&) override
+    {
+        ++exports;
+        return std::nullopt;
+    }
     std::optional<QString> exportFolder(const QString&) override { return std::nullopt; }
     void beep() override { ++beeps; }
     int beeps = 0;
+    int exports = 0;
 };
 
 // A sheet on its own data folder and the shared settings (the window's
@@ -73,6 +78,11 @@ struct SheetFixture {
         setup.defaults = &defaults;
         setup.dialogs = &dialogs;
         setup.engine = [] { return std::make_unique<NumberEngine>(); };
+        setup.webSite = QStringLiteral("https://reckonette.example/");
+        setup.openURL = [this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
         sheet = std::make_unique<Sheet>(std::move(setup));
         sheet->setText(text);
     }
@@ -91,6 +101,7 @@ struct SheetFixture {
     QTemporaryDir dir;
     Defaults defaults;
     CountingDialogs dialogs;
+    QList<QUrl> opened;
     std::unique_ptr<Sheet> sheet;
 };
 
