@@ -36,7 +36,7 @@ class FooterMessage : public QWidget {
 public:
     static constexpr qreal leading = 19;
     static constexpr qreal trailing = 8;
-    static constexpr qreal iconSide = 10;
+    static constexpr qreal iconSize = 10;
     static constexpr qreal iconSpacing = 5;
 
     explicit FooterMessage(QWidget* parent) : QWidget(parent)
@@ -57,7 +57,7 @@ public:
             return;
         // A new message of the sheet comes in softly; the caret's line
         // follows typing at once.
-        const bool comesIn = message.flash && message != m_message;
+        const bool comesIn = message.flash;
         m_message = message;
         setAccessibleName(message.text());
         m_motion.stop();
@@ -88,10 +88,11 @@ protected:
         const qreal end = width() - trailing;
         if (m_message.flash) {
             const QColor ink = Look::answerInk();
-            const QRectF box(x, (height() - iconSide * 1.1) / 2, iconSide * 1.1, iconSide * 1.1);
+            const QSizeF icon = Glyphs::size(Glyphs::Glyph::CheckCircle, iconSize);
+            const QRectF box(QPointF(x, (height() - icon.height()) / 2), icon);
             if (box.right() <= end)
-                Glyphs::paint(painter, Glyphs::Glyph::CheckCircle, box, ink, iconSide);
-            x += iconSide * 1.1 + iconSpacing;
+                Glyphs::paint(painter, Glyphs::Glyph::CheckCircle, box, ink, iconSize);
+            x += icon.width() + iconSpacing;
             draw(painter, x, end, baseline, regular, ink, m_message.display);
             return;
         }

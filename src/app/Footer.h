@@ -77,7 +77,6 @@ public:
     QString total() const { return m_total; }
     // Shows the total, or fades the last one out for none.
     void setTotal(const std::optional<QString>& total);
-    bool hovering() const { return m_hovering; }
     QSize sizeHint() const override;
 
 signals:

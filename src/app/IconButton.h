@@ -15,8 +15,6 @@ public:
     // `help` may write keys with glyphs ("Find a sheet (⌘F)").
     IconButton(Glyphs::Glyph glyph, const QString& help, QSize size, QFont::Weight weight, QWidget* parent = nullptr);
 
-    Glyphs::Glyph glyph() const { return m_glyph; }
-    bool hovering() const { return m_hovering; }
     QSize sizeHint() const override { return m_size; }
 
 protected:

@@ -65,7 +65,6 @@ private:
     void finderFaded();
 
     QPointer<Sheet> m_sheet;
-    Preferences& m_preferences;
     Editor* m_editor;
     Footer* m_footer;
     ColumnEdge* m_edge;

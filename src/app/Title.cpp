@@ -29,11 +29,6 @@ void Title::setText(const QString& text)
     update();
 }
 
-bool Title::fits() const
-{
-    return QFontMetricsF(m_font).horizontalAdvance(m_text) <= width();
-}
-
 QSize Title::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);

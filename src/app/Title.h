@@ -13,8 +13,6 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
-    // Whether the whole text fits the width the title has.
-    bool fits() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

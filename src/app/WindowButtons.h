@@ -21,7 +21,6 @@ public:
 
     explicit WindowButtons(bool canMinimise = true, QWidget* parent = nullptr);
 
-    bool canMinimise() const { return m_canMinimise; }
     bool enabled(Button button) const { return button == Close || m_canMinimise; }
     // In its colour rather than grey.
     bool lit(Button button) const { return enabled(button) && (m_key || m_hovering); }
