@@ -38,9 +38,9 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event)
             const QPointF moved = mouse->globalPosition() - *m_pressed;
             if (moved.manhattanLength() < QApplication::startDragDistance())
                 return true;
-            // The window manager moves the window where there is one; a
-            // second thought after the press keeps clicks and double clicks
-            // for the window.
+            // The window manager moves the window where there is one. The
+            // move starts only once the pointer has gone a little way, so
+            // clicks and double clicks stay with the window.
             if (window->windowHandle() && window->windowHandle()->startSystemMove()) {
                 m_pressed.reset();
                 return true;
