@@ -35,16 +35,22 @@ bool leavingNow = false;
 
 } // namespace
 
-Application::Application(AppHooks hooks, QObject* parent)
+std::unique_ptr<SheetEngine> Application::loadingEngine()
+{
+    return std::make_unique<LoadingEngine>([] { return SheetEngine::calculating(Home::url()); });
+}
+
+Application::Application(AppHooks hooks, std::unique_ptr<SheetEngine> engine, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
     , m_preferences(Preferences::shared())
 {
     current = this;
-    // The calculation engine loads its script on a thread of its own from
-    // now on, while the rest is built; the sheet takes it in its place in
-    // the order, and its first answers come as soon as the script is in.
-    auto engine = std::make_unique<LoadingEngine>([] { return SheetEngine::calculating(Home::url()); });
+    // The script loads while the rest is built; the sheet takes the engine
+    // in its place in the order, and its first answers come as soon as the
+    // script is in.
+    if (!engine)
+        engine = loadingEngine();
     WindowHandlers::install(m_preferences);
     SettingsWindow::setPage(m_hooks.settingsPage);
     Fonts::registerFiles();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Hooks.h"
+#include "model/SheetEngine.h"
 
 #include <QObject>
 #include <QTimer>
@@ -31,8 +32,13 @@ public:
     static constexpr auto settingsDelay = std::chrono::milliseconds(1200);
 
     // The settings, the fonts, the sheet, the demo, then the sheet window,
-    // built but not shown; the start's plan is queued.
-    explicit Application(AppHooks hooks = {}, QObject* parent = nullptr);
+    // built but not shown; the start's plan is queued. The sheet answers
+    // through `engine` when given (one that may still be loading), else
+    // through the calculation engine, loading from now on.
+    explicit Application(AppHooks hooks = {}, std::unique_ptr<SheetEngine> engine = {}, QObject* parent = nullptr);
+
+    // The calculation engine, loading on a thread of its own from now on.
+    static std::unique_ptr<SheetEngine> loadingEngine();
     ~Application() override;
 
     Sheet& sheet() { return *m_sheet; }

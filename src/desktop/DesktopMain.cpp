@@ -78,6 +78,10 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
         break;
     }
 
+    // The calculation script loads on a thread of its own from now on,
+    // while the window's side starts up.
+    std::unique_ptr<SheetEngine> engine = Application::loadingEngine();
+
     QCoreApplication::setApplicationName(QStringLiteral("reckonette"));
     QGuiApplication::setDesktopFileName(QStringLiteral("reckonette"));
     std::vector<char*> arguments = withPlatform(argc, argv);
@@ -95,7 +99,7 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     AppHooks hooks;
     hooks.startBridge = [] { LauncherBridge::startShared(); };
     hooks.bridgeUsed = [] { return LauncherBridge::sharedUsed(); };
-    Application application(std::move(hooks));
+    Application application(std::move(hooks), std::move(engine));
     if (claim == SingleInstance::Claim::Owner)
         instance.listen([] { Application::reopen(); });
     const int status = app.exec();
