@@ -8,7 +8,7 @@ RECKONETTE_PACKAGES=(
   qt6-base-dev libjavascriptcoregtk-4.1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libhowardhinnant-date-dev tzdata
-  libx11-dev libxcb1-dev libxtst-dev libplist-dev libxkbcommon-dev
+  libx11-dev libxcb1-dev libxtst-dev libplist-dev libxkbcommon-dev libxcursor-dev
   xvfb xauth xdotool x11-utils openbox imagemagick desktop-file-utils
   fonts-dejavu-core dbus-daemon dbus
   python3 socat

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/Launch.h"
 #include "app/SingleInstance.h"
+#include "demo/Demo.h"
 #include "engine/Home.h"
 #include "engine/Resources.h"
 #include "settings/X11Hotkey.h"
@@ -94,9 +95,10 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     X11Hotkey hotkey;
     Hotkey::install(&hotkey);
 
-    // What the application reaches above it. The settings page and the demo
-    // join here as they are built.
+    // What the application reaches above it. The settings page joins here
+    // as it is built.
     AppHooks hooks;
+    hooks.startDemo = [](Sheet& sheet) { Demo::start(sheet); };
     hooks.startBridge = [] { LauncherBridge::startShared(); };
     hooks.bridgeUsed = [] { return LauncherBridge::sharedUsed(); };
     Application application(std::move(hooks), std::move(engine));

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// The stage on a real X server (with a window manager and without): where
+// its windows are, what a recording of it shows, and the caption and the
+// pointer staying above what comes after them.
+#include "demo/Backdrop.h"
+#include "demo/Stage.h"
+#include "engine/Home.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+// Generous: a busy machine is slow to map and paint windows.
+constexpr int deadline = 10000;
+
+// The colour of one pixel of the screen, as windows show it.
+QColor onScreen(QPoint p)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The backdrop's colour at a point of the stage: blended along the
+// diagonal of the stage's own box.
+QColor backdropAt(const QRect& stage, QPoint p)
+{
+    const double t = (double(p.x() - stage.x()) / stage.width() + double(p.y() - stage.y()) / stage.height()) / 2;
+    const auto mix = [t](int from, int to) { return int(std::lround(from + (to - from) * t)); };
+    const QColor& a = Backdrop::topLeft;
+    const QColor& b = Backdrop::bottomRight;
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+// Waits until the pixel at `p` is near `colour`; the last colour seen on failure.
+::testing::AssertionResult shows(QPoint p, const QColor& colour)
+{
+    QColor seen;
+    const bool ok = QTest::qWaitFor([&] { return near(seen = onScreen(p), colour); }, deadline);
+    if (ok)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << p.x() << "," << p.y() << " expected "
+                                         << colour.name().toStdString() << ", seen " << seen.name().toStdString();
+}
+
+// A window of one colour.
+std::unique_ptr<QWidget> plainWindow(const QColor& colour, const QString& title)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(title);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, colour);
+    window->setPalette(palette);
+    return window;
+}
+
+const QColor paper(0xF2, 0xF2, 0xF4);
+
+} // namespace
+
+TEST(StageWindows, StandInTheCornerAndShowTheBackdrop)
+{
+    auto sheet = plainWindow(paper, QStringLiteral("sheet"));
+    sheet->resize(400, 400);
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get(), deadline));
+
+    Stage stage(sheet.get());
+    const QRect frame = stage.frame();
+    EXPECT_EQ(frame, Stage::frameIn(QGuiApplication::primaryScreen()->availableGeometry()));
+    stage.show(512);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stage.backdrop(), deadline));
+
+    EXPECT_EQ(stage.backdrop()->geometry(), frame);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->frameGeometry() == Stage::sheetFrame(frame); }, deadline))
+        << sheet->frameGeometry().x() << "," << sheet->frameGeometry().y() << " "
+        << sheet->frameGeometry().width() << "x" << sheet->frameGeometry().height();
+    EXPECT_EQ(stage.captionWindow()->geometry(), Stage::captionFrame(frame));
+    // No caption yet: nothing of it shows.
+    EXPECT_FALSE(stage.captionWindow()->isVisible());
+
+    QFile published(QDir(Home::url()).filePath(QStringLiteral("demo-stage")));
+    ASSERT_TRUE(published.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(published.readAll()),
+              QStringLiteral("%1.0 %2.0 620.0 410.0 512")
+                  .arg(frame.x())
+                  .arg(frame.y() - QGuiApplication::primaryScreen()->geometry().y()));
+
+    // The corners a recording shows, and the sheet window above the backdrop.
+    const QPoint topLeft = frame.topLeft();
+    const QPoint bottomRight = frame.bottomRight();
+    EXPECT_TRUE(shows(topLeft, Backdrop::topLeft));
+    EXPECT_TRUE(shows(bottomRight, Backdrop::bottomRight));
+    EXPECT_TRUE(shows(frame.topRight(), backdropAt(frame, frame.topRight())));
+    EXPECT_TRUE(shows(frame.bottomLeft(), backdropAt(frame, frame.bottomLeft())));
+    EXPECT_TRUE(shows(sheet->geometry().center(), paper));
+}
+
+TEST(StageWindows, TheCaptionAndThePointerStayOnTop)
+{
+    auto sheet = plainWindow(paper, QStringLiteral("sheet"));
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get(), deadline));
+    Stage stage(sheet.get());
+    const QRect frame = stage.frame();
+    stage.show(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stage.backdrop(), deadline));
+
+    stage.caption().say(QStringLiteral("\u2318C"), QStringLiteral("Copy the line's answer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.captionWindow()->isVisible(); }, deadline));
+    auto* view = static_cast<CaptionView*>(stage.captionWindow());
+    const QRect capsule = view->capsule(view->shown()).translated(Stage::captionFrame(frame).topLeft());
+    // Dark inside the capsule; beside it the backdrop, not a band of the window.
+    const QPoint inside(capsule.left() + 4, capsule.center().y());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, deadline))
+        << onScreen(inside).name().toStdString();
+    const QPoint beside(frame.left() + 6, capsule.center().y());
+    EXPECT_TRUE(shows(beside, backdropAt(frame, beside)));
+
+    // The pointer shows its own image; around it the backdrop shows.
+    const QPoint at(frame.left() + 40, frame.top() + 200);
+    stage.pointer().place(at);
+    const Pointer::Image& image = stage.pointer().image(Pointer::Look::Arrow);
+    const QPoint origin = at - image.hotSpot / image.image.devicePixelRatio();
+    QPoint clear(-1, -1);
+    QPoint solid(-1, -1);
+    for (int y = 0; y < image.image.height(); ++y) {
+        for (int x = 0; x < image.image.width(); ++x) {
+            const int alpha = qAlpha(image.image.pixel(x, y));
+            if (alpha == 0 && clear.x() < 0 && x > image.image.width() / 2)
+                clear = QPoint(x, y);
+            if (alpha == 255 && qGray(image.image.pixel(x, y)) < 60 && solid.x() < 0)
+                solid = QPoint(x, y);
+        }
+    }
+    ASSERT_GE(clear.x(), 0);
+    ASSERT_GE(solid.x(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(origin + solid).lightness() < 70; }, deadline));
+    EXPECT_TRUE(shows(origin + clear, backdropAt(frame, origin + clear)));
+
+    // Another window over both, then a menu under the pointer: the caption
+    // and the pointer come back on top by themselves.
+    auto other = plainWindow(QColor(0xD0, 0x40, 0x40), QStringLiteral("other"));
+    other->setGeometry(frame.left(), frame.top() + 150, frame.width(), frame.height() - 150);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get(), deadline));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, deadline))
+        << onScreen(inside).name().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(origin + solid).lightness() < 70; }, deadline));
+
+    QMenu menu;
+    for (int i = 0; i < 6; ++i)
+        menu.addAction(QStringLiteral("Copy Line with Answer"));
+    menu.popup(at - QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, deadline));
+    EXPECT_EQ(stage.openMenu(), &menu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(origin + solid).lightness() < 70; }, deadline));
+    menu.hide();
+}
