@@ -67,6 +67,14 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     case SingleInstance::Claim::Owner:
         break;
     case SingleInstance::Claim::Running:
+        // A demo works on the sheets itself; the running reckonette would
+        // keep its own copy of them and write over the demo's.
+        if (Demo::mode() != Demo::Mode::Off) {
+            std::fputs("reckonette: the demo needs the data folder to itself, but another reckonette is running "
+                       "on it (quit it, or set RECKONETTE_HOME to another folder)\n",
+                       stderr);
+            return 1;
+        }
         // The launcher only needs reckonette to run; the window stays away.
         if (Launch::forAlfred(given) || instance.askToReopen())
             return 0;

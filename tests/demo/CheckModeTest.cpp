@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -55,18 +57,25 @@ protected:
         write(data.filePath(QStringLiteral("current-sheet")), "MINE");
     }
 
-    // Runs reckonette in the check mode; `check` is RECKONETTE_CHECK.
-    int run(const std::optional<QString>& check, const QString& demo = QStringLiteral("check"),
-            const QString& output = QString())
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("RECKONETTE_HOME"), path("data"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("RECKONETTE_DEMO"), demo);
         environment.insert(QStringLiteral("RECKONETTE_DEMO_SCALE"), QStringLiteral("0.02"));
         environment.remove(QStringLiteral("RECKONETTE_CHECK"));
+        environment.remove(QStringLiteral("RECKONETTE_DEMO"));
+        return environment;
+    }
+
+    // Runs reckonette in the check mode; `check` is RECKONETTE_CHECK.
+    int run(const std::optional<QString>& check, const QString& demo = QStringLiteral("check"),
+            const QString& output = QString())
+    {
+        QProcessEnvironment environment = this->environment();
+        environment.insert(QStringLiteral("RECKONETTE_DEMO"), demo);
         if (check)
             environment.insert(QStringLiteral("RECKONETTE_CHECK"), *check);
         QProcess process;
@@ -172,4 +181,24 @@ TEST_F(CheckMode, TheShowNeedsAnX11Display)
     EXPECT_EQ(run(std::nullopt, QString()), 1);
     EXPECT_TRUE(m_err.contains("demo: the show needs an X11 display; this start runs on \"offscreen\"\n"))
         << m_err.constData();
+}
+
+TEST_F(CheckMode, RefusesADataFolderInUse)
+{
+    // A reckonette of the user's own, running on the same sheets: its lock
+    // is in the runtime folder once it has claimed them.
+    QProcess user;
+    user.setProcessEnvironment(environment());
+    user.start(QStringLiteral(RECKONETTE_BINARY), QStringList());
+    const QDir runtime(path("runtime"));
+    const QDeadlineTimer deadline(20000);
+    while (runtime.entryList({QStringLiteral("reckonette-*.lock")}, QDir::Files).isEmpty() && !deadline.hasExpired())
+        QThread::msleep(10);
+    ASSERT_FALSE(runtime.entryList({QStringLiteral("reckonette-*.lock")}, QDir::Files).isEmpty());
+
+    EXPECT_EQ(run(std::nullopt), 1);
+    EXPECT_TRUE(m_out.isEmpty());
+    EXPECT_TRUE(m_err.contains("the demo needs the data folder to itself")) << m_err.constData();
+    user.kill();
+    user.waitForFinished();
 }
