@@ -4,6 +4,7 @@
 #include "app/Launch.h"
 #include "app/LoadingEngine.h"
 #include "app/SettingsWindow.h"
+#include "app/FinderPanel.h"
 #include "app/SheetDialogBoxes.h"
 #include "app/SheetOpener.h"
 #include "app/SheetWindow.h"
@@ -67,6 +68,7 @@ Application::Application(AppHooks hooks, std::unique_ptr<SheetEngine> engine, QO
     if (m_hooks.startDemo)
         m_hooks.startDemo(*m_sheet);
 
+    SheetWindow::setFinderPanel(&FinderPanel::open);
     buildWindow();
     SheetOpener::setOpen([this] {
         buildWindow();

@@ -28,15 +28,15 @@
 
 namespace {
 
-SheetWindow::FinderPanel& finderPanelMaker()
+SheetWindow::FinderMaker& finderPanelMaker()
 {
-    static SheetWindow::FinderPanel make;
+    static SheetWindow::FinderMaker make;
     return make;
 }
 
 } // namespace
 
-void SheetWindow::setFinderPanel(FinderPanel make)
+void SheetWindow::setFinderPanel(FinderMaker make)
 {
     finderPanelMaker() = std::move(make);
 }
@@ -149,7 +149,7 @@ void SheetWindow::showFinding(bool finding)
     m_finderFade.stop();
     if (finding) {
         delete m_finder;
-        const FinderPanel& make = finderPanelMaker();
+        const FinderMaker& make = finderPanelMaker();
         if (!make || !m_sheet)
             return;
         m_finder = make(*m_sheet, this);

@@ -28,8 +28,8 @@ public:
 
     // Makes the finder's panel each time the finder opens; the window owns
     // it and drops it once the finder has closed.
-    using FinderPanel = std::function<QWidget*(Sheet& sheet, QWidget* parent)>;
-    static void setFinderPanel(FinderPanel make);
+    using FinderMaker = std::function<QWidget*(Sheet& sheet, QWidget* parent)>;
+    static void setFinderPanel(FinderMaker make);
 
     SheetWindow(Sheet& sheet, Preferences& preferences, QWidget* parent = nullptr);
     ~SheetWindow() override;
