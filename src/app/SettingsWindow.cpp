@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/SettingsWindow.h"
 
+#include "app/FlatWindow.h"
 #include "app/SheetOpener.h"
 #include "model/Keys.h"
 #include "model/WindowServices.h"
@@ -140,8 +141,9 @@ SettingsPanel::SettingsPanel(QWidget* page)
     setMinimumSize(SettingsWindow::minimumSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (page)
-        layout->addWidget(page);
+    // The page under the window's own strip, without a minimise button.
+    m_frame = new FlatWindow(QStringLiteral("settings"), false, page, this);
+    layout->addWidget(m_frame);
 }
 
 bool SettingsPanel::closesOn(int key, std::uint64_t bits, bool recording)

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class FlatWindow;
+
 class QAction;
 
 // The settings window: built on first show, kept for the process's life;
@@ -46,8 +48,8 @@ QRect placement(const std::optional<QRect>& sheet, const std::optional<QRect>& s
 
 } // namespace SettingsWindow
 
-// The settings window's own keys: Escape alone closes it unless the shortcut
-// recorder listens, Ctrl+W alone always does.
+// The settings window: the page in the window's own frame. Escape alone
+// closes it unless the shortcut recorder listens, Ctrl+W alone always does.
 class SettingsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +57,13 @@ public:
 
     static bool closesOn(int key, std::uint64_t bits, bool recording);
 
+    // The window's frame, which holds the page.
+    FlatWindow& frame() const { return *m_frame; }
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    FlatWindow* m_frame = nullptr;
 };
