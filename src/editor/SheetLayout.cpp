@@ -56,6 +56,17 @@ std::optional<SheetLayout::Span> SheetLayout::span(const QTextDocument* document
     changed.lastOld = changed.lastNew - added;
     if (changed.lastOld < changed.first - 1 || changed.lastOld >= oldCount)
         return std::nullopt;
+    // An Undo of edits on several lines comes as one change that may end
+    // right before a line it took text from: a block after the change whose
+    // text is not the one it had when last laid out is part of it.
+    const auto* layout = qobject_cast<const SheetLayout*>(document->documentLayout());
+    for (QTextBlock next = document->findBlockByNumber(changed.lastNew + 1); layout && next.isValid(); next = next.next()) {
+        const std::size_t old = std::size_t(changed.lastOld + 1);
+        if (old >= layout->m_revisions.size() || layout->m_revisions[old] == next.revision())
+            break;
+        ++changed.lastNew;
+        ++changed.lastOld;
+    }
     return changed;
 }
 
@@ -252,6 +263,8 @@ void SheetLayout::layoutSpan(int first, int lastNew, int lastOld)
     m_rows.insert(m_rows.begin() + at, newCount, 1);
     m_waits.erase(m_waits.begin() + at, m_waits.begin() + at + oldCount);
     m_waits.insert(m_waits.begin() + at, newCount, 0);
+    m_revisions.erase(m_revisions.begin() + at, m_revisions.begin() + at + oldCount);
+    m_revisions.insert(m_revisions.begin() + at, newCount, 0);
 
     // Many blocks at once: the ones asked for now, the rest in steps, on
     // rows estimated from the length of a monospaced text.
@@ -259,6 +272,7 @@ void SheetLayout::layoutSpan(int first, int lastNew, int lastOld)
     const qreal advance = QFontMetricsF(document()->defaultFont()).horizontalAdvance(u'0');
     QTextBlock block = document()->findBlockByNumber(first);
     for (std::size_t i = at; i < at + newCount && block.isValid(); ++i, block = block.next()) {
+        m_revisions[i] = block.revision();
         if (inSteps) {
             block.layout()->clearLayout();
             m_rows[i] = std::max(1, int(std::ceil((block.length() - 1) * advance / m_metrics.width)));

@@ -129,6 +129,7 @@ private:
     std::vector<int> m_rows;                // rows of each block
     std::vector<int> m_before = {0};        // rows above each block; one more entry: all rows
     std::vector<std::uint8_t> m_waits;      // the block's rows are an estimate
+    std::vector<int> m_revisions;           // the block's text revision when its rows were taken
     int m_waiting = 0;
     int m_moved = -1;                       // first block whose rows changed since the last news
     int m_shownRows = 0;                    // the rows of the last news
