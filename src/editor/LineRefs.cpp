@@ -24,6 +24,14 @@ namespace {
 
 constexpr int notLookedAt = -2;
 constexpr QChar objectMark = QChar::ObjectReplacementCharacter;
+// A block's user state: whether it may hold pills.
+constexpr int noPills = 0;
+constexpr int somePills = 1;
+
+void notePills(QTextBlock block, const QString& text)
+{
+    block.setUserState(text.contains(objectMark) ? somePills : noPills);
+}
 
 // A reference's number moved by `delta` lines, never below line 1 and
 // never past the largest number: one that cannot grow stays as it is.
@@ -115,7 +123,14 @@ int LineRefs::pillId(const QTextFragment& fragment) const
         if (id < 0 || std::size_t(id) >= m_table->pills.size())
             id = -1;
     }
-    // Text typed next to a pill may carry its id, but never its object mark.
+    return id;
+}
+
+int LineRefs::writtenPillId(const QTextFragment& fragment) const
+{
+    const int id = pillId(fragment);
+    // Only the object mark is a pill; text never takes a pill's format, but
+    // what the sheet stores must not hang on that.
     if (id >= 0 && fragment.text().front() != objectMark)
         return -1;
     return id;
@@ -124,12 +139,14 @@ int LineRefs::pillId(const QTextFragment& fragment) const
 template<typename Visit>
 void LineRefs::forEachPill(Visit visit) const
 {
-    for (QTextBlock block = m_view.document()->begin(); block.isValid(); block = block.next()) {
+    int number = 0;
+    for (QTextBlock block = m_view.document()->begin(); block.isValid(); block = block.next(), ++number) {
+        if (block.userState() == noPills)
+            continue;
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const int id = pillId(fragment);
+            const int id = pillId(it.fragment());
             if (id >= 0)
-                visit(block, id);
+                visit(number, id);
         }
     }
 }
@@ -141,7 +158,7 @@ const LineRefs::Entry* LineRefs::entryAt(int position) const
         const QTextFragment fragment = it.fragment();
         if (!fragment.contains(position))
             continue;
-        const int id = pillId(fragment);
+        const int id = writtenPillId(fragment);
         return id >= 0 ? &m_table->pills[std::size_t(id)] : nullptr;
     }
     return nullptr;
@@ -163,18 +180,30 @@ std::optional<Pill::Display> LineRefs::displayAt(int position) const
 
 QString LineRefs::plainLine(const QTextBlock& block) const
 {
+    const QString text = block.text();
+    if (!text.contains(objectMark))
+        return text;
+    // The formats tell which object marks are pills; the text itself tells
+    // where the marks are.
     QString line;
+    line.reserve(text.size() + 8);
+    qsizetype copied = 0;
+    qsizetype offset = 0;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
+        const qsizetype length = fragment.length();
         const int id = pillId(fragment);
-        if (id < 0) {
-            line += fragment.text();
-            continue;
+        for (qsizetype at = offset; id >= 0 && at < offset + length && at < text.size(); ++at) {
+            if (text.at(at) != objectMark)
+                continue;
+            line += QStringView(text).sliced(copied, at - copied);
+            line += u'@';
+            line += QString::number(m_table->pills[std::size_t(id)].target);
+            copied = at + 1;
         }
-        const QString written = u'@' + QString::number(m_table->pills[std::size_t(id)].target);
-        for (int i = 0; i < fragment.length(); ++i)
-            line += written;
+        offset += length;
     }
+    line += QStringView(text).sliced(copied);
     return line;
 }
 
@@ -194,7 +223,7 @@ QString LineRefs::plainText(int from, int to) const
             const int last = std::min(to, fragment.position() + fragment.length());
             if (first >= last)
                 continue;
-            const int id = pillId(fragment);
+            const int id = writtenPillId(fragment);
             if (id < 0) {
                 text += QStringView(fragment.text()).sliced(first - fragment.position(), last - first);
                 continue;
@@ -248,6 +277,8 @@ void LineRefs::load(const QString& text)
         cursor.endEditBlock();
         document->setUndoRedoEnabled(true);
     }
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        notePills(block, block.text());
     m_loading = false;
     m_blockCount = document->blockCount();
     m_linesChanged = false;
@@ -262,22 +293,18 @@ void LineRefs::refresh(bool force, bool mark)
         return;
     const QList<LineResult>& results = m_view.results();
     std::vector<int> changed;   // block numbers, ascending
-    forEachPill([&](const QTextBlock& block, int id) {
+    forEachPill([&](int line, int id) {
         Entry& pill = m_table->pills[std::size_t(id)];
-        Pill::Display shown = Pill::display(results, pill.target, block.blockNumber());
+        Pill::Display shown = Pill::display(results, pill.target, line);
         if (!force && shown == pill.shown)
             return;
         pill.shown = std::move(shown);
-        if (changed.empty() || changed.back() != block.blockNumber())
-            changed.push_back(block.blockNumber());
+        if (changed.empty() || changed.back() != line)
+            changed.push_back(line);
     });
-    if (!mark)
-        return;
-    // A new label is a new width: the line is measured again, alone.
-    for (const int number : changed) {
-        const QTextBlock block = document->findBlockByNumber(number);
-        document->markContentsDirty(block.position(), block.length());
-    }
+    // A new label is a new width: those lines alone are measured again.
+    if (mark)
+        m_view.sheetLayout().remeasure(changed);
 }
 
 QSizeF LineRefs::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
@@ -406,22 +433,25 @@ void LineRefs::contentsChanged(int from, int, int charsAdded)
     // Lines holding "@" that the conversion has to look at again.
     bool fresh = false;
     std::vector<int> unscanned;
-    const auto look = [&](const QTextBlock& block) {
-        if (block.text().contains(u'@')) {
-            unscanned.push_back(block.blockNumber());
+    const auto look = [&](const QTextBlock& block, int number) {
+        const QString text = block.text();
+        notePills(block, text);
+        if (text.contains(u'@')) {
+            unscanned.push_back(number);
             fresh = true;
         }
     };
     if (!span) {
+        int number = 0;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            look(block);
+            look(block, number++);
     } else {
         auto old = m_unscanned.begin();
         for (; old != m_unscanned.end() && *old < span->first; ++old)
             unscanned.push_back(*old);
         QTextBlock block = document->findBlockByNumber(span->first);
         for (int number = span->first; number <= span->lastNew && block.isValid(); ++number, block = block.next())
-            look(block);
+            look(block, number);
         for (; old != m_unscanned.end(); ++old)
             if (*old > span->lastOld)
                 unscanned.push_back(*old + delta);
@@ -446,7 +476,7 @@ void LineRefs::renumber(int from, int delta)
     // lines were put in at its very start.
     const qint64 threshold = delta > 0 && from == first.position() ? line + 1 : line + 2;
     std::vector<int> lines;
-    forEachPill([&](const QTextBlock& block, int id) {
+    forEachPill([&](int line, int id) {
         qint64& target = m_table->pills[std::size_t(id)].target;
         if (target < threshold)
             return;
@@ -455,8 +485,8 @@ void LineRefs::renumber(int from, int delta)
             return;
         m_pending.push_back({id, target, moved});
         target = moved;
-        if (lines.empty() || lines.back() != block.blockNumber())
-            lines.push_back(block.blockNumber());
+        if (lines.empty() || lines.back() != line)
+            lines.push_back(line);
     });
     if (!lines.empty())
         m_view.refreshLines(lines);
@@ -468,9 +498,9 @@ void LineRefs::refreshReplayed()
     for (const int id : std::exchange(m_table->replayed, {}))
         changed[std::size_t(id)] = true;
     std::vector<int> lines;
-    forEachPill([&](const QTextBlock& block, int id) {
-        if (changed[std::size_t(id)] && (lines.empty() || lines.back() != block.blockNumber()))
-            lines.push_back(block.blockNumber());
+    forEachPill([&](int line, int id) {
+        if (changed[std::size_t(id)] && (lines.empty() || lines.back() != line))
+            lines.push_back(line);
     });
     if (!lines.empty())
         m_view.refreshLines(lines);

@@ -32,6 +32,9 @@ class SheetTextView;
 //
 // Relabelling on new answers touches only the table and lays out again the
 // lines whose pills changed: it never makes an undo step.
+//
+// Each block's user state tells whether it may hold pills, so that walks
+// over all pills pass lines without them quickly.
 class LineRefs : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -104,10 +107,12 @@ private:
     class Renumbering;
 
     QTextCharFormat makePill(qint64 target, qsizetype line);
-    // The pill id of a fragment, or -1.
+    // The pill id of a fragment, or -1; the second also makes sure the
+    // fragment is the object mark, for what leaves the view.
     int pillId(const QTextFragment& fragment) const;
+    int writtenPillId(const QTextFragment& fragment) const;
     const Entry* entryAt(int position) const;
-    // Calls `visit(block, id)` for every pill, in the order of the text.
+    // Calls `visit(line, id)` for every pill, in the order of the text.
     template<typename Visit>
     void forEachPill(Visit visit) const;
 

@@ -316,6 +316,43 @@ bool SheetLayout::settle(const QTextBlock& block)
     return true;
 }
 
+void SheetLayout::remeasure(const std::vector<int>& blocks)
+{
+    if (blocks.empty())
+        return;
+    const bool inSteps = int(blocks.size()) > remeasuredAtOnce;
+    int firstMoved = -1;
+    for (const int number : blocks) {
+        const QTextBlock block = document()->findBlockByNumber(number);
+        const std::size_t i = std::size_t(number);
+        // A waiting block is measured when its turn comes.
+        if (!block.isValid() || i >= m_rows.size() || m_waits[i])
+            continue;
+        if (inSteps) {
+            block.layout()->clearLayout();
+            m_waits[i] = 1;
+            ++m_waiting;
+            continue;
+        }
+        layoutBlock(block);
+        const int rows = std::max(1, block.layout()->lineCount());
+        if (rows != m_rows[i]) {
+            m_rows[i] = rows;
+            if (firstMoved < 0)
+                firstMoved = number;
+        }
+    }
+    if (inSteps) {
+        m_steps.start();
+        emit update();
+    } else if (firstMoved >= 0) {
+        recount(firstMoved);
+        announce(firstMoved);
+    } else {
+        emit update(QRectF(0, top(blocks.front()), far, rect(blocks.back()).bottom() - top(blocks.front())));
+    }
+}
+
 void SheetLayout::prepare(const QRectF& area)
 {
     if (m_waiting == 0)

@@ -67,6 +67,12 @@ public:
     // Lays every block out again, after the fonts changed.
     void relayout();
 
+    // Measures these blocks (ascending) again, their text unchanged but an
+    // inline object in them resized: a few at once, many in steps like a
+    // long text.
+    void remeasure(const std::vector<int>& blocks);
+    static constexpr int remeasuredAtOnce = 64;
+
     // Lays out now the blocks that meet `area`, or one block.
     void prepare(const QRectF& area);
     void prepare(int blockNumber);

@@ -180,21 +180,27 @@ void SheetTextView::contentsChanged(int from, int, int charsAdded)
 
 void SheetTextView::refreshLines(const std::vector<int>& lines)
 {
+    if (lines.empty())
+        return;
     QString fresh;
     fresh.reserve(m_plain.size() + 8 * qsizetype(lines.size()));
     qsizetype copied = 0;
     qsizetype at = 0;   // where line `next` starts in the old stored text
     int next = 0;
-    for (const int number : lines) {
-        for (; next < number; ++next)
+    QTextBlock block = document()->findBlockByNumber(lines.front());
+    int number = lines.front();
+    for (const int wanted : lines) {
+        for (; number < wanted; ++number)
+            block = block.next();
+        for (; next < wanted; ++next)
             at += m_lengths[std::size_t(next)] + 1;
         fresh += QStringView(m_plain).sliced(copied, at - copied);
-        const QString line = plainLine(document()->findBlockByNumber(number));
+        const QString line = plainLine(block);
         fresh += line;
-        copied = at + m_lengths[std::size_t(number)];
+        copied = at + m_lengths[std::size_t(wanted)];
         at = copied + 1;
-        next = number + 1;
-        m_lengths[std::size_t(number)] = line.size();
+        next = wanted + 1;
+        m_lengths[std::size_t(wanted)] = line.size();
     }
     fresh += QStringView(m_plain).sliced(std::min(copied, m_plain.size()));
     m_plain = std::move(fresh);

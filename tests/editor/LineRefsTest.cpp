@@ -142,6 +142,27 @@ TEST_F(PillTest, NewAnswersRelabelPillsWithoutAnUndoStep)
     EXPECT_EQ(view.plainText(), q("112\n@1 * 2\n@3"));
 }
 
+TEST_F(PillTest, ManyNewLabelsAreMeasuredInStepsThoseInViewFirst)
+{
+    const int count = SheetLayout::remeasuredAtOnce * 3;
+    QString text = q("1");
+    for (int i = 0; i < count; ++i)
+        text += q("\n@1");
+    load(text);
+    SheetLayout& layout = view.sheetLayout();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, 5000));
+    const qreal narrow = view.document()->lastBlock().layout()->lineAt(0).naturalTextWidth();
+
+    view.setResults({answer("1,234,567")});
+    EXPECT_GT(layout.waiting(), 0);
+    view.viewport()->repaint();
+    EXPECT_GT(view.document()->findBlockByNumber(1).layout()->lineAt(0).naturalTextWidth(), narrow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, 5000));
+    const qreal wide = Pill::size(q("1,234,567")).width();
+    for (QTextBlock block = view.document()->begin().next(); block.isValid(); block = block.next())
+        ASSERT_NEAR(block.layout()->lineAt(0).naturalTextWidth(), wide, 0.01) << block.blockNumber();
+}
+
 TEST_F(PillTest, APillSitsInItsRowAndMeasuresItsLabel)
 {
     load(q("5\n@1"));
