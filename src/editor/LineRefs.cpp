@@ -286,7 +286,7 @@ void LineRefs::load(const QString& text)
 
 // What a pill shows
 
-void LineRefs::refresh(bool force, bool mark)
+void LineRefs::refresh(bool force)
 {
     QTextDocument* document = m_view.document();
     if (document->isEmpty())
@@ -303,8 +303,7 @@ void LineRefs::refresh(bool force, bool mark)
             changed.push_back(line);
     });
     // A new label is a new width: those lines alone are measured again.
-    if (mark)
-        m_view.sheetLayout().remeasure(changed);
+    m_view.sheetLayout().remeasure(changed);
 }
 
 QSizeF LineRefs::intrinsicSize(QTextDocument*, int, const QTextFormat& format)

@@ -59,9 +59,8 @@ public:
     std::optional<Pill::Display> displayAt(int position) const;
 
     // Shows the view's answers in the pills. Only lines whose pills changed
-    // label or state are laid out again, unless `force`; `mark` false when
-    // the caller lays out everything anyway.
-    void refresh(bool force, bool mark = true);
+    // label or state are measured again, unless `force`.
+    void refresh(bool force);
     // Turns typed references into pills, all but one the caret still ends.
     void convertTyped();
     // A pill to line `target` (from 1) over the selection, or at `at`,

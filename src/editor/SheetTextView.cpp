@@ -379,9 +379,9 @@ void SheetTextView::restyle()
     }
     const SheetLayout::Metrics metrics = wantedMetrics();
     const bool relayout = newFont || metrics != m_layout->metrics();
-    // A new size lays out everything once, with the new colours and pills in it.
+    // A new size lays out everything once, with the new colours in it (and
+    // the pills measured in the new fonts).
     colourAll(!relayout);
-    m_refs->refresh(true, !relayout);
     if (metrics != m_layout->metrics())
         m_layout->setMetrics(metrics);
     else if (relayout)
