@@ -27,7 +27,9 @@ int main(int argc, char** argv)
     place("RECKONETTE_HOME", "data");
     place("XDG_CONFIG_HOME", "config");
     place("XDG_RUNTIME_DIR", "runtime");
-    setenv("TZ", "UTC", 0);
+    // Answers are formatted and clocks read the same way on every machine.
+    setenv("LC_ALL", "C", 1);
+    setenv("TZ", "UTC", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

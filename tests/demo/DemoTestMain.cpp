@@ -29,7 +29,9 @@ int main(int argc, char** argv)
     place("RECKONETTE_HOME", "data");
     place("XDG_CONFIG_HOME", "config");
     place("XDG_RUNTIME_DIR", "runtime");
-    setenv("TZ", "UTC", 0);
+    // Answers are formatted and clocks read the same way on every machine.
+    setenv("LC_ALL", "C", 1);
+    setenv("TZ", "UTC", 1);
     setenv("RECKONETTE_DEMO", "check", 1);
     setenv("RECKONETTE_DEMO_SCALE", "0", 0);
     QApplication app(argc, argv);

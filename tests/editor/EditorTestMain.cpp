@@ -23,7 +23,9 @@ int main(int argc, char** argv)
         return 2;
     setenv("RECKONETTE_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))).constData(), 1);
     setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
-    setenv("TZ", "UTC", 0);
+    // Answers are formatted and clocks read the same way on every machine.
+    setenv("LC_ALL", "C", 1);
+    setenv("TZ", "UTC", 1);
     QApplication app(argc, argv);
     if (!Fonts::registerFiles())
         return 3;

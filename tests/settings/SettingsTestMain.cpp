@@ -22,7 +22,9 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
     // No desktop's own shortcut lists: each test hands in the ones it reads.
     unsetenv("XDG_CURRENT_DESKTOP");
-    setenv("TZ", "UTC", 0);
+    // Answers are formatted and clocks read the same way on every machine.
+    setenv("LC_ALL", "C", 1);
+    setenv("TZ", "UTC", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
