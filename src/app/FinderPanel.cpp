@@ -264,12 +264,7 @@ FinderPanel::FinderPanel(SheetFinder& finder, QWidget* parent) : QWidget(parent)
     stack->addWidget(new Hints(finder, this));
 
     setFocusProxy(m_field);
-    m_field->setText(finder.query());
     connect(m_field, &QLineEdit::textChanged, &finder, &SheetFinder::setQuery);
-    connect(&finder, &SheetFinder::queryChanged, this, [this] {
-        if (m_field->text() != m_finder.query())
-            m_field->setText(m_finder.query());
-    });
     connect(&finder, &SheetFinder::foundChanged, this, &FinderPanel::sync);
     connect(&Preferences::shared(), &Preferences::versionChanged, this, &FinderPanel::restyle);
     restyle();

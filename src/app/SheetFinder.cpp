@@ -127,7 +127,6 @@ void SheetFinder::setQuery(const QString& query)
         return;
     m_query = query;
     m_selected = 0;
-    emit queryChanged();
     search();
 }
 
@@ -343,7 +342,6 @@ void SheetFinder::flip()
 void SheetFinder::askToDelete(const Library::Doc& doc)
 {
     m_doomed = doc;
-    emit doomedChanged();
     // Not inside the key handler: the question runs an event loop of its own.
     QMetaObject::invokeMethod(this, &SheetFinder::confirmDelete, Qt::QueuedConnection);
 }
@@ -359,7 +357,6 @@ void SheetFinder::confirmDelete()
     if (!self)
         return;
     m_doomed.reset();
-    emit doomedChanged();
     settle();
 }
 

@@ -115,12 +115,10 @@ public:
     std::optional<QRect> rowFrame(const QString& id) const;
 
 signals:
-    void queryChanged();
     // The listed sheets changed (another query, view or library).
     void foundChanged();
     void selectedChanged();
-    void doomedChanged();
-    // A row menu was made; tests and the list see it here.
+    // A row menu was made, about to show.
     void menuShown(QMenu* menu);
 
 protected:
