@@ -642,6 +642,28 @@ TEST_F(LibraryTest, SearchMatchesEveryWordInAnyCaseAndForm)
     }
 }
 
+TEST_F(LibraryTest, SearchLowersEveryScript)
+{
+    put(QStringLiteral("sheets/greek.txt"), "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91 \xF0\x90\x90\x80 \xC3\x86", 300);
+    put(QStringLiteral("sheets/turkish.txt"), "\xC4\xB0STANBUL", 200);
+    const auto library = load();
+    struct Case {
+        const char* query;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1", {"greek"}},   // Greek capitals
+        {"\xF0\x90\x90\xA8", {"greek"}},                                 // beyond the first plane
+        {"\xC3\xA6", {"greek"}},
+        {"\xC4\xB0stanbul", {"turkish"}},
+        {"stanbul", {"turkish"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(idsOf(library->search(q(c.query), false)), c.found);
+    }
+}
+
 TEST_F(LibraryTest, SearchFollowsEverySavedText)
 {
     put(QStringLiteral("sheets/only.txt"), "groceries", 100);
