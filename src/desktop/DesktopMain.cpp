@@ -8,6 +8,9 @@
 #include "demo/Demo.h"
 #include "engine/Home.h"
 #include "engine/Resources.h"
+#include "model/Preferences.h"
+#include "settings/CommandLineTool.h"
+#include "settings/SettingsView.h"
 #include "settings/X11Hotkey.h"
 #include "terminal/LauncherBridge.h"
 
@@ -103,9 +106,9 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     X11Hotkey hotkey;
     Hotkey::install(&hotkey);
 
-    // What the application reaches above it. The settings page joins here
-    // as it is built.
+    // What the application reaches above it.
     AppHooks hooks;
+    hooks.settingsPage = [] { return new SettingsView(Preferences::shared(), CommandLineTool::shared()); };
     hooks.startDemo = [](Sheet& sheet) { Demo::start(sheet); };
     hooks.startBridge = [] { LauncherBridge::startShared(); };
     hooks.bridgeUsed = [] { return LauncherBridge::sharedUsed(); };

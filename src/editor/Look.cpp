@@ -45,7 +45,11 @@ QColor caret() { return colour(worn().caret()); }
 
 Colours colours()
 {
-    const Theme theme = worn();
+    return colours(worn());
+}
+
+Colours colours(const Theme& theme)
+{
     return {colour(theme.base),   colour(theme.text),  colour(theme.title),
             colour(theme.answer), colour(theme.soft),  colour(theme.faint),
             colour(theme.rule),   colour(theme.band),  colour(theme.caret())};
@@ -55,8 +59,13 @@ const Set& fonts()
 {
     static std::optional<Set> made;
     const qreal size = fontSize();
-    if (made && made->size == size)
-        return *made;
+    if (!made || made->size != size)
+        made = fonts(size);
+    return *made;
+}
+
+Set fonts(qreal size)
+{
     Set set;
     set.size = size;
     set.text = Fonts::font(size);
@@ -66,8 +75,7 @@ const Set& fonts()
     set.total = Fonts::font(size, QFont::DemiBold);
     const qreal wide = QFontMetricsF(set.answer).horizontalAdvance(QStringLiteral("1,000,000,000"));
     set.defaultColumn = std::ceil(wide) + 12 + 14;
-    made = set;
-    return *made;
+    return set;
 }
 
 int lineHeight(qreal size)
@@ -109,9 +117,11 @@ QTextCharFormat styled(const QColor& foreground, const QFont* font = nullptr)
 
 Styles styles()
 {
-    const Colours c = colours();
-    const Set& f = fonts();
-    const bool italic = Preferences::shared().italicComments();
+    return styles(colours(), fonts(), Preferences::shared().italicComments());
+}
+
+Styles styles(const Colours& c, const Set& f, bool italic)
+{
     return {
         styled(c.faint, italic ? &f.italic : nullptr),   // comment
         styled(c.title, &f.medium),                       // label
@@ -121,6 +131,15 @@ Styles styles()
         styled(c.soft),                                   // keyword
         styled(c.soft),                                   // symbol
     };
+}
+
+QList<QTextLayout::FormatRange> formats(const QList<Syntax::RoleRange>& roles, const Styles& styles)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    ranges.reserve(roles.size());
+    for (const Syntax::RoleRange& role : roles)
+        ranges.append({int(role.range.start), int(role.range.length), styles[std::size_t(role.role)]});
+    return ranges;
 }
 
 QTextCharFormat style(Syntax::Role role)

@@ -5,12 +5,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QTextCharFormat>
+#include <QTextLayout>
 
 #include <array>
 #include <optional>
 
 class Sheet;
+struct Theme;
 
 // The one styling namespace of the windows: the worn theme's colours in the
 // current light or dark appearance, the editor's fonts at the current text
@@ -36,6 +39,8 @@ struct Colours {
     QColor paper, ink, title, answerInk, soft, faint, rule, band, caret;
 };
 Colours colours();
+// Those of any theme, for a sheet drawn in a theme it does not wear.
+Colours colours(const Theme& theme);
 
 // The editor's fonts for one text size.
 struct Set {
@@ -51,6 +56,8 @@ struct Set {
 };
 // The set of the current text size, made again only when the size changed.
 const Set& fonts();
+// The set of any text size.
+Set fonts(qreal size);
 
 // Every row of a sheet is this high: the text size × 24 / 13, to the
 // nearest whole pixel.
@@ -66,6 +73,10 @@ QTextCharFormat style(Syntax::Role role);
 // The styles of all roles, resolved once, in the order of Syntax::Role.
 using Styles = std::array<QTextCharFormat, 7>;
 Styles styles();
+// The same in any colours and fonts.
+Styles styles(const Colours& colours, const Set& fonts, bool italicComments);
+// A line's colouring roles as formats over its text.
+QList<QTextLayout::FormatRange> formats(const QList<Syntax::RoleRange>& roles, const Styles& styles);
 
 // The answer column's width in a view `available` wide that wants `wanted`:
 // never narrower than the text size × 4.3, else leaving 140 for the text.

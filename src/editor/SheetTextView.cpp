@@ -316,10 +316,7 @@ void SheetTextView::colour(const QTextBlock& block, bool mark)
     if (last && last->styles == m_stylesGeneration && last->roles == roles
         && layout->formats().size() == roles.size())
         return;
-    QList<QTextLayout::FormatRange> ranges;
-    ranges.reserve(roles.size());
-    for (const Syntax::RoleRange& role : std::as_const(roles))
-        ranges.append({int(role.range.start), int(role.range.length), m_styles[std::size_t(role.role)]});
+    const QList<QTextLayout::FormatRange> ranges = Look::formats(roles, m_styles);
     if (!last) {
         last = new LineColours;
         QTextBlock(block).setUserData(last);

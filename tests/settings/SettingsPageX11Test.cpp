@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// The settings page in its window on a real X server with a window manager:
+// a click on "Keep on top of other windows" lifts the sheet window above the
+// others, and a second click lets it down. Run through
+// tests/support/x11-session.
+#include "app/SettingsWindow.h"
+#include "app/SheetOpener.h"
+#include "app/WindowHandlers.h"
+#include "model/Defaults.h"
+#include "model/Preferences.h"
+#include "model/WindowServices.h"
+#include "settings/CommandLineTool.h"
+#include "settings/PageParts.h"
+#include "settings/SettingsView.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return process.readAllStandardOutput();
+}
+
+// The window manager's client of that title in this process; 0 when none is on the screen.
+qulonglong client(const QString& title)
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(QCoreApplication::applicationPid()), QStringLiteral("--name"),
+                QLatin1Char('^') + title + QLatin1Char('$')})
+        .trimmed()
+        .toULongLong();
+}
+
+bool above(qulonglong window)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")})
+        .contains("_NET_WM_STATE_ABOVE");
+}
+
+bool becomes(const QString& title, bool onTop)
+{
+    return QTest::qWaitFor([&] { return client(title) != 0 && above(client(title)) == onTop; }, 20000);
+}
+
+// A real click of the pointer on the middle of a widget.
+void click(const QWidget* widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+TEST(SettingsPageOnX, KeepOnTopLiftsTheSheetWindow)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+        GTEST_SKIP() << "needs an X server";
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
+    Preferences preferences(folder.path(), defaults);
+    WindowHandlers::install(preferences);
+    CommandLineTool::Setup setup;
+    setup.link = folder.filePath(QStringLiteral("calc"));
+    CommandLineTool tool(setup);
+
+    const QString title = QStringLiteral("reckonette");
+    QWidget sheet;
+    sheet.setWindowTitle(title);
+    sheet.setGeometry(60, 60, 412, 296);
+    sheet.winId();
+    SheetOpener::setWindow(&sheet);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, 20000));
+    ASSERT_TRUE(becomes(title, false));
+
+    SettingsView* page = nullptr;
+    SettingsWindow::setPage([&] { return page = new SettingsView(preferences, tool); });
+    SettingsWindow::show(true);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(SettingsWindow::window(), 20000));
+    ASSERT_TRUE(becomes(QStringLiteral("settings"), false));
+
+    Toggle* toggle = page->onTopToggle();
+    page->ensureWidgetVisible(toggle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->viewport()->rect().contains(
+                                              toggle->mapTo(page->viewport(), toggle->box()->geometry().center())); },
+                                5000));
+    click(toggle->box());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preferences.onTop(); }, 10000));
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(becomes(title, true));
+    EXPECT_TRUE(becomes(QStringLiteral("settings"), true));
+
+    // The label is part of the toggle.
+    click(toggle->label());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences.onTop(); }, 10000));
+    EXPECT_TRUE(becomes(title, false));
+
+    SettingsWindow::window()->close();
+    SheetOpener::setWindow(nullptr);
+    OnTop::setHandler({});
+    WindowRedraw::setHandler({});
+}
