@@ -81,6 +81,15 @@ Toggle::Toggle(const QString& text, QWidget* parent)
     connect(m_box, &QAbstractButton::clicked, this, &Toggle::clicked);
 }
 
+QSize Toggle::sizeHint() const
+{
+    const QMargins margins = m_label->contentsMargins();
+    const int text = int(std::ceil(QFontMetricsF(m_label->font()).horizontalAdvance(m_label->text())))
+                     + margins.left() + margins.right() + 2 * m_label->margin() + 1;
+    const int width = m_box->sizeHint().width() + layout()->spacing() + text;
+    return {width, heightForWidth(width)};
+}
+
 bool Toggle::isChecked() const
 {
     return m_box->isChecked();

@@ -39,6 +39,9 @@ public:
     // Shows another state; emits nothing.
     void setChecked(bool on);
 
+    // Its text on one line, where there is room for it.
+    QSize sizeHint() const override;
+
 signals:
     // The user changed it.
     void clicked(bool on);

@@ -5,7 +5,7 @@
 
 #include "app/DemoMarks.h"
 #include "app/FlatControls.h"
-#include "app/Icons.h"
+#include "app/Glyphs.h"
 #include "app/LoginItem.h"
 #include "app/SheetOpener.h"
 #include "editor/Look.h"
@@ -50,7 +50,7 @@ QWidget* strip(const QList<QWidget*>& controls, int spacing = -1, bool trailingS
 // A text-size button: a small bold minus or plus on the flat button's face.
 class SignButton : public FlatButton {
 public:
-    SignButton(Icons::Icon sign, const QString& tooltip) : m_sign(sign)
+    SignButton(Glyphs::Glyph sign, const QString& tooltip) : m_sign(sign)
     {
         setToolTip(Keys::fromGlyphs(tooltip));
     }
@@ -63,13 +63,13 @@ protected:
         QPainter painter(this);
         if (!isEnabled())
             painter.setOpacity(Flat::disabledOpacity);
-        const QRectF box(QPointF(0, 0), QSizeF(9, 9));
-        Icons::paint(painter, m_sign, box.translated(QRectF(rect()).center() - box.center()), Look::ink(),
-                     Icons::Weight::Black);
+        const QRectF box(QPointF(0, 0), Glyphs::size(m_sign, 9));
+        Glyphs::paint(painter, m_sign, box.translated(QRectF(rect()).center() - box.center()), Look::ink(), 9,
+                      QFont::Bold);
     }
 
 private:
-    Icons::Icon m_sign;
+    Glyphs::Glyph m_sign;
 };
 
 // A line defining a price with the sign, as the Names menu shows it.
@@ -119,7 +119,7 @@ QWidget* SettingsView::windowSection()
     m_browser = PageParts::toggle(Keys::fromGlyphs(u"Open lines in the browser (⌘O)"));
     connect(m_browser, &Toggle::clicked, this, [this](bool on) { m_preferences.setOpenInBrowser(on); });
 
-    auto* smaller = new SignButton(Icons::Icon::Minus, QStringLiteral("Smaller (⌘−)"));
+    auto* smaller = new SignButton(Glyphs::Glyph::Minus, QStringLiteral("Smaller (⌘−)"));
     smaller->setObjectName(QStringLiteral("smaller"));
     connect(smaller, &QAbstractButton::clicked, this, [this] {
         m_preferences.setFontSize(std::max(Preferences::smallestFontSize, m_preferences.fontSize() - 1));
@@ -128,7 +128,7 @@ QWidget* SettingsView::windowSection()
     m_textSize->setObjectName(QStringLiteral("text size"));
     m_textSize->setMinimumWidth(44);
     m_textSize->setAlignment(Qt::AlignCenter);
-    auto* bigger = new SignButton(Icons::Icon::Plus, QStringLiteral("Bigger (⌘+)"));
+    auto* bigger = new SignButton(Glyphs::Glyph::Plus, QStringLiteral("Bigger (⌘+)"));
     bigger->setObjectName(QStringLiteral("bigger"));
     connect(bigger, &QAbstractButton::clicked, this, [this] {
         m_preferences.setFontSize(std::min(Preferences::largestFontSize, m_preferences.fontSize() + 1));
