@@ -7,6 +7,9 @@
 
 #include <QColorDialog>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +38,24 @@ QColorDialog* make(QWidget* beside)
     return dialog;
 }
 
+// Beside the window it edits, where the screen has room, so it never covers
+// the swatches it answers; Qt would centre it over that window.
+void placeBeside(QColorDialog& dialog, const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QSize size = dialog.frameGeometry().size().expandedTo(dialog.sizeHint());
+    constexpr int gap = 8;
+    const int top = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - size.height()));
+    if (frame.right() + gap + size.width() <= room.right())
+        dialog.move(frame.right() + gap, top);
+    else if (frame.left() - gap - size.width() >= room.left())
+        dialog.move(frame.left() - gap - size.width(), top);
+}
+
 } // namespace
 
 namespace ColourPanel {
@@ -54,6 +75,8 @@ void edit(const QString& hex, std::function<void(const QString&)> set, QWidget* 
         const QSignalBlocker quiet(s.dialog.data());
         s.dialog->setCurrentColor(Theme::fromHex(hex));
     }
+    if (!s.dialog->isVisible() && window)
+        placeBeside(*s.dialog, *window);
     s.dialog->show();
     s.dialog->raise();
 }
