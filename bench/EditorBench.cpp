@@ -11,7 +11,6 @@
 #include "editor/Editor.h"
 #include "editor/SheetTextView.h"
 #include "model/Defaults.h"
-#include "model/Fonts.h"
 #include "model/Sheet.h"
 #include "model/SheetEngine.h"
 
@@ -180,9 +179,10 @@ QList<LineResult> answersFor(const QStringList& lines, int round = 0)
             result.kind = Kind::Comment;
         else if (line.startsWith(QStringLiteral("buy")))
             result.kind = Kind::Text;
-        else if (line == QStringLiteral("sum"))
-            result = {Kind::Total, n + QStringLiteral(".3175 lb")};
-        else if (line.contains(QStringLiteral(" in ")))
+        else if (line == QStringLiteral("sum")) {
+            result.kind = Kind::Total;
+            result.display = n + QStringLiteral(".3175 lb");
+        } else if (line.contains(QStringLiteral(" in ")))
             result.display = n + QStringLiteral(".0925 lb");
         else if (line.startsWith(u'$'))
             result.display = n + QStringLiteral(".00 USD");
@@ -272,19 +272,3 @@ void caretBlinkFrame(benchmark::State& state)
 BENCHMARK(caretBlinkFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing of the user's is read or written.
-    QTemporaryDir home;
-    qputenv("RECKONETTE_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    Fonts::registerFiles();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

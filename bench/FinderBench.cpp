@@ -10,7 +10,6 @@
 #include "app/SheetWindow.h"
 #include "editor/Motion.h"
 #include "model/Defaults.h"
-#include "model/Fonts.h"
 #include "model/Preferences.h"
 #include "model/Sheet.h"
 #include "model/SheetEngine.h"
@@ -129,19 +128,3 @@ void openFinder(benchmark::State& state)
 BENCHMARK(openFinder)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing of the user's is read or written.
-    QTemporaryDir home;
-    qputenv("RECKONETTE_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    Fonts::registerFiles();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,11 +4,9 @@
 // move, and relabelling the pills when new answers arrive.
 #include "BenchSupport.h"
 #include "editor/SheetTextView.h"
-#include "model/Fonts.h"
 
 #include <QApplication>
 #include <QTest>
-#include <QTemporaryDir>
 #include <QTextBlock>
 
 #include <benchmark/benchmark.h>
@@ -22,8 +20,12 @@ constexpr int lineCount = 10000;
 QList<LineResult> answers(int offset)
 {
     QList<LineResult> results;
-    for (int i = 0; i < lineCount; ++i)
-        results.append({LineResult::Kind::Answer, QString::number(i + offset)});
+    for (int i = 0; i < lineCount; ++i) {
+        LineResult answer;
+        answer.kind = LineResult::Kind::Answer;
+        answer.display = QString::number(i + offset);
+        results.append(answer);
+    }
     return results;
 }
 
@@ -135,19 +137,3 @@ void returnAbovePills(benchmark::State& state)
 BENCHMARK(returnAbovePills)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing of the user's is read or written.
-    QTemporaryDir home;
-    qputenv("RECKONETTE_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    Fonts::registerFiles();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

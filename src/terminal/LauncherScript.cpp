@@ -4,6 +4,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/DataFile.h"
 #include "engine/Home.h"
+#include "engine/JsString.h"
 #include "engine/ScriptNatives.h"
 
 #include <QDir>
@@ -16,30 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Owns one JSStringRef.
-class JsString {
-public:
-    explicit JsString(const QString& text)
-        : m_ref(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
-                                             static_cast<size_t>(text.size())))
-    {
-    }
-    explicit JsString(const char* ascii) : m_ref(JSStringCreateWithUTF8CString(ascii)) {}
-    ~JsString() { JSStringRelease(m_ref); }
-    JsString(const JsString&) = delete;
-    JsString& operator=(const JsString&) = delete;
-    JSStringRef get() const { return m_ref; }
-
-private:
-    JSStringRef m_ref;
-};
-
-QString toQString(JSStringRef ref)
-{
-    return QString(reinterpret_cast<const QChar*>(JSStringGetCharactersPtr(ref)),
-                   static_cast<qsizetype>(JSStringGetLength(ref)));
-}
 
 std::optional<QString> stringValue(JSContextRef context, JSValueRef value)
 {

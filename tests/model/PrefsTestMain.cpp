@@ -1,29 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The main of the preferences tests: one offscreen GUI application for the
-// whole binary (fonts and colours need one), and throwaway data and
-// configuration folders so nothing touches the user's own.
+// The main of the preferences tests: one GUI application for the whole
+// binary (fonts and colours need one) in a throwaway environment.
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <cstdlib>
-
 int main(int argc, char** argv)
 {
-    // Test discovery runs the binary without the tests' environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!TestSupport::prepareProcess(home))
         return 2;
-    setenv("RECKONETTE_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))).constData(), 1);
-    setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
-    // Answers are formatted and clocks read the same way on every machine.
-    setenv("LC_ALL", "C", 1);
-    setenv("TZ", "UTC", 1);
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -4,11 +4,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace TestSupport {
+
+bool prepareProcess(const QTemporaryDir& home)
+{
+    // Test discovery runs the binary without the tests' environment.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!home.isValid())
+        return false;
+    const auto place = [&](const char* variable, const char* name) {
+        const QString path = home.filePath(QString::fromLatin1(name));
+        // The runtime folder must be the user's alone, as the desktop makes it.
+        if (!QDir().mkpath(path)
+            || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        return setenv(variable, QFile::encodeName(path).constData(), 1) == 0;
+    };
+    if (!place("RECKONETTE_HOME", "reckonette") || !place("XDG_DATA_HOME", "data")
+        || !place("XDG_CONFIG_HOME", "config") || !place("XDG_RUNTIME_DIR", "runtime"))
+        return false;
+    setenv("LC_ALL", "C", 1);
+    setenv("TZ", "UTC", 1);
+    return true;
+}
 
 QString fixture(const QString& name)
 {

@@ -5,9 +5,17 @@
 
 #include <QString>
 
+class QTemporaryDir;
+
 #include <ostream>
 
 namespace TestSupport {
+
+// Every test binary's first step: offscreen unless a test session says
+// otherwise, throwaway data, configuration and runtime folders under `home`
+// so nothing touches the user's own, and answers formatted and clocks read
+// the same way on every machine. False when the folders cannot be made.
+bool prepareProcess(const QTemporaryDir& home);
 
 // A test fixture file under tests/fixtures.
 QString fixture(const QString& name);
