@@ -66,7 +66,11 @@ var Calc = {
 (function (Calc) {
   "use strict";
 
-  // ---- numbers as shown: "," groups, up to 4 decimals, never an exponent
+  // ---- numbers as shown: "," groups, up to 4 decimals, never an exponent,
+  // and never more than the 15 significant digits a double knows: past them
+  // the digits are binary noise ("1 J in eV"), so a number is rounded there
+  // and padded with zeros. Whole numbers known exactly show every digit
+  // (formatWhole).
 
   function group(intDigits) {
     var n = intDigits.length;
@@ -77,14 +81,13 @@ var Calc = {
     return out;
   }
 
-  // Fixed notation of a non-negative finite double without exponent. Past
-  // 1e21 the shortest digits that read back as the same double are padded
-  // with zeros: 6.02e23 shows as 602 and 21 zeros, not as binary noise.
+  // Fixed notation of a non-negative finite double without exponent, with
+  // up to `decimals` decimals, trailing zeros trimmed.
   function fixed(a, decimals) {
-    if (a >= 1e21) return expanded(a);
-    // Whole numbers (most answers) have no decimals to trim; up to 2^53
-    // their shortest digits are their exact ones.
+    if (a >= 1e15) return known(a);
+    // Whole numbers (most answers) have no decimals to trim.
     if (Number.isSafeInteger(a)) return String(a);
+    if (a >= 1) decimals = Math.max(0, Math.min(decimals, 14 - Math.floor(Math.log10(a))));
     var text = a.toFixed(decimals);
     if (text.indexOf(".") < 0) return text;
     var end = text.length;
@@ -93,9 +96,11 @@ var Calc = {
     return text.slice(0, end);
   }
 
-  function expanded(a) {
-    var m = /^(\d)(?:\.(\d+))?e\+(\d+)$/.exec(String(a));
-    if (!m) return BigInt(Math.round(a)).toString();
+  // A double of 1e15 or more: its first 15 significant digits, rounded,
+  // then zeros.
+  function known(a) {
+    var m = /^(\d)(?:\.(\d+))?e\+(\d+)$/.exec(a.toPrecision(15));
+    if (!m) return a.toFixed(0);
     var digits = m[1] + (m[2] || "");
     return digits + "0".repeat(parseInt(m[3], 10) - digits.length + 1);
   }
@@ -131,17 +136,25 @@ var Calc = {
       if (dot < 0 || shortest.length - dot <= 5) return shortest;
       return fixed(a, 4);
     }
-    // A double holds about 15 significant digits: decimals past them are
-    // binary noise ("3,000,000,000,000.0005" for 0.1 × 3 × 1e13).
-    return fixed(a, Math.max(0, Math.min(4, 14 - Math.floor(Math.log10(a)))));
+    // "3,000,000,000,000", not "3,000,000,000,000.0005" for 0.1 × 3 × 1e13.
+    return fixed(a, 4);
   }
 
-  // Exactly `decimals` decimals, grouped: money.
+  // Exactly `decimals` decimals, grouped: money. Where they would go past
+  // 15 significant digits, whole units.
   function formatFixed(x, decimals) {
     if (typeof x !== "number" || !isFinite(x)) return null;
     var a = Math.abs(x);
-    var text = a >= 1e21 ? expanded(a) + (decimals ? "." + "0".repeat(decimals) : "") : a.toFixed(decimals);
+    var text = a >= 1e15 ? known(a) : a.toFixed(a * Math.pow(10, decimals) >= 1e15 ? 0 : decimals);
     return signed(x < 0, withGroups(text));
+  }
+
+  // A whole number known exactly, a Number or a BigInt, with all its
+  // digits; null past what a double can hold.
+  function formatWhole(z) {
+    if (typeof z === "bigint" && !isFinite(Number(z))) return null;
+    var neg = z < 0;
+    return signed(neg, group(String(neg ? -z : z)));
   }
 
   // Up to `sig` significant decimals below 1 and `sig` decimals above it,
@@ -151,13 +164,13 @@ var Calc = {
     var a = Math.abs(x);
     var decimals = sig;
     if (a > 0 && a < 1) decimals = Math.min(40, sig - 1 - Math.floor(Math.log10(a)));
-    if (a >= 1e15) decimals = 0;
     return signed(x < 0, withGroups(fixed(a, decimals)));
   }
 
   Calc.format = format;
   Calc.formatFixed = formatFixed;
   Calc.formatFine = formatFine;
+  Calc.formatWhole = formatWhole;
   Calc.group = group;
 
   // ---- replies and failures

@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The values a question is read into, and how an answer shows them.
 //
-// A value is {v, u, pct, s}: the number, its unit (a list of terms, null
+// A value is {v, u, pct, s, z}: the number, its unit (a list of terms, null
 // for a plain number), whether it is a percentage (v is then the fraction:
-// 15% is 0.15) and how it was read (s, for the explanation).
+// 15% is 0.15), how it was read (s, for the explanation) and, for a plain
+// whole number known exactly, that number (z).
+//
+// Whole numbers are exact at any size: z is a Number while it is a safe
+// integer and a BigInt past that, and sums, differences, products, whole
+// quotients, whole powers, factorials and remainders of exact numbers are
+// exact. Most numbers are small, so BigInt is used only where a result
+// leaves the safe integers. Anything else leaves z undefined, and v shows
+// only the digits a double knows.
 (function (Calc) {
   "use strict";
 
@@ -11,7 +19,94 @@
   var money = Calc.money;
   var format = Calc.format;
 
-  function val(v, u, s) { return { v: v, u: u || null, pct: false, s: s }; }
+  function val(v, u, s) { return { v: v, u: u || null, pct: false, s: s, z: undefined }; }
+
+  // ---- exact whole numbers
+
+  var SAFE = Number.MAX_SAFE_INTEGER;
+  var ZERO = BigInt(0);
+
+  // A plain number whose whole value is z.
+  function exact(v, z, s) {
+    var x = val(v, null, s);
+    if (isFinite(v)) x.z = z;
+    return x;
+  }
+
+  // The exact whole value of x, or undefined.
+  function zOf(x) {
+    return x.u || x.pct || x.head ? undefined : x.z;
+  }
+
+  function small(b) {
+    return b >= -SAFE && b <= SAFE ? Number(b) : b;
+  }
+
+  // a op b for exact a and b ("+", "-", "*", "/", "mod", "^"); undefined
+  // when the result is no whole number or b is no fit exponent.
+  function exactly(op, a, b) {
+    if (typeof a === "number" && typeof b === "number") {
+      var r = op === "+" ? a + b : op === "-" ? a - b : op === "*" ? a * b : NaN;
+      if (Number.isSafeInteger(r)) return r === 0 ? 0 : r;
+      if (b === 0 && (op === "/" || op === "mod")) return undefined;
+      if (op === "/") return a % b === 0 ? a / b : undefined;
+      if (op === "mod") return remainder(a, b, 0);
+    }
+    var x = BigInt(a), y = BigInt(b);
+    switch (op) {
+      case "+": return small(x + y);
+      case "-": return small(x - y);
+      case "*": return small(x * y);
+      case "/": return y !== ZERO && x % y === ZERO ? small(x / y) : undefined;
+      case "mod": return y !== ZERO ? small(remainder(x, y, ZERO)) : undefined;
+      case "^":
+        if (y < 0) return undefined;
+        // 1, 0 and -1 stay small whatever the power; a larger base with a
+        // power too large for a double never gets here.
+        if (x >= -1 && x <= 1) return x === ZERO ? (y === ZERO ? 1 : 0) : x > 0 || y % BigInt(2) === ZERO ? 1 : -1;
+        return small(x ** y);
+    }
+    return undefined;
+  }
+
+  // The remainder takes the sign of the divisor: -7 mod 3 is 2.
+  function remainder(a, b, zero) {
+    var m = a % b;
+    return m !== zero && (m < zero) !== (b < zero) ? m + b : m;
+  }
+
+  // Both exact: the exact result as z of the value r; else r as it is.
+  function withExact(r, op, a, b) {
+    var za = zOf(a), zb = zOf(b);
+    if (za !== undefined && zb !== undefined && !r.u && !r.pct && isFinite(r.v)) {
+      var z = exactly(op, za, zb);
+      if (z !== undefined) {
+        r.z = z;
+        r.v = Number(z);
+      }
+    }
+    return r;
+  }
+
+  // The exact whole value of a number as typed ("9007199254740993",
+  // "1,000", "6.02e23", "0xff"), or undefined.
+  var LITERAL = /^(\d+)(?:\.(\d+))?(?:[eE]([+-]?\d+))?$/;
+  function literal(raw) {
+    if (raw.length <= 15 && /^\d+$/.test(raw)) return parseInt(raw, 10);
+    var c = raw.charCodeAt(1) | 32;
+    if (raw.charCodeAt(0) === 48 && (c === 120 || c === 98 || c === 111)) return small(BigInt(raw));
+    var m = LITERAL.exec(raw.replace(/[,'’]/g, ""));
+    if (!m) return undefined;
+    var digits = m[1] + (m[2] || "");
+    var shift = (m[3] ? parseInt(m[3], 10) : 0) - (m[2] ? m[2].length : 0);
+    if (shift < 0) {
+      if (!/^0*$/.test(digits.slice(shift))) return undefined;
+      digits = digits.slice(0, shift) || "0";
+      shift = 0;
+    }
+    if (shift > 400) return undefined;
+    return small(BigInt(digits + "0".repeat(shift)));
+  }
 
   function isMoney(u) { return !!(u && u.length === 1 && u[0].p === 1 && u[0].u.cur); }
 
@@ -47,7 +142,7 @@
       var p = format(x.v * 100);
       return p === null ? null : p + "%";
     }
-    if (!x.u) return format(x.v);
+    if (!x.u) return x.z !== undefined ? Calc.formatWhole(x.z) : format(x.v);
     if (isMoney(x.u)) return money.format(x.v, x.u[0].u.cur);
     var n = format(x.v);
     return n === null ? null : n + " " + symbolOf(x.u, x.v);
@@ -76,6 +171,11 @@
 
   Calc.values = {
     val: val,
+    exact: exact,
+    zOf: zOf,
+    exactly: exactly,
+    withExact: withExact,
+    literal: literal,
     isMoney: isMoney,
     currencyUnit: currencyUnit,
     sterling: sterling,

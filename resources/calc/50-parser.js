@@ -15,7 +15,7 @@
   var fail = Calc.fail;
   var oops = Calc.oops;
   var V = Calc.values;
-  var val = V.val, isMoney = V.isMoney, sterling = V.sterling;
+  var val = V.val, isMoney = V.isMoney, sterling = V.sterling, zOf = V.zOf, exactly = V.exactly, withExact = V.withExact;
   var symbolOf = V.symbolOf, headOf = V.headOf, currencies = V.currencies, missingRate = V.missingRate;
   var format = Calc.format;
 
@@ -139,7 +139,7 @@
     }
     if (a.pct && b.pct) return { v: cancelled(op, a.v, b.v), u: null, pct: true, s: s };
     if (a.pct) oops("Put the percentage last: " + b.s + word + headOf(a));
-    if (!a.u || !b.u) return val(cancelled(op, a.v, b.v), a.u || b.u, s);
+    if (!a.u || !b.u) return withExact(val(cancelled(op, a.v, b.v), a.u || b.u, s), op, a, b);
     var bv = units.convert(b.v, b.u, a.u);
     // A temperature added or taken away is a difference: "20 °C + 10 °F"
     // is 10 Fahrenheit degrees more, not a reading of 10 °F.
@@ -269,7 +269,7 @@
       // 0.3 mod 0.1 is 0, not 0.1 less a hair.
       var times = a.v / bv;
       if (!(Number.isInteger(a.v) && Number.isInteger(bv)) && Math.abs(times - Math.round(times)) <= 8 * Number.EPSILON * Math.max(1, Math.abs(times))) r = 0;
-      return val(r, a.u, s);
+      return withExact(val(r, a.u, s), "mod", a, b);
     }
     if (op === "/" && b.v === 0) oops("Can't divide by zero");
     if (a.pct || b.pct) {
@@ -279,7 +279,7 @@
       return val(op === "*" ? a.v * b.v : a.v / b.v, op === "*" ? b.u : units.raised(b.u, -1), s);
     }
     var v = op === "*" ? a.v * b.v : a.v / b.v;
-    if (!a.u && !b.u) return val(v, null, s);
+    if (!a.u && !b.u) return withExact(val(v, null, s), op, a, b);
     var c = units.combine(v, a.u, b.u, op === "*" ? 1 : -1);
     this.rated(a.u, b.u);
     if (isNaN(c.v)) oops("No rate for " + missingRate(a.u, b.u));
@@ -350,12 +350,14 @@
 
   function negate(x) {
     if (x.head) fail("syntax");
-    return { v: -x.v, u: x.u, pct: x.pct, s: "-" + x.s };
+    var z = zOf(x);
+    return { v: -x.v, u: x.u, pct: x.pct, s: "-" + x.s, z: z === undefined ? z : exactly("-", 0, z) };
   }
 
   function scaled(x, f, label) {
     if (x.head) fail("syntax");
-    return { v: x.v * f, u: x.u, pct: x.pct, s: label + x.s };
+    var z = Number.isInteger(f) ? zOf(x) : undefined;
+    return { v: x.v * f, u: x.u, pct: x.pct, s: label + x.s, z: z === undefined ? z : exactly("*", z, f) };
   }
 
   // ---- powers: ^ ** "to the power of"
@@ -398,7 +400,7 @@
       }
       if (units.isTemperature(x.u) && e.v !== 1) oops("Can't raise a temperature to a power");
     }
-    return val(v, u && u.length ? u : null, x.s + sym + e.s);
+    return withExact(val(v, u && u.length ? u : null, x.s + sym + e.s), "^", x, e);
   };
 
   // ---- after a value: 5! 3² 15% "squared" "percent"
@@ -470,7 +472,7 @@
           this.need();
           if (!this.isOp(")")) fail("syntax", "", this.i);
           this.i++;
-          var inner = { v: x.v, u: x.u, pct: x.pct, s: "(" + x.s + ")", head: x.head };
+          var inner = { v: x.v, u: x.u, pct: x.pct, s: "(" + x.s + ")", head: x.head, z: x.z };
           if (!inner.u && !inner.pct && !inner.head) return this.unitsAfter(inner);
           return inner;
         }

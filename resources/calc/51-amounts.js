@@ -20,6 +20,7 @@
   var format = Calc.format;
   var V = Calc.values;
   var val = V.val, isMoney = V.isMoney, currencyUnit = V.currencyUnit, symbolOf = V.symbolOf;
+  var exactly = V.exactly, literal = V.literal;
   var KEYWORDS = Calc.keywords;
   var CONSTANTS = Calc.constants;
   var CONVERT = Calc.convertWords;
@@ -51,6 +52,7 @@
       this.i++;
       if (this.word() in MULTIPLIERS) {
         var dozen = val(1, null, t.s);
+        dozen.z = 1;
         dozen.lit = true;
         return this.amount(dozen, false);
       }
@@ -76,6 +78,7 @@
         }
       }
       var x = val(n, null, said);
+      x.z = n;
       x.lit = true;
       return this.amount(x, false);
     }
@@ -108,7 +111,9 @@
       f.leaf = true;
       return f;
     }
-    var x = val(t.v, null, inBaseNotation(t.s) ? t.s : format(t.v));
+    var z = literal(t.s);
+    var x = val(t.v, null, inBaseNotation(t.s) ? t.s : z !== undefined ? Calc.formatWhole(z) : format(t.v));
+    x.z = z;
     x.lit = true;
     x = this.amount(x, true);
     x.leaf = true;
@@ -128,17 +133,23 @@
     return written.charCodeAt(0) === 48 && (letter === 120 || letter === 98 || letter === 111);
   }
 
+  // x times a whole multiplier, exact when x is.
+  function times(x, m) {
+    x.v *= m;
+    if (x.z !== undefined) x.z = exactly("*", x.z, m);
+  }
+
   // Multipliers, then units: "5k", "3 million", "1.2 billion", "20 kg".
   P.amount = function (x, glued) {
     var t = this.peek();
     if (glued && t && t.t === "w" && !t.sp && t.s === "m" && (this.moneyFollows(1) || this.countsInThousands())) {
-      x.v *= 1e6;
+      times(x, 1e6);
       x.s += t.s;
       x.glued = true;
       this.i++;
     } else if (glued && t && t.t === "w" && !t.sp && t.s in GLUED) {
       if (!(t.s === "B" && this.dataQuestion())) {
-        x.v *= GLUED[t.s];
+        times(x, GLUED[t.s]);
         x.s += t.s;
         x.glued = true;
         this.i++;
@@ -151,7 +162,7 @@
       if (t.s === "M") m = 1e6;
       // A spaced capital K is a kelvin.
       if (m === undefined || t.s === "K") break;
-      x.v *= m;
+      times(x, m);
       x.s += " " + t.s;
       // "300 k in c" is not 300,000 degrees: letters take no unit.
       if (t.s.length <= 2) x.glued = true;

@@ -12,7 +12,7 @@
   var format = Calc.format;
   var V = Calc.values;
   var val = V.val, isMoney = V.isMoney, currencyUnit = V.currencyUnit, sterling = V.sterling;
-  var symbolOf = V.symbolOf, missingRate = V.missingRate, clean = V.clean;
+  var symbolOf = V.symbolOf, missingRate = V.missingRate, clean = V.clean, zOf = V.zOf;
   var P = Calc.Parser.prototype;
 
   // ---- conversions: the target after "in", "to", "into", "as"
@@ -56,7 +56,7 @@
     if (target.base === 10 && x.pct) return val(x.v, null, x.s);
     if (target.base) {
       if (x.pct || x.u) oops("Only plain numbers have a " + baseName(target.base) + " form");
-      return { v: x.v, u: null, pct: false, s: x.s, head: inBase(x.v, target.base) };
+      return { v: x.v, u: null, pct: false, s: x.s, head: inBase(x, target.base) };
     }
     var to = target.u;
     if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
@@ -99,13 +99,17 @@
     return base === 16 ? "hex" : base === 2 ? "binary" : base === 8 ? "octal" : "decimal";
   }
 
-  function inBase(v, base) {
-    if (base === 10) return format(v);
-    v = clean(v);
-    if (!Number.isInteger(v)) oops("Only whole numbers have a " + baseName(base) + " form");
-    if (Math.abs(v) > Number.MAX_SAFE_INTEGER) oops("That number is too large for " + baseName(base));
+  // A whole number known exactly is written in full at any size.
+  function inBase(x, base) {
+    var z = zOf(x);
+    if (base === 10) return z !== undefined ? Calc.formatWhole(z) : format(x.v);
+    if (z === undefined) {
+      z = clean(x.v);
+      if (!Number.isInteger(z)) oops("Only whole numbers have a " + baseName(base) + " form");
+      if (Math.abs(z) > Number.MAX_SAFE_INTEGER) oops("That number is too large for " + baseName(base));
+    }
     var prefix = base === 16 ? "0x" : base === 2 ? "0b" : "0o";
-    return (v < 0 ? "-" : "") + prefix + Math.abs(v).toString(base);
+    return (z < 0 ? "-" : "") + prefix + (z < 0 ? -z : z).toString(base);
   }
 
   // Units with a second reading that the other side of a conversion picks:

@@ -9,6 +9,7 @@
   var oops = Calc.oops;
   var V = Calc.values;
   var val = V.val, isMoney = V.isMoney, symbolOf = V.symbolOf, missingRate = V.missingRate, clean = V.clean;
+  var zOf = V.zOf, exactly = V.exactly;
   var P = Calc.Parser.prototype;
 
   // A row: most, the most arguments it takes (fewer than one is an error);
@@ -104,12 +105,14 @@
     return val(v, u, s);
   }
 
-  // abs, floor, ceil, trunc; a percentage keeps its sign and is cut as
-  // shown ("floor(15.5%)" is 15%).
+  // abs, floor, ceil, trunc; a percentage is cut as shown ("floor(15.5%)"
+  // is 15%).
   function whole(args, s, name) {
     var x = args[0];
+    var z = zOf(x);
+    if (z !== undefined && name === "abs" && z < 0) z = exactly("-", 0, z);
     var v = name === "abs" ? Math.abs(x.v) : Math[name](clean(x.pct ? x.v * 100 : x.v)) / (x.pct ? 100 : 1);
-    return { v: v, u: x.u, pct: x.pct, s: s };
+    return { v: v, u: x.u, pct: x.pct, s: s, z: z };
   }
 
   function round(args, s) {
@@ -117,7 +120,7 @@
     var digits = args.length > 1 ? args[1].v : 0;
     if (!Number.isInteger(digits) || digits < 0 || digits > 15) oops("Round to between 0 and 15 decimals");
     var v = roundHalf(x.pct ? x.v * 100 : x.v, Math.pow(10, digits));
-    return { v: x.pct ? v / 100 : v, u: x.u, pct: x.pct, s: s };
+    return { v: x.pct ? v / 100 : v, u: x.u, pct: x.pct, s: s, z: zOf(x) };
   }
 
   // "round 17 to the nearest 5", "round 3.14159 to 2 decimals"
@@ -216,7 +219,7 @@
       var bv = best === x ? x.v : (x.u && best.u ? units.convert(best.v, best.u, x.u) : best.v);
       if (name === "min" ? yv < bv : yv > bv) best = y;
     }
-    return { v: best.v, u: best.u, pct: best.pct, s: s };
+    return { v: best.v, u: best.u, pct: best.pct, s: s, z: best.z };
   }
 
   // "5!", "5 factorial", "factorial(5)"
@@ -224,9 +227,12 @@
     if (x.u || x.pct || x.head) oops("Only plain numbers have a factorial");
     var n = clean(x.v);
     if (!Number.isInteger(n) || n < 0 || n > 170) oops("Factorial needs a whole number from 0 to 170");
+    // Exact: from 19! on past the safe integers.
     var r = 1;
-    for (var k = 2; k <= n; k++) r *= k;
-    return val(r, null, x.s + "!");
+    for (var k = 2; k <= n; k++) r = exactly("*", r, k);
+    var out = val(Number(r), null, x.s + "!");
+    out.z = r;
+    return out;
   };
 
   Calc.functions = FUNCTIONS;

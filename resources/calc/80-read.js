@@ -83,7 +83,7 @@
   };
 
   function copy(x) {
-    return { v: x.v, u: x.u, pct: x.pct, s: x.s, head: x.head };
+    return { v: x.v, u: x.u, pct: x.pct, s: x.s, head: x.head, z: x.z };
   }
 
   // ---- ctx
