@@ -212,12 +212,25 @@
       // crypto-currencies; other tokens only in capitals ("FLOW", "ONE").
       if ((code.length === 3 && !fine[code]) || MAIN_CRYPTO.indexOf(code) >= 0 || METALS[code]) lowerCodes[code.toLowerCase()] = code;
     }
-    // Names of national currencies from the built-in list: "swiss franc".
-    var order = (fb.current || []).concat(Object.keys(fb.names || {}));
+  }
+
+  // Names of the national currencies the built-in rates price ("bahraini
+  // dinars"), made on the first question that looks a name up. They
+  // depend on the built-in list alone, never on the rates in use, so that
+  // a name reads the same on the first line as after any other.
+  var builtInNames = false;
+  function ensureNames() {
+    if (builtInNames) return;
+    builtInNames = true;
+    var fb = Calc.fallbackRates;
+    if (!fb || !fb.names || !fb.rates) return;
+    var crypto = Object.create(null);
+    (fb.fine || []).concat(MAIN_CRYPTO).forEach(function (c) { crypto[c] = true; });
+    var order = (fb.current || []).concat(Object.keys(fb.names));
     for (var i = 0; i < order.length; i++) {
       var c = order[i];
-      var n = fb.names && fb.names[c];
-      if (!n || fine[c] || !(c in table) || / or |\(/.test(n)) continue;
+      var n = Calc.hasOwn(fb.names, c) ? fb.names[c] : null;
+      if (typeof n !== "string" || crypto[c] || !Calc.hasOwn(fb.rates, c) || !isRate(fb.rates[c]) || / or |\(/.test(n)) continue;
       var lo = n.toLowerCase();
       addName(lo, c);
       if (!/s$/.test(lo)) addName(lo + "s", c);
@@ -246,6 +259,7 @@
   // signs), or in lowercase (lowercase codes, names); null otherwise.
   function codeOf(word) {
     ensure();
+    ensureNames();
     if (word in SIGN_WORDS) return SIGN_WORDS[word];
     if ((word in table || word.toLowerCase() in lowerCodes) && /^[A-Z0-9]+$/.test(word)) return word;
     var lo = word.toLowerCase();
@@ -269,6 +283,7 @@
 
   function isWordRead(lo) {
     ensure();
+    ensureNames();
     return lo in lowerCodes || lo in nameWords || lo === "zł" || lo === "kč" || lo === "rs" || lo === "rp" || lo === "rm";
   }
 
@@ -337,7 +352,7 @@
     date: function (code) { var e = ensure()[code]; return e && e.shown ? e.shown : null; },
     codeOf: codeOf,
     codeBefore: codeBefore,
-    phraseLength: function (lo) { return phrases[lo] || 1; },
+    phraseLength: function (lo) { ensureNames(); return phrases[lo] || 1; },
     isWordRead: isWordRead,
     isFine: isFine,
     format: format,

@@ -528,6 +528,25 @@ TEST(CalcScript, ConvertsMoneyWithTheHandedRates)
     });
 }
 
+// Names of currencies from the built-in list read the same on the first
+// line of a new engine (as in the terminal) as after any other line.
+TEST(CalcScript, ReadsCurrencyNamesOnAnyLine)
+{
+    const Case cases[] = {
+        {"10 bahraini dinars in usd", "26.60 USD"},
+        {"1000 costa rican colons in usd", "2.20 USD"},
+        {"5 kuwaiti dinars in eur", "14.58 EUR"},
+        {"2 kuwaiti dinars + 1 bahraini dinar in usd", "9.14 USD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const QString question = QString::fromUtf8(c.question);
+        Sheet first;
+        EXPECT_EQ(first.line(question).display.value_or(QString()), QString::fromUtf8(c.head));
+        EXPECT_EQ(shared().line(question).display.value_or(QString()), QString::fromUtf8(c.head));
+    }
+}
+
 TEST(CalcScript, ReadsAmountsOfMoney)
 {
     expectAnswers({
