@@ -275,7 +275,9 @@
     if (a.pct || b.pct) {
       if (a.pct && b.pct) return op === "*" ? { v: a.v * b.v, u: null, pct: true, s: s } : val(a.v / b.v, null, s);
       if (b.pct) return val(op === "*" ? a.v * b.v : a.v / b.v, a.u, s);
-      if (!b.u) return { v: op === "*" ? a.v * b.v : a.v / b.v, u: null, pct: true, s: s };
+      // A percentage times a number is a number ("15% × 300" is 45); a
+      // share of it stays a percentage ("15% / 3" is 5%).
+      if (!b.u) return op === "*" ? val(a.v * b.v, null, s) : { v: a.v / b.v, u: null, pct: true, s: s };
       return val(op === "*" ? a.v * b.v : a.v / b.v, op === "*" ? b.u : units.raised(b.u, -1), s);
     }
     var v = op === "*" ? a.v * b.v : a.v / b.v;
