@@ -2,11 +2,16 @@
 // Whole-question phrasings that the operator grammar doesn't cover: asking
 // words ("what is", "how much is"), "how many cm in an inch", and
 // percentages asked backwards ("25 is what % of 200", "20% of what is 30",
-// "from 40 to 50 is what %").
+// "from 40 to 50 is what %", "110 is 10% on what").
 (function (Calc) {
   "use strict";
 
   var PCT = "(?:%|percent|per cent|pct|percentage)";
+  // A change up or down to a base: "10% on", "10% off", "20% more than".
+  var UP = "on|more\\s+than|above|over|greater\\s+than|higher\\s+than|plus|\\+|increased\\s+by";
+  var DOWN = "off(?:\\s+of)?|less\\s+than|below|under|lower\\s+than|minus|-|less|decreased\\s+by|reduced\\s+by|discounted\\s+by";
+  var CHANGE = "(" + UP + "|" + DOWN + ")";
+  var IS_UP = new RegExp("^(?:" + UP + ")$", "i");
 
   var ASKING = /^(?:what(?:'s|’s|s|\s+is|\s+are)|how\s+much(?:\s+(?:is|are|does|do))?|calculate|compute|convert|evaluate|work\s+out)\s+/i;
   // The question without asking words and a final "?", "=" or ".".
@@ -45,6 +50,14 @@
     { word: "what", re: new RegExp("^what\\s*" + PCT + "\\s+of\\s+(.+?)\\s+is\\s+(.+)$", "i"), read: ratio(2, 1) },
     // 25 as % of 200, 50 as a percentage of 200
     { word: "of", re: new RegExp("^(.+?)\\s+(?:as|in)\\s+(?:a\\s+)?" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
+    // The base of a change: 110 is 10% on what, 90 is 10% off what
+    { word: "what", re: new RegExp("^(.+?)\\s+is\\s+(.+?)\\s*" + CHANGE + "\\s*what$", "i"), read: base(1, 2, 3) },
+    // 10% on what is 110, 20% off what is 80
+    { word: "what", re: new RegExp("^(.+?)\\s*" + CHANGE + "\\s*what\\s+is\\s+(.+)$", "i"), read: base(3, 1, 2) },
+    // what plus 10% is 110, what - 20% is 80
+    { word: "what", re: new RegExp("^what\\s*" + CHANGE + "\\s*(.+?)\\s+is\\s+(.+)$", "i"), read: base(3, 2, 1) },
+    // 110 is what plus 10%
+    { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + CHANGE + "\\s*(.+)$", "i"), read: base(1, 3, 2) },
     // 20% of what is 30
     { word: "what", re: /^(.+?)\s+of\s+what\s+is\s+(.+)$/i, read: whole(2, 1) },
     // 30 is 20% of what
@@ -86,6 +99,21 @@
       if (!p.pct || x.pct || x.head) Calc.fail("syntax");
       if (p.v === 0) Calc.oops("Can't divide by zero");
       return { v: x.v / p.v, u: x.u, pct: false, s: x.s + " / " + Calc.headOf(p) };
+    };
+  }
+
+  // The base that a change made into the result: result / (1 + percentage)
+  // or / (1 - percentage), or result - amount or + amount.
+  function base(result, by, direction) {
+    return function (m, env) {
+      var x = Calc.readValue(m[result], env);
+      var d = Calc.readValue(m[by], env);
+      if (x.pct || x.head || d.head) Calc.fail("syntax");
+      var up = IS_UP.test(m[direction].replace(/\s+/g, " "));
+      if (!d.pct) return new Calc.Parser("", env).add(x, d, up ? "-" : "+");
+      var f = up ? 1 + d.v : 1 - d.v;
+      if (f <= 0) Calc.oops("Nothing is left after " + Calc.headOf(d) + " off to work back from");
+      return { v: x.v / f, u: x.u, pct: false, s: x.s + " / (1 " + (up ? "+ " : "- ") + Calc.headOf(d) + ")", z: undefined };
     };
   }
 
