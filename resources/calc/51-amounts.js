@@ -41,12 +41,16 @@
     eighty: 80, ninety: 90, hundred: 100, dozen: 12
   });
   var ONES = Calc.table({ one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
+  // Words that join number words into one number: "two thousand five hundred".
+  var SCALES = Calc.table({ thousand: 1e3, million: 1e6, billion: 1e9, trillion: 1e12 });
 
   // A value that starts with a word: "a dozen", "an inch", "forty two",
   // "EUR 500"; null when the word starts none.
   P.wordAmount = function (t) {
     var w = t.lo;
     if ((w === "a" || w === "an") && this.word(1)) {
+      // "a hundred and twenty", "a thousand"
+      if (this.word(1) === "hundred" || this.word(1) in SCALES) return this.amount(this.numberWords(), false);
       // "a dozen", "an inch", "a mile"
       var save = this.i;
       this.i++;
@@ -60,28 +64,7 @@
       if (one) return val(1, one, "1 " + symbolOf(one, 1));
       this.i = save;
     }
-    if (w in NUMBER_WORDS) {
-      var n = NUMBER_WORDS[w];
-      var said = t.s;
-      this.i++;
-      // "twenty-five" and "twenty five" are one number, not 20 - 5.
-      if (n >= 20 && n <= 90 && n % 10 === 0) {
-        var ones = this.peek(), glued = this.peek(1);
-        if (ones && ones.t === "w" && ones.lo in ONES) {
-          n += ONES[ones.lo];
-          said += " " + ones.s;
-          this.i++;
-        } else if (ones && ones.t === "o" && ones.v === "-" && !ones.sp && glued && glued.t === "w" && !glued.sp && glued.lo in ONES) {
-          n += ONES[glued.lo];
-          said += "-" + glued.s;
-          this.i += 2;
-        }
-      }
-      var x = val(n, null, said);
-      x.z = n;
-      x.lit = true;
-      return this.amount(x, false);
-    }
+    if (w in NUMBER_WORDS) return this.amount(this.numberWords(), false);
     // A currency named before its number: "EUR 500", "Rs 200".
     var code = money.codeBefore(t.s);
     if (code && this.peek(1) && (this.peek(1).t === "n" || this.isOp("-", 1) && this.peek(2) && this.peek(2).t === "n")) {
@@ -89,6 +72,75 @@
       return this.moneyAmount(code, t.s + " ");
     }
     return null;
+  };
+
+  // Number words that make one number, not a sum or a product: "forty
+  // two", "twenty-five", "one hundred and twenty", "two thousand five
+  // hundred", "a million". Groups below a thousand, each followed by a
+  // smaller scale word than the one before.
+  P.numberWords = function () {
+    var first = this.peek();
+    var total = 0;
+    var last = Infinity;
+    if (first.lo === "a" || first.lo === "an") this.i++;
+    var group = this.wordsBelowThousand(first.lo === "a" || first.lo === "an");
+    for (;;) {
+      var m = SCALES[this.word()];
+      if (m === undefined || m >= last) break;
+      total += group * m;
+      group = 0;
+      last = m;
+      this.i++;
+      // "two thousand and five"
+      var and = this.word() === "and" && this.word(1) in NUMBER_WORDS && this.word(1) !== "hundred";
+      if (and) this.i++;
+      if (!(this.word() in NUMBER_WORDS) || this.word() === "hundred" || this.word() === "dozen") break;
+      group = this.wordsBelowThousand(false);
+      if (and) break;
+    }
+    total += group;
+    var end = this.toks[this.i - 1];
+    var x = val(total, null, this.text.slice(first.i, end.i + end.s.length));
+    x.z = total;
+    x.lit = true;
+    return x;
+  };
+
+  // "five", "twenty-five", "one hundred and twenty", "hundred"; one is the
+  // count before a "hundred" that no number word gives ("a hundred").
+  P.wordsBelowThousand = function (one) {
+    var n = one ? 1 : this.tens();
+    if (n < 100 && this.word() === "hundred") {
+      this.i++;
+      n = (n || 1) * 100;
+      var and = this.word() === "and" && this.word(1) in NUMBER_WORDS;
+      if (and) this.i++;
+      if (this.word() in NUMBER_WORDS && this.word() !== "hundred" && this.word() !== "dozen") n += this.tens();
+      else if (and) this.i--;
+    }
+    return n;
+  };
+
+  // "seven", "seventeen", "seventy", "seventy-seven", "seventy seven" at the
+  // current word, or 0 when no such word is there; "hundred" and "dozen"
+  // alone are 100 and 12.
+  P.tens = function () {
+    var w = this.word();
+    if (!(w in NUMBER_WORDS)) return 0;
+    var n = NUMBER_WORDS[w];
+    this.i++;
+    // "twenty-five" and "twenty five" are one number, not 20 - 5.
+    if (n >= 20 && n <= 90 && n % 10 === 0) {
+      var ones = this.peek(), glued = this.peek(1);
+      if (ones && ones.t === "w" && ones.lo in ONES) {
+        n += ONES[ones.lo];
+        this.i++;
+      } else if (ones && ones.t === "o" && ones.v === "-" && !ones.sp && glued && glued.t === "w" && !glued.sp && glued.lo in ONES) {
+        n += ONES[glued.lo];
+        this.i += 2;
+      }
+    }
+    return n;
   };
 
   P.number = function () {
