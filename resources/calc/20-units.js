@@ -135,7 +135,11 @@
   base("league", "league", 4828.032, "L", ["leagues"], { plural: "leagues" });
   // Screen and type: a CSS pixel is 1/96 in, a point 1/72 in, em and rem 16 px.
   base("px", "px", 0.0254 / 96, "L", ["pixel", "pixels"]);
-  base("pt", "pt", 0.0254 / 72, "L", ["typographic point", "typographic points"]);
+  var pt = base("pt", "pt", 0.0254 / 72, "L", []);
+  // Points in words are type, never pints ("1 qt in pt" is in pints).
+  var points = single(pt);
+  points.oneReading = true;
+  alias(points, ["point", "points", "typographic point", "typographic points"]);
   base("pica", "pica", 0.0254 / 6, "L", ["picas"], { plural: "picas" });
   base("em", "em", 16 * 0.0254 / 96, "L", ["ems"]);
   base("rem", "rem", 16 * 0.0254 / 96, "L", ["rems"]);
@@ -251,7 +255,7 @@
   base("atm", "atm", 101325, "M L-1 T-2", ["atmosphere", "atmospheres"]);
   base("psi", "psi", 6894.757293168361, "M L-1 T-2", ["pounds per square inch", "lbf/in²"]);
   base("mmHg", "mmHg", 133.322387415, "M L-1 T-2", ["mmhg", "millimetres of mercury", "millimeters of mercury"]);
-  base("inHg", "inHg", 3386.389, "M L-1 T-2", ["inhg", "inches of mercury"]);
+  base("inHg", "inHg", 25.4 * bases.mmHg.f, "M L-1 T-2", ["inhg", "inch of mercury", "inches of mercury"]);
   base("torr", "torr", 101325 / 760, "M L-1 T-2", []);
   var Nw = base("N", "N", 1, "M L T-2", ["=N", "newton", "newtons"]);
   prefixed(Nw, ["k"], ["newton", "newtons"]);
@@ -277,7 +281,7 @@
   named_("mpg", "mpg", 1609.344 / 3.785411784e-3, "L-2", ["miles per gallon", "us mpg", "mpg us"], [["mi", 1], ["gal", -1]]);
   named_("mpgimp", "mpg imp", 1609.344 / 4.54609e-3, "L-2", ["imperial mpg", "uk mpg", "mpg uk", "miles per imperial gallon"], [["mi", 1], ["impgal", -1]]);
   named_("kmpl", "km/L", 1e6, "L-2", ["kpl", "km/l", "kmpl", "kilometres per litre", "kilometers per liter"], [["m:k", 1], ["L", -1]]);
-  base("lp100km", "L/100 km", 1e-8, "L2", ["l/100km", "l/100 km", "litres per 100 km", "liters per 100 km", "litres per 100km", "liters per 100km"], { fuel: true });
+  base("lp100km", "L/100 km", 1e-8, "L2", ["l/100km", "l/100 km", "litres per 100 km", "liters per 100 km", "litres per 100 kilometres", "liters per 100 kilometers"], { fuel: true });
   bases.mpg.fuel = bases.mpgimp.fuel = bases.kmpl.fuel = true;
   // L/100 km is litres per a length of 100 km, so that "350 km × 6.5 L/100 km"
   // is litres. That length has no name of its own to read.

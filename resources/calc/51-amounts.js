@@ -194,6 +194,7 @@
   // Multipliers, then units: "5k", "3 million", "1.2 billion", "20 kg".
   P.amount = function (x, glued) {
     var t = this.peek();
+    var counted = false;
     if (glued && t && t.t === "w" && !t.sp && t.s === "m" && (this.moneyFollows(1) || this.countsInThousands())) {
       times(x, 1e6);
       x.s += t.s;
@@ -219,8 +220,11 @@
       // "300 k in c" is not 300,000 degrees: letters take no unit.
       if (t.s.length <= 2) x.glued = true;
       this.i++;
+      counted = m === 12;
     }
-    return this.unitsAfter(x);
+    x = this.unitsAfter(x);
+    // "5 dozen eggs": the words after a dozen say what is counted.
+    return counted && !x.u ? this.labels(x) : x;
   };
 
   // Whether a currency sign or code stands k tokens ahead: "2.5m usd".
@@ -325,6 +329,8 @@
       u = units.inch;
     } else {
       if (KEYWORDS[t.lo] && t.lo !== "sq" && t.lo !== "square" && t.lo !== "cubic" && t.lo !== "cu") return x;
+      // "2PI" is two pi, whatever else the letters spell.
+      if (t.lo in CONSTANTS) return x;
       if (this.isName(t.lo) && !units.lookup(t.s)) return x;
       u = this.unit(false);
       if (!u) return x;

@@ -32,6 +32,7 @@
         case "decimal": case "dec": this.i++; return { base: 10 };
       }
     }
+    var start = this.i;
     var u = this.unit(true);
     if (!u) {
       if (t.t === "w" && !this.known(t)) {
@@ -44,7 +45,8 @@
       }
       fail("syntax");
     }
-    return { u: u };
+    // A unit spelt like a constant ("PI"): a plain number never takes it.
+    return { u: u, constant: this.i === start + 1 && t.t === "w" && t.lo in Calc.constants };
   };
 
   P.convert = function (x, target, keyword) {
@@ -68,8 +70,8 @@
     if (x.u && x.u.money && isMoney(to)) x = sterling(x);
     if (!x.u) {
       // "5K in K" could be 5,000 or 5 kelvin: a number with a multiplier
-      // letter takes no unit.
-      if (x.glued) fail("syntax");
+      // letter takes no unit, and "2PI in PI" is no amount of PI.
+      if (x.glued || target.constant) fail("syntax");
       // "10 in cm": a bare number before "in" and a length is in inches.
       if (x.lit && keyword === "in" && units.sameDims(units.dims(to), units.dims(units.inch))) {
         x = val(x.v, units.inch, x.s + " in");
@@ -118,7 +120,7 @@
   var OTHER_READING = [["oz", "floz"], ["pt", "pint"]];
 
   function otherReading(u, beside) {
-    if (u.length !== 1 || u[0].p !== 1) return null;
+    if (u.length !== 1 || u[0].p !== 1 || u.oneReading) return null;
     for (var i = 0; i < OTHER_READING.length; i++) {
       if (u[0].u !== units.bases[OTHER_READING[i][0]].unit[0].u) continue;
       var alt = units.bases[OTHER_READING[i][1]].unit;
@@ -195,10 +197,13 @@
     var longest = Math.min(Math.max(units.phraseLength(t.lo), money.phraseLength(t.lo)), this.n - this.i);
     if (longest > 1) {
       // The phrases that start here, longest first: "swiss francs", "fl oz".
+      // A number may stand inside one: "litres per 100 km".
       var phrases = [];
       var phrase = t.lo;
-      for (var k = 1; k < longest && this.toks[this.i + k].t === "w"; k++) {
-        phrase += " " + this.toks[this.i + k].lo;
+      for (var k = 1; k < longest; k++) {
+        var next = this.toks[this.i + k];
+        if (next.t !== "w" && next.t !== "n") break;
+        phrase += " " + (next.t === "w" ? next.lo : next.s);
         phrases.push(phrase);
       }
       for (var len = phrases.length; len > 0; len--) {

@@ -289,6 +289,10 @@ TEST(CalcScript, ReadsNumbersWithMultipliers)
         {"1B + 1", "1,000,000,001"},
         {"3 dozen", "36"},
         {"a dozen", "12"},
+        {"5 dozen eggs", "60"},
+        {"a dozen eggs", "12"},
+        {"half a dozen eggs", "6"},
+        {"2 dozen eggs * 3", "72"},
         {"1 lakh", "100,000"},
         // A glued "m" is a metre, except beside money.
         {"2.5m", "2.5 m"},
@@ -342,6 +346,8 @@ TEST(CalcScript, ReadsFunctionsAndConstants)
         {"max(2 kg, 500 g)", "2 kg"},
         {"pi * 2", "6.2832"},
         {"2 pi", "6.2832"},
+        {"2PI", "6.2832"},
+        {"2 PI * 3", "18.8496"},
     });
 }
 
@@ -483,7 +489,14 @@ TEST(CalcScript, ConvertsUnits)
         {"2 GHz in MHz", "2,000 MHz"},
         {"30 mpg in L/100km", "7.8405 L/100 km"},
         {"8 L/100km in mpg", "29.4018 mpg"},
+        {"25 mpg in litres per 100km", "9.4086 L/100 km"},
+        {"25 mpg in liters per 100 km", "9.4086 L/100 km"},
+        {"6.5 litres per 100 km in mpg", "36.1869 mpg"},
         {"12 pt in px", "16 px"},
+        {"12 points in px", "16 px"},
+        {"1 point in mm", "0.3528 mm"},
+        {"1 inHg in Pa", "3,386.3886 Pa"},
+        {"29.92 inHg in mmHg", "759.968 mmHg"},
         {"2 rem in px", "32 px"},
         {"20 kilograms in pounds", "44.0925 lb"},
         {"3 feet in metres", "0.9144 m"},
@@ -728,6 +741,8 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"sqrt(-4)", "Negative numbers have no real square root"},
         {"log(0)", "log needs a number above 0"},
         {"3.5 in hex", "Only whole numbers have a hex form"},
+        // Points in words are type, never pints.
+        {"1 qt in points", "Can't convert qt to pt"},
         {"10^400", "That number is too large"},
         {"1 / 3e400", "That number is too large"},
     };
