@@ -351,6 +351,21 @@
     return { head: T.WEEKDAYS[T.weekday(n)], detail: longDay(n) + ", " + relativeText(n, env.today) };
   }
 
+  // "3pm tokyo in london on 1 july 2025": a date after the target belongs
+  // to the time of day before it, as in "3pm tokyo on 1 july 2025 in london".
+  function datedAfter(p, v) {
+    if (v.k !== "clock" || v.day !== null || v.steps) return null;
+    var d = p.attempt(function () {
+      this.word("on");
+      return this.dayAtom();
+    });
+    if (!d) return null;
+    if (d.recur && d.recur.wd !== undefined && d.bare) d = W.day(d.n);
+    var dated = Object.assign({}, v, { day: d.n });
+    dated.desc = W.clockDesc(dated);
+    return dated;
+  }
+
   function mainForm(p, env) {
     var v = p.expr();
     if (!v) return null;
@@ -360,7 +375,9 @@
       if (unit) return v.k === "diff" && p.atEnd() ? diffAnswer(v, unit, v.steps, env) : null;
       p.i = start + 1;
       var zone = p.place();
-      if (!zone || !p.atEnd()) return null;
+      if (!zone) return null;
+      if (!p.atEnd()) v = datedAfter(p, v);
+      if (!v || !p.atEnd()) return null;
       if (v.k !== "clock" && v.k !== "moment") return null;
       return zoneAnswer(v, zone, env);
     }

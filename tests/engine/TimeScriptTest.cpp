@@ -127,6 +127,12 @@ TEST_F(TimeScript, ConvertsTimesBetweenZones)
         {"3pm tokyo on 1 jul in london", "07:00", "(BST, UTC+1)"},
         {"9:30 am PST on 1 jul in utc", "16:30", "PDT"},
         {"tomorrow 9am new york in london", "14:00", "Fri 18 Dec"},
+        // The date may follow the target.
+        {"3pm tokyo in london on 1 july 2025", "07:00", "Tue 1 Jul 2025 15:00 Tokyo (JST, UTC+9) = Tue 1 Jul 2025 07:00 London (BST, UTC+1)"},
+        {"3pm tokyo in london 1 jul", "07:00", "(BST, UTC+1)"},
+        {"9:30 am PST in utc on 1 jul", "16:30", "PDT"},
+        {"9am new york in london tomorrow", "14:00", "Fri 18 Dec"},
+        {"noon in sydney on 1 jul", "22:00", "(AEST, UTC+10)"},
         // Past the last change the database lists (2037), its rule carries on.
         {"noon london on 1 jul 2040 in utc", "11:00"},
         // A time that clocks skip moves on by the gap; one that happens
