@@ -47,6 +47,7 @@
     this.i = 0;
     this.n = this.toks.length;
     this.env = env;
+    this.listing = false;   // reading a list: "and" parts its items
   }
 
   var P = Parser.prototype;

@@ -347,7 +347,7 @@
   P.moreParts = function (x) {
     for (;;) {
       var k = 0;
-      if (this.word() === "and") k = 1;
+      if (this.word() === "and" && !this.listing) k = 1;
       var t = this.peek(k);
       if (!t || t.t !== "n") return x;
       var save = this.i;

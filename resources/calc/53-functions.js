@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Functions: "sqrt(2)", "round 3.14159 to 2 decimals", "max(3, 4)",
-// "5 factorial". Each is one row of FUNCTIONS.
+// "5 factorial", "sum of 3, 4 and 5". Each is one row of FUNCTIONS.
 (function (Calc) {
   "use strict";
 
@@ -15,9 +15,11 @@
   // A row: most, the most arguments it takes (fewer than one is an error);
   // run(args, s, name), called on the parser, gives the value (s is the
   // call as the explanation shows it); bracket, read as a function only
-  // right before "(" ("min" alone is minutes); phrase(x), called on the
-  // parser after a single argument, reads words that may follow ("round x
-  // to 2 decimals") or gives null.
+  // right before "(" ("min" alone is minutes); list, also before "of" and
+  // a list ("sum of 3, 4 and 5"); nameable, the word may also name a value
+  // of the sheet (the sheet's own "sum" and "average" lines are no calls);
+  // phrase(x), called on the parser after a single argument, reads words
+  // that may follow ("round x to 2 decimals") or gives null.
   var FUNCTIONS = Calc.table({
     sqrt: { most: 1, run: root },
     cbrt: { most: 1, run: root },
@@ -39,7 +41,11 @@
     atan: { most: 1, run: inverse },
     min: { most: Infinity, run: extreme, bracket: true },
     max: { most: Infinity, run: extreme },
-    factorial: { most: 1, run: function (args) { return this.factorial(args[0]); } }
+    factorial: { most: 1, run: function (args) { return this.factorial(args[0]); } },
+    sum: { most: Infinity, run: sum, bracket: true, list: true, nameable: true },
+    average: { most: Infinity, run: average, bracket: true, list: true, nameable: true },
+    avg: { most: Infinity, run: average, bracket: true, list: true, nameable: true },
+    mean: { most: Infinity, run: average, bracket: true, list: true, nameable: true }
   });
 
   var DECIMAL_WORDS = { decimal: true, decimals: true, places: true, dp: true, digits: true, digit: true };
@@ -47,7 +53,7 @@
   // Whether the word at the current token starts a call.
   P.callsFunction = function (w) {
     var f = FUNCTIONS[w];
-    return !!f && (!f.bracket || this.isOp("(", 1));
+    return !!f && (!f.bracket || this.isOp("(", 1) || (!!f.list && this.word(1) === "of"));
   };
 
   // "sqrt(2)", "max(3, 4)", "sqrt 2", "factorial of 5"
@@ -69,6 +75,9 @@
       this.need();
       if (!this.isOp(")")) fail("syntax", "", this.i);
       this.i++;
+    } else if (f.list && this.word() === "of") {
+      this.i++;
+      args = this.list();
     } else {
       this.need();
       if (this.word() === "of") { this.i++; this.need(); }
@@ -79,6 +88,28 @@
       if (phrased) return phrased;
     }
     return this.applyFunction(name, args);
+  };
+
+  // "3, 4 and 5", "2 kg and 500 g": "and" parts the list, never joins
+  // parts of one amount as in "2 hours and 30 minutes".
+  P.list = function () {
+    var items = [];
+    var listing = this.listing;
+    this.listing = true;
+    for (;;) {
+      this.need();
+      items.push(this.sum());
+      if (this.isOp(",")) {
+        this.i++;
+        if (this.word() === "and") this.i++;
+      } else if (this.word() === "and") {
+        this.i++;
+      } else {
+        break;
+      }
+    }
+    this.listing = listing;
+    return items;
   };
 
   P.applyFunction = function (name, args) {
@@ -220,6 +251,18 @@
       if (name === "min" ? yv < bv : yv > bv) best = y;
     }
     return { v: best.v, u: best.u, pct: best.pct, s: s, z: best.z };
+  }
+
+  function sum(args, s) {
+    var total = args[0];
+    for (var i = 1; i < args.length; i++) total = this.add(total, args[i], "+");
+    return Object.assign({}, total, { s: s });
+  }
+
+  function average(args, s) {
+    var n = args.length;
+    var mean = this.multiply(sum.call(this, args, s), Object.assign(val(n, null, String(n)), { z: n }), "/");
+    return Object.assign(mean, { s: s });
   }
 
   // "5!", "5 factorial", "factorial(5)"

@@ -15,6 +15,7 @@
   [Calc.keywords, Calc.functions, Calc.constants, Calc.numberWords, Calc.multipliers].forEach(function (table) {
     for (var w in table) OWN_WORDS[w] = true;
   });
+  for (var f in Calc.functions) if (Calc.functions[f].nameable) delete OWN_WORDS[f];
   ["ans", "answer", "prev", "hex", "hexadecimal", "binary", "bin", "octal", "oct", "decimal", "dec",
     "percentage", "third", "thirds", "quarter", "quarters", "halves", "fifth", "tenth", "mod", "sqrt"]
     .forEach(function (w) { OWN_WORDS[w] = true; });

@@ -344,6 +344,16 @@ TEST(CalcScript, ReadsFunctionsAndConstants)
         {"min(3, 4)", "3"},
         {"max(3, 4, 10)", "10"},
         {"max(2 kg, 500 g)", "2 kg"},
+        {"sum(1, 2, 3)", "6"},
+        {"sum(1, 2, 3) * 2", "12"},
+        {"average(4, 8)", "6"},
+        {"avg(4, 8, 9)", "7"},
+        {"mean(1, 2)", "1.5"},
+        {"average(10%, 20%)", "15%"},
+        {"sum of 3, 4 and 5", "12"},
+        {"sum of 3, 4, and 5", "12"},
+        {"average of 4 kg and 8 kg", "6 kg"},
+        {"sum of 1 km and 500 m in m", "1,500 m"},
         {"pi * 2", "6.2832"},
         {"2 pi", "6.2832"},
         {"2PI", "6.2832"},
@@ -805,6 +815,10 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         // A name spelt like an aggregate word keeps its own value.
         {"cabin := $840\nfood := $210\ntotal := cabin + food\ntotal / 2", "525.00 USD"},
         {"sum := 10\ncount := 4\n5\nsum / count", "2.5"},
+        // Sums and averages as functions beside the sheet's own.
+        {"5\n10\nsum(1, 2, 3)", "6"},
+        {"5\n10\naverage of 1 and 2", "1.5"},
+        {"5\n10\nsum", "15"},
         {"9007199254740993\n2\ntotal", "9,007,199,254,740,995"},
         {"x := 9007199254740993\nx * 2", "18,014,398,509,481,986"},
     };
@@ -823,7 +837,7 @@ TEST(CalcScript, RefusesWordsItReadsAsNames)
         EXPECT_EQ(r.kind, Kind::Error);
         EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("already reads")));
     }
-    for (const char* word : {"rent", "x", "a", "total", "people", "score"}) {
+    for (const char* word : {"rent", "x", "a", "total", "sum", "average", "avg", "people", "score"}) {
         SCOPED_TRACE(word);
         EXPECT_EQ(shared().line(QString::fromUtf8(word) + QStringLiteral(" := 5")).kind, Kind::Assignment);
     }
