@@ -111,14 +111,6 @@
     }
   }
 
-  (function () {
-    for (var code in NAMES) {
-      var groups = NAMES[code].split("|");
-      var singles = groups[0] ? groups[0].split(" ") : [];
-      for (var i = 0; i < singles.length; i++) addName(singles[i], code);
-      for (var j = 1; j < groups.length; j++) addName(groups[j], code);
-    }
-  })();
 
   // ---- the rates in use
 
@@ -214,21 +206,28 @@
     }
   }
 
-  // Names of the national currencies the built-in rates price ("bahraini
-  // dinars"), made on the first question that looks a name up. They
-  // depend on the built-in list alone, never on the rates in use, so that
-  // a name reads the same on the first line as after any other.
-  var builtInNames = false;
+  // The names, made on the first question that looks one up: the everyday
+  // ones above, then those of the national currencies the built-in rates
+  // price ("bahraini dinars"). They depend on these lists alone, never on
+  // the rates in use, so that a name reads the same on the first line as
+  // after any other.
+  var named = false;
   function ensureNames() {
-    if (builtInNames) return;
-    builtInNames = true;
+    if (named) return;
+    named = true;
+    for (var code in NAMES) {
+      var groups = NAMES[code].split("|");
+      var singles = groups[0] ? groups[0].split(" ") : [];
+      for (var i = 0; i < singles.length; i++) addName(singles[i], code);
+      for (var j = 1; j < groups.length; j++) addName(groups[j], code);
+    }
     var fb = Calc.fallbackRates;
     if (!fb || !fb.names || !fb.rates) return;
     var crypto = Object.create(null);
     (fb.fine || []).concat(MAIN_CRYPTO).forEach(function (c) { crypto[c] = true; });
     var order = (fb.current || []).concat(Object.keys(fb.names));
-    for (var i = 0; i < order.length; i++) {
-      var c = order[i];
+    for (var k = 0; k < order.length; k++) {
+      var c = order[k];
       var n = Calc.hasOwn(fb.names, c) ? fb.names[c] : null;
       if (typeof n !== "string" || crypto[c] || !Calc.hasOwn(fb.rates, c) || !isRate(fb.rates[c]) || / or |\(/.test(n)) continue;
       var lo = n.toLowerCase();

@@ -43,42 +43,46 @@
   // Each phrasing with a word it can't do without (lowercase), so that a
   // question without that word skips it: most questions have none of them.
   var PHRASE_WORDS = /what|of|from|than|to|by|many/;
-  var PHRASES = [
-    // 25 is what % of 200
-    { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
-    // what % of 80 is 20
-    { word: "what", re: new RegExp("^what\\s*" + PCT + "\\s+of\\s+(.+?)\\s+is\\s+(.+)$", "i"), read: ratio(2, 1) },
-    // 25 as % of 200, 50 as a percentage of 200
-    { word: "of", re: new RegExp("^(.+?)\\s+(?:as|in)\\s+(?:a\\s+)?" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
-    // The base of a change: 110 is 10% on what, 90 is 10% off what
-    { word: "what", re: new RegExp("^(.+?)\\s+is\\s+(.+?)\\s*" + CHANGE + "\\s*what$", "i"), read: base(1, 2, 3) },
-    // 10% on what is 110, 20% off what is 80
-    { word: "what", re: new RegExp("^(.+?)\\s*" + CHANGE + "\\s*what\\s+is\\s+(.+)$", "i"), read: base(3, 1, 2) },
-    // what plus 10% is 110, what - 20% is 80
-    { word: "what", re: new RegExp("^what\\s*" + CHANGE + "\\s*(.+?)\\s+is\\s+(.+)$", "i"), read: base(3, 2, 1) },
-    // 110 is what plus 10%
-    { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + CHANGE + "\\s*(.+)$", "i"), read: base(1, 3, 2) },
-    // 20% of what is 30
-    { word: "what", re: /^(.+?)\s+of\s+what\s+is\s+(.+)$/i, read: whole(2, 1) },
-    // 30 is 20% of what
-    { word: "what", re: /^(.+?)\s+is\s+(.+?)\s+of\s+what$/i, read: whole(1, 2) },
-    // percent change from 40 to 50
-    { word: "from", re: new RegExp("^(?:the\\s+)?" + PCT + "\\s+(?:change|increase|decrease|difference)\\s+from\\s+(.+?)\\s+to\\s+(.+)$", "i"), read: change },
-    // from 40 to 50 is what %
-    { word: "what", re: new RegExp("^(?:from\\s+)?(.+?)\\s+to\\s+(.+?)\\s+is\\s+(?:a\\s+|an\\s+)?what\\s*" + PCT + "(?:\\s+(?:change|increase|decrease))?$", "i"), read: change },
-    // 10% more than 50, 5 less than 20
-    { word: "than", re: /^(.+?)\s+(more|greater|higher|bigger|larger|less|lower|fewer|smaller)\s+than\s+(.+)$/i, read: comparedTo },
-    // add 10% to 50, subtract 5 from 20
-    { word: "to", re: /^(?:add|plus)\s+(.+?)\s+to\s+(.+)$/i, read: operation(2, 1, "+") },
-    { word: "", re: /^(?:subtract|take|deduct|minus)\s+(.+?)\s+(?:from|off)\s+(.+)$/i, read: operation(2, 1, "-") },
-    // increase 50 by 10%, reduce 80 by 25%
-    { word: "by", re: /^(?:increase|raise)\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "+") },
-    { word: "by", re: /^(?:decrease|reduce|lower|discount)\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "-") },
-    { word: "by", re: /^multiply\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "*") },
-    { word: "by", re: /^divide\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "/") },
-    // how many cm in an inch
-    { word: "many", re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany }
-  ];
+  // Made on the first question that might be phrased, not while loading.
+  var PHRASES = null;
+  function phrases() {
+    return PHRASES || (PHRASES = [
+      // 25 is what % of 200
+      { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
+      // what % of 80 is 20
+      { word: "what", re: new RegExp("^what\\s*" + PCT + "\\s+of\\s+(.+?)\\s+is\\s+(.+)$", "i"), read: ratio(2, 1) },
+      // 25 as % of 200, 50 as a percentage of 200
+      { word: "of", re: new RegExp("^(.+?)\\s+(?:as|in)\\s+(?:a\\s+)?" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
+      // The base of a change: 110 is 10% on what, 90 is 10% off what
+      { word: "what", re: new RegExp("^(.+?)\\s+is\\s+(.+?)\\s*" + CHANGE + "\\s*what$", "i"), read: base(1, 2, 3) },
+      // 10% on what is 110, 20% off what is 80
+      { word: "what", re: new RegExp("^(.+?)\\s*" + CHANGE + "\\s*what\\s+is\\s+(.+)$", "i"), read: base(3, 1, 2) },
+      // what plus 10% is 110, what - 20% is 80
+      { word: "what", re: new RegExp("^what\\s*" + CHANGE + "\\s*(.+?)\\s+is\\s+(.+)$", "i"), read: base(3, 2, 1) },
+      // 110 is what plus 10%
+      { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + CHANGE + "\\s*(.+)$", "i"), read: base(1, 3, 2) },
+      // 20% of what is 30
+      { word: "what", re: /^(.+?)\s+of\s+what\s+is\s+(.+)$/i, read: whole(2, 1) },
+      // 30 is 20% of what
+      { word: "what", re: /^(.+?)\s+is\s+(.+?)\s+of\s+what$/i, read: whole(1, 2) },
+      // percent change from 40 to 50
+      { word: "from", re: new RegExp("^(?:the\\s+)?" + PCT + "\\s+(?:change|increase|decrease|difference)\\s+from\\s+(.+?)\\s+to\\s+(.+)$", "i"), read: change },
+      // from 40 to 50 is what %
+      { word: "what", re: new RegExp("^(?:from\\s+)?(.+?)\\s+to\\s+(.+?)\\s+is\\s+(?:a\\s+|an\\s+)?what\\s*" + PCT + "(?:\\s+(?:change|increase|decrease))?$", "i"), read: change },
+      // 10% more than 50, 5 less than 20
+      { word: "than", re: /^(.+?)\s+(more|greater|higher|bigger|larger|less|lower|fewer|smaller)\s+than\s+(.+)$/i, read: comparedTo },
+      // add 10% to 50, subtract 5 from 20
+      { word: "to", re: /^(?:add|plus)\s+(.+?)\s+to\s+(.+)$/i, read: operation(2, 1, "+") },
+      { word: "", re: /^(?:subtract|take|deduct|minus)\s+(.+?)\s+(?:from|off)\s+(.+)$/i, read: operation(2, 1, "-") },
+      // increase 50 by 10%, reduce 80 by 25%
+      { word: "by", re: /^(?:increase|raise)\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "+") },
+      { word: "by", re: /^(?:decrease|reduce|lower|discount)\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "-") },
+      { word: "by", re: /^multiply\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "*") },
+      { word: "by", re: /^divide\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "/") },
+      // how many cm in an inch
+      { word: "many", re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany }
+    ]);
+  }
 
   function ratio(a, b) {
     return function (m, env) {
@@ -155,11 +159,12 @@
     if (text.length > 300) return null;
     var lower = text.toLowerCase();
     var words = PHRASE_WORDS.test(lower);
-    for (var i = 0; i < PHRASES.length; i++) {
-      var word = PHRASES[i].word;
+    var list = phrases();
+    for (var i = 0; i < list.length; i++) {
+      var word = list[i].word;
       if (word && (!words || lower.indexOf(word) < 0)) continue;
-      var m = PHRASES[i].re.exec(text);
-      if (m) return PHRASES[i].read(m, env);
+      var m = list[i].re.exec(text);
+      if (m) return list[i].read(m, env);
     }
     return null;
   };
