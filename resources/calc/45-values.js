@@ -26,10 +26,10 @@
   var SAFE = Number.MAX_SAFE_INTEGER;
   var ZERO = BigInt(0);
 
-  // A plain number whose whole value is z.
-  function exact(v, z, s) {
-    var x = val(v, null, s);
-    if (isFinite(v)) x.z = z;
+  // The plain whole number z (a Number or a BigInt).
+  function exact(z, s) {
+    var x = val(Number(z), null, s);
+    x.z = z;
     return x;
   }
 
@@ -89,12 +89,21 @@
   }
 
   // The exact whole value of a number as typed ("9007199254740993",
-  // "1,000", "6.02e23", "0xff"), or undefined.
+  // "1,000", "6.02e23", "0xff"), or undefined; v is the number as the
+  // tokens read it.
   var LITERAL = /^(\d+)(?:\.(\d+))?(?:[eE]([+-]?\d+))?$/;
-  function literal(raw) {
-    if (raw.length <= 15 && /^\d+$/.test(raw)) return parseInt(raw, 10);
+  function literal(raw, v) {
+    // Most numbers are digits alone, grouped or not, and safe integers.
+    var n = raw.length, k = 0;
+    for (; k < n; k++) {
+      var d = raw.charCodeAt(k);
+      if (!((d >= 48 && d <= 57) || d === 44 || d === 39 || d === 8217)) break;
+    }
+    if (k === n) return Number.isSafeInteger(v) ? v : small(BigInt(raw.replace(/[,'’]/g, "")));
+    // "0.5", "2.25": decimals that are not all zeros.
+    if (raw.charCodeAt(k) === 46 && /^[0-9]*[1-9][0-9]*$/.test(raw.slice(k + 1))) return undefined;
     var c = raw.charCodeAt(1) | 32;
-    if (raw.charCodeAt(0) === 48 && (c === 120 || c === 98 || c === 111)) return small(BigInt(raw));
+    if (k === 1 && raw.charCodeAt(0) === 48 && (c === 120 || c === 98 || c === 111)) return small(BigInt(raw));
     var m = LITERAL.exec(raw.replace(/[,'’]/g, ""));
     if (!m) return undefined;
     var digits = m[1] + (m[2] || "");
@@ -105,7 +114,8 @@
       shift = 0;
     }
     if (shift > 400) return undefined;
-    return small(BigInt(digits + "0".repeat(shift)));
+    digits += "0".repeat(shift);
+    return digits.length <= 15 ? Number(digits) : small(BigInt(digits));
   }
 
   function isMoney(u) { return !!(u && u.length === 1 && u[0].p === 1 && u[0].u.cur); }

@@ -20,7 +20,7 @@
   var format = Calc.format;
   var V = Calc.values;
   var val = V.val, isMoney = V.isMoney, currencyUnit = V.currencyUnit, symbolOf = V.symbolOf;
-  var exactly = V.exactly, literal = V.literal;
+  var exact = V.exact, exactly = V.exactly, literal = V.literal;
   var KEYWORDS = Calc.keywords;
   var CONSTANTS = Calc.constants;
   var CONVERT = Calc.convertWords;
@@ -55,8 +55,7 @@
       var save = this.i;
       this.i++;
       if (this.word() in MULTIPLIERS) {
-        var dozen = val(1, null, t.s);
-        dozen.z = 1;
+        var dozen = exact(1, t.s);
         dozen.lit = true;
         return this.amount(dozen, false);
       }
@@ -100,8 +99,7 @@
     }
     total += group;
     var end = this.toks[this.i - 1];
-    var x = val(total, null, this.text.slice(first.i, end.i + end.s.length));
-    x.z = total;
+    var x = exact(total, this.text.slice(first.i, end.i + end.s.length));
     x.lit = true;
     return x;
   };
@@ -163,7 +161,7 @@
       f.leaf = true;
       return f;
     }
-    var z = literal(t.s);
+    var z = literal(t.s, t.v);
     var x = val(t.v, null, inBaseNotation(t.s) ? t.s : z !== undefined ? Calc.formatWhole(z) : format(t.v));
     x.z = z;
     x.lit = true;

@@ -9,7 +9,7 @@
   var oops = Calc.oops;
   var V = Calc.values;
   var val = V.val, isMoney = V.isMoney, symbolOf = V.symbolOf, missingRate = V.missingRate, clean = V.clean;
-  var zOf = V.zOf, exactly = V.exactly;
+  var exact = V.exact, zOf = V.zOf, exactly = V.exactly;
   var P = Calc.Parser.prototype;
 
   // A row: most, the most arguments it takes (fewer than one is an error);
@@ -261,7 +261,7 @@
 
   function average(args, s) {
     var n = args.length;
-    var mean = this.multiply(sum.call(this, args, s), Object.assign(val(n, null, String(n)), { z: n }), "/");
+    var mean = this.multiply(sum.call(this, args, s), exact(n, String(n)), "/");
     return Object.assign(mean, { s: s });
   }
 
@@ -273,9 +273,7 @@
     // Exact: from 19! on past the safe integers.
     var r = 1;
     for (var k = 2; k <= n; k++) r = exactly("*", r, k);
-    var out = val(Number(r), null, x.s + "!");
-    out.z = r;
-    return out;
+    return exact(r, x.s + "!");
   };
 
   Calc.functions = FUNCTIONS;
