@@ -212,8 +212,7 @@
   // the rates in use, so that a name reads the same on the first line as
   // after any other.
   var named = false;
-  function ensureNames() {
-    if (named) return;
+  function makeNames() {
     named = true;
     for (var code in NAMES) {
       var groups = NAMES[code].split("|");
@@ -258,7 +257,7 @@
   // signs), or in lowercase (lowercase codes, names); null otherwise.
   function codeOf(word) {
     ensure();
-    ensureNames();
+    if (!named) makeNames();
     if (word in SIGN_WORDS) return SIGN_WORDS[word];
     if ((word in table || word.toLowerCase() in lowerCodes) && /^[A-Z0-9]+$/.test(word)) return word;
     var lo = word.toLowerCase();
@@ -282,7 +281,7 @@
 
   function isWordRead(lo) {
     ensure();
-    ensureNames();
+    if (!named) makeNames();
     return lo in lowerCodes || lo in nameWords || lo === "zł" || lo === "kč" || lo === "rs" || lo === "rp" || lo === "rm";
   }
 
@@ -351,7 +350,10 @@
     date: function (code) { var e = ensure()[code]; return e && e.shown ? e.shown : null; },
     codeOf: codeOf,
     codeBefore: codeBefore,
-    phraseLength: function (lo) { ensureNames(); return phrases[lo] || 1; },
+    phraseLength: function (lo) {
+      if (!named) makeNames();
+      return phrases[lo] || 1;
+    },
     isWordRead: isWordRead,
     isFine: isFine,
     format: format,
