@@ -97,10 +97,9 @@ var Calc = {
   }
 
   // A double of 1e15 or more: its first 15 significant digits, rounded,
-  // then zeros.
+  // then zeros (toPrecision writes it with an exponent).
   function known(a) {
     var m = /^(\d)(?:\.(\d+))?e\+(\d+)$/.exec(a.toPrecision(15));
-    if (!m) return a.toFixed(0);
     var digits = m[1] + (m[2] || "");
     return digits + "0".repeat(parseInt(m[3], 10) - digits.length + 1);
   }

@@ -111,7 +111,6 @@
     }
   }
 
-
   // ---- the rates in use
 
   var table = null;          // code -> {r: units per USD, date, src}

@@ -13,9 +13,9 @@
 
   var OWN_WORDS = Object.create(null);
   [Calc.keywords, Calc.functions, Calc.constants, Calc.numberWords, Calc.multipliers].forEach(function (table) {
-    for (var w in table) OWN_WORDS[w] = true;
+    // "sum" and "average" stay free to name values of the sheet.
+    for (var w in table) if (!(table[w] && table[w].nameable)) OWN_WORDS[w] = true;
   });
-  for (var f in Calc.functions) if (Calc.functions[f].nameable) delete OWN_WORDS[f];
   ["ans", "answer", "prev", "hex", "hexadecimal", "binary", "bin", "octal", "oct", "decimal", "dec",
     "percentage", "third", "thirds", "quarter", "quarters", "halves", "fifth", "tenth", "mod", "sqrt"]
     .forEach(function (w) { OWN_WORDS[w] = true; });
