@@ -101,7 +101,7 @@
     }
     if (k === n) return Number.isSafeInteger(v) ? v : small(BigInt(raw.replace(/[,'’]/g, "")));
     // "0.5", "2.25": decimals that are not all zeros.
-    if (raw.charCodeAt(k) === 46 && /^[0-9]*[1-9][0-9]*$/.test(raw.slice(k + 1))) return undefined;
+    if (raw.charCodeAt(k) === 46 && hasFraction(raw, k + 1)) return undefined;
     var c = raw.charCodeAt(1) | 32;
     if (k === 1 && raw.charCodeAt(0) === 48 && (c === 120 || c === 98 || c === 111)) return small(BigInt(raw));
     var m = LITERAL.exec(raw.replace(/[,'’]/g, ""));
@@ -116,6 +116,18 @@
     if (shift > 400) return undefined;
     digits += "0".repeat(shift);
     return digits.length <= 15 ? Number(digits) : small(BigInt(digits));
+  }
+
+  // Whether raw from i on is digits alone, not all of them zeros.
+  function hasFraction(raw, i) {
+    var n = raw.length, nonzero = false;
+    if (i >= n) return false;
+    for (; i < n; i++) {
+      var d = raw.charCodeAt(i);
+      if (d < 48 || d > 57) return false;
+      if (d !== 48) nonzero = true;
+    }
+    return nonzero;
   }
 
   function isMoney(u) { return !!(u && u.length === 1 && u[0].p === 1 && u[0].u.cur); }
