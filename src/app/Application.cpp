@@ -170,7 +170,7 @@ void Application::reopen()
     // Nothing on the screen: the sheet comes back. Otherwise what is there
     // comes forward, the sheet window first among it.
     if (front)
-        front->activateWindow();
+        SheetOpener::activate(*front);
     else
         SheetOpener::show();
 }

@@ -128,7 +128,7 @@ void show(bool activating)
     panel->show();
     panel->raise();
     if (activate || applicationActive)
-        panel->activateWindow();
+        SheetOpener::activate(*panel);
 }
 
 } // namespace SettingsWindow

@@ -9,6 +9,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -34,6 +38,26 @@ int usableLength(qreal stored, qreal fallback, int minimum, int available)
     const qreal length = std::isfinite(stored) ? stored : fallback;
     const qreal most = std::max(minimum, available);
     return int(std::lround(std::clamp(length, qreal(minimum), most)));
+}
+
+// An activation carries the time of the last event the application read,
+// and the X server ignores a focus change older than the last one: after a
+// request from another process (a second start, the launcher) with no input
+// of ours since, the sheet window would come up without the keyboard. A
+// property change on our own window, read back at once, brings a fresh time.
+void freshenServerTime(QWidget& window)
+{
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    // Appending nothing changes nothing but still notifies, with the time.
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()), XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    QGuiApplication::sync();
+#else
+    Q_UNUSED(window);
+#endif
 }
 
 } // namespace
@@ -79,7 +103,18 @@ void show()
     sheet->setAttribute(Qt::WA_ShowWithoutActivating, false);
     sheet->show();
     sheet->raise();
-    sheet->activateWindow();
+    activate(*sheet);
+}
+
+void activate(QWidget& window)
+{
+    freshenServerTime(window);
+    window.activateWindow();
+    // Hidden and shown again before the window system said focus left, the
+    // window keeps the focus there but Qt forgot it was the active window:
+    // keys would go nowhere and the next toggle would not put it away.
+    if (QGuiApplication::focusWindow() == window.windowHandle() && QApplication::activeWindow() != &window)
+        QApplication::setActiveWindow(&window);
 }
 
 bool hidesOnToggle(bool applicationActive, bool windowExists, bool windowActive, bool windowVisible)

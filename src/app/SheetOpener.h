@@ -30,6 +30,10 @@ bool claimSizing();
 // Brings back what the toggle put away, then de-minimises, shows, raises
 // and activates the sheet window (built again when it is gone).
 void show();
+// Asks for the keyboard for one of the application's windows, shown and
+// raised, even when the last input the application read is long past (a
+// request from another process), and makes Qt know it as the active window.
+void activate(QWidget& window);
 // Puts the whole application away when its sheet window is in front and
 // active; otherwise show().
 void toggle();

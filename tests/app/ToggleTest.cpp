@@ -10,12 +10,33 @@
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
 bool frontAndActive(const QWidget& w)
 {
     return w.isVisible() && w.isActiveWindow() && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+// The window manager's active window.
+quintptr managersActive()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+    xprop.waitForFinished(5000);
+    return xprop.readAllStandardOutput().split('#').last().trimmed().toULongLong(nullptr, 16);
+}
+
+// On the screen and active for the application and for the window manager
+// too: Qt may know a window as active before the window manager has done all
+// it was asked, and the window manager may still name a window it has not
+// yet taken back.
+bool settledActive(const QWidget& w)
+{
+    return QTest::qWaitFor([&] {
+        return w.windowHandle() && w.windowHandle()->isExposed() && frontAndActive(w) && managersActive() == w.winId();
+    }, 20000);
 }
 
 } // namespace
@@ -31,34 +52,36 @@ TEST(SheetOpener, ToggleOnADesktop)
     other.resize(300, 200);
     SheetOpener::setWindow(&sheet);
     SheetOpener::show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 20000));
+    ASSERT_TRUE(settledActive(sheet));
 
     // In front and active: everything goes away, and comes back together.
     other.show();
-    sheet.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet) && other.isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 20000));
+    SheetOpener::activate(sheet);
+    ASSERT_TRUE(settledActive(sheet));
     SheetOpener::toggle();
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_FALSE(other.isVisible());
     SheetOpener::toggle();
     EXPECT_TRUE(other.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 20000));
+    ASSERT_TRUE(settledActive(sheet));
 
     // Another window of ours is active: the sheet window comes forward.
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 20000));
+    SheetOpener::activate(other);
+    ASSERT_TRUE(settledActive(other));
     SheetOpener::toggle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 20000));
+    EXPECT_TRUE(settledActive(sheet));
     other.hide();
 
     // Another program is active: the sheet window comes forward too.
     QProcess foreign;
     foreign.start(QStringLiteral("xmessage"), {QStringLiteral("another program")});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return QGuiApplication::applicationState() != Qt::ApplicationActive && managersActive() != sheet.winId();
+    }, 20000));
     SheetOpener::toggle();
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frontAndActive(sheet); }, 20000));
+    EXPECT_TRUE(settledActive(sheet));
     foreign.kill();
     foreign.waitForFinished();
     SheetOpener::setWindow(nullptr);
