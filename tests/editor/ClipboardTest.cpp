@@ -63,7 +63,7 @@ public:
 TEST_F(ClipboardTest, CopiesPlainTextWithReferencesAsWritten)
 {
     view.loadPlainText(q("12\n@1 × 3"));
-    view.setResults({LineResult{LineResult::Kind::Answer, q("12")}});
+    view.setResults({LineResult{LineResult::Kind::Answer, q("12"), {}, {}}});
     auto* rich = new QMimeData;
     rich->setHtml(q("<b>old</b>"));
     rich->setText(q("old"));

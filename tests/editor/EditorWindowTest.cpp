@@ -6,6 +6,7 @@
 #include "editor/AnswerColumn.h"
 #include "editor/Editor.h"
 #include "editor/SheetTextView.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,8 @@ TEST(EditorWindow, AClickCopiesAnAnswerForOtherApplicationsAndCtrlClickReference
     const auto chip = view.answers().chipRect(1);
     ASSERT_TRUE(chip.has_value());
 
-    const QPoint at = view.viewport()->mapToGlobal(chip->center().toPoint());
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
+    const QPoint at = view.viewport()->mapTo(&editor, chip->center().toPoint());
+    ASSERT_TRUE(xdotool(TestSupport::pointerTo(editor.winId(), at) + QStringList{QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.copied() == 1; }, 10000));
     EXPECT_EQ(sheet.flash(), QStringLiteral("Copied 300"));
 
@@ -71,10 +71,10 @@ TEST(EditorWindow, AClickCopiesAnAnswerForOtherApplicationsAndCtrlClickReference
 
     // Ctrl+click reaches the window under the window manager: a reference
     // at the caret, which the copying click left at the start.
-    const QPoint first = view.viewport()->mapToGlobal(view.answers().chipRect(0)->center().toPoint());
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(first.x()), QString::number(first.y()),
-                         QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), QStringLiteral("1"),
-                         QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+    const QPoint first = view.viewport()->mapTo(&editor, view.answers().chipRect(0)->center().toPoint());
+    ASSERT_TRUE(xdotool(TestSupport::pointerTo(editor.winId(), first)
+                        + QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                                      QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == QStringLiteral("@1 1200\n300"); }, 10000))
         << sheet.text().toStdString();
 }

@@ -6,6 +6,7 @@
 #include "editor/Editor.h"
 #include "editor/LineRefs.h"
 #include "editor/SheetTextView.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,6 @@ bool xdotool(const QStringList& arguments)
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
-QStringList at(const QPoint& point)
-{
-    return {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())};
-}
 
 // What the other client read, line by line.
 QStringList readSelection()
@@ -53,8 +50,11 @@ TEST(SelectionWindow, AnotherClientReadsTheSelectionAsPlainTextAndAMiddleClickPa
 
     // Line 2 dragged over with the mouse, its pill and all.
     const QRectF line = *view.lineRect(1);
-    const QPoint start = view.viewport()->mapToGlobal(QPoint(int(SheetTextView::textLeft) + 1, int(line.center().y())));
-    const QPoint end = view.viewport()->mapToGlobal(QPoint(300, int(line.center().y())));
+    const auto at = [&](QPoint inViewport) {
+        return TestSupport::pointerTo(editor.winId(), view.viewport()->mapTo(&editor, inViewport));
+    };
+    const QPoint start(int(SheetTextView::textLeft) + 1, int(line.center().y()));
+    const QPoint end(300, int(line.center().y()));
     ASSERT_TRUE(xdotool(at(start) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")}));
     ASSERT_TRUE(xdotool(at(start + QPoint(20, 0))));
     ASSERT_TRUE(xdotool(at(end) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}));
@@ -73,7 +73,7 @@ TEST(SelectionWindow, AnotherClientReadsTheSelectionAsPlainTextAndAMiddleClickPa
     EXPECT_EQ(formats, QStringList{QStringLiteral("text/plain")});
 
     // Pasted on the empty last line: "@1" in it becomes a pill again.
-    const QPoint empty = view.viewport()->mapToGlobal(QPoint(60, int(view.lineRect(2)->center().y())));
+    const QPoint empty(60, int(view.lineRect(2)->center().y()));
     ASSERT_TRUE(xdotool(at(empty) + QStringList{QStringLiteral("click"), QStringLiteral("2")}));
     const QString expected = QStringLiteral("5\n@1 * 2\n@1 * 2");
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == expected; }, 10000)) << sheet.text().toStdString();

@@ -328,7 +328,7 @@ TEST_F(ViewTest, TheCaretsWholeRowScrollsIntoView)
     view.setFocus();
     // The last row and the margin under it, and the sheet's last subtotal.
     for (const bool subtotal : {false, true}) {
-        view.setTrailingSubtotal(subtotal ? std::optional(LineResult{LineResult::Kind::Subtotal, q("5")}) : std::nullopt);
+        view.setTrailingSubtotal(subtotal ? std::optional(LineResult{LineResult::Kind::Subtotal, q("5"), {}, {}}) : std::nullopt);
         QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum()) << subtotal;

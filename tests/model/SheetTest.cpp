@@ -452,7 +452,8 @@ TEST_F(SheetTest, TypingThatNeverPausesIsStillSavedEveryFewSeconds)
             firstWrite = clock.elapsed();
     }
     EXPECT_EQ(writes.count(), 2);
-    EXPECT_GE(firstWrite, 200);
+    // Not before the limit; a coarse timer may fire up to 5% early.
+    EXPECT_GE(firstWrite, 190);
     // Each write holds what was on screen when it was made.
     EXPECT_TRUE(readText(sheetPath(QStringLiteral("A"))).startsWith(u"typed "));
     EXPECT_EQ(s.library().current().text, readText(sheetPath(QStringLiteral("A"))));

@@ -12,6 +12,7 @@
 #include "settings/CommandLineTool.h"
 #include "settings/PageParts.h"
 #include "settings/SettingsView.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,9 @@ bool becomes(const QString& title, bool onTop)
 // A real click of the pointer on the middle of a widget.
 void click(const QWidget* widget)
 {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    const QPoint at = widget->mapTo(widget->window(), widget->rect().center());
+    QProcess::execute(QStringLiteral("xdotool"), TestSupport::pointerTo(widget->window()->winId(), at)
+                                                     + QStringList{QStringLiteral("click"), QStringLiteral("1")});
 }
 
 } // namespace

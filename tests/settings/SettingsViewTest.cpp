@@ -215,8 +215,9 @@ TEST_F(SettingsViewTest, RenamingTrimsSpacesAndRefusesEmptyUnchangedOrTakenNames
         EXPECT_EQ(view().editing(), c.stored);
         EXPECT_EQ(view().name(), c.field);
         EXPECT_EQ(view().themeEditor()->nameField()->text(), c.field);
-        if (c.stored == QStringLiteral("Mine"))
+        if (c.stored == QStringLiteral("Mine")) {
             EXPECT_EQ(m_prefs.version(), before);   // a refusal writes nothing
+        }
     }
 }
 

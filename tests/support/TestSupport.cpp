@@ -36,6 +36,12 @@ bool prepareProcess(const QTemporaryDir& home)
     return true;
 }
 
+QStringList pointerTo(quintptr window, QPoint point)
+{
+    return {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+            QString::number(point.x()), QString::number(point.y())};
+}
+
 QString fixture(const QString& name)
 {
     return QDir(QStringLiteral(RECKONETTE_FIXTURES)).filePath(name);

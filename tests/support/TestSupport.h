@@ -3,7 +3,9 @@
 
 #include "engine/LineResult.h"
 
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 
 class QTemporaryDir;
 
@@ -16,6 +18,11 @@ namespace TestSupport {
 // so nothing touches the user's own, and answers formatted and clocks read
 // the same way on every machine. False when the folders cannot be made.
 bool prepareProcess(const QTemporaryDir& home);
+
+// xdotool's words that move the pointer to `point` of the top-level window
+// `window`. Aimed by the window, not by the screen: a window manager may
+// still be moving a window whose position the application last heard of.
+QStringList pointerTo(quintptr window, QPoint point);
 
 // A test fixture file under tests/fixtures.
 QString fixture(const QString& name);
