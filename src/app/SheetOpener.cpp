@@ -3,7 +3,10 @@
 
 #include "model/Preferences.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QHash>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
@@ -40,25 +43,65 @@ int usableLength(qreal stored, qreal fallback, int minimum, int available)
     return int(std::lround(std::clamp(length, qreal(minimum), most)));
 }
 
+// Qt knows a window as active only once the window system says so; but
+// hidden and shown again before the window system said focus left, the
+// window keeps the focus there while Qt forgot it was the active window:
+// keys would go nowhere and the next toggle would not put it away.
+void activateNow(QWidget& window)
+{
+    window.activateWindow();
+    if (QGuiApplication::focusWindow() == window.windowHandle() && QApplication::activeWindow() != &window)
+        QApplication::setActiveWindow(&window);
+}
+
+#if QT_CONFIG(xcb)
 // An activation carries the time of the last event the application read,
 // and the X server ignores a focus change older than the last one: after a
-// request from another process (a second start, the launcher) with no input
-// of ours since, the sheet window would come up without the keyboard. A
-// property change on our own window, read back at once, brings a fresh time.
-void freshenServerTime(QWidget& window)
-{
-#if QT_CONFIG(xcb)
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    // Appending nothing changes nothing but still notifies, with the time.
-    xcb_change_property(x11->connection(), XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()), XCB_ATOM_WM_CLASS,
-                        XCB_ATOM_STRING, 8, 0, nullptr);
-    QGuiApplication::sync();
-#else
-    Q_UNUSED(window);
+// request from another process (a second start, the launcher, the hot key,
+// whose key Qt never sees) the window would come up without the keyboard.
+// Appending nothing to a property of our own window changes nothing but
+// comes back as an event with the server's time; Qt takes the time from it,
+// and the activation goes out on the next turn of the loop.
+class FreshTime final : public QAbstractNativeEventFilter {
+public:
+    static FreshTime& shared()
+    {
+        static FreshTime* filter = [] {
+            auto* f = new FreshTime;
+            QCoreApplication::instance()->installNativeEventFilter(f);
+            return f;
+        }();
+        return *filter;
+    }
+
+    void activate(QWidget& window, xcb_connection_t* connection)
+    {
+        const auto id = xcb_window_t(window.winId());
+        m_waiting.insert(id, &window);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(connection);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (m_waiting.isEmpty() || type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->atom != XCB_ATOM_WM_CLASS)
+            return false;
+        if (const QPointer<QWidget> window = m_waiting.take(change->window)) {
+            QTimer::singleShot(0, window, [window] { activateNow(*window); });
+        }
+        return false;   // Qt still reads the event, and its time
+    }
+
+private:
+    QHash<xcb_window_t, QPointer<QWidget>> m_waiting;
+};
 #endif
-}
 
 } // namespace
 
@@ -108,13 +151,14 @@ void show()
 
 void activate(QWidget& window)
 {
-    freshenServerTime(window);
-    window.activateWindow();
-    // Hidden and shown again before the window system said focus left, the
-    // window keeps the focus there but Qt forgot it was the active window:
-    // keys would go nowhere and the next toggle would not put it away.
-    if (QGuiApplication::focusWindow() == window.windowHandle() && QApplication::activeWindow() != &window)
-        QApplication::setActiveWindow(&window);
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) {
+        FreshTime::shared().activate(window, x11->connection());
+        return;
+    }
+#endif
+    activateNow(window);
 }
 
 bool hidesOnToggle(bool applicationActive, bool windowExists, bool windowActive, bool windowVisible)
