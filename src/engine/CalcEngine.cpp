@@ -78,8 +78,15 @@ CalcEngine::~CalcEngine()
 {
     // A refresh may still hand rates to the script: end it while the queue runs.
     stopRefreshes();
-    // The script context is released on the thread that used it.
-    m_queue->finish([this] { m_context.reset(); });
+    // The script context is released on the thread that used it. A brief
+    // process ends right after, and tearing the script's heap down would
+    // only delay its exit, by more the longer the sheet it answered.
+    m_queue->finish([this] {
+        if (m_options.briefProcess)
+            (void)m_context.release();
+        else
+            m_context.reset();
+    });
 }
 
 QString CalcEngine::replacementPhrase()

@@ -35,7 +35,8 @@ struct EngineOptions {
     // How long an engine waiting for rates waits for its first refresh.
     std::chrono::milliseconds rateWait = std::chrono::seconds(4);
     // The process's only engine, in a process that ends with its answers:
-    // the script collects garbage less often.
+    // the script collects garbage less often, and its heap is left for the
+    // process's exit to reclaim.
     bool briefProcess = false;
 };
 

@@ -242,6 +242,32 @@ TEST_F(CalcProcess, OddFilesInTheDataFolderNeverHoldItUp)
     }
 }
 
+// A long sheet leaves the most behind in the script's heap when the process
+// ends: every line still gets its answer, names redefined in block after
+// block and sums after hundreds of lines stay right, and the process ends
+// with success.
+TEST_F(CalcProcess, LongSheetOnStandardInputAnswersEveryLine)
+{
+    QByteArray sheet;
+    QByteArray expected;
+    for (int n = 1; n <= 200; ++n) {
+        sheet += "price := " + QByteArray::number(n) + "\nprice * 3\n2 + 2\nsum\n\n";
+        expected += QByteArray::number(n) + '\n' + QByteArray::number(3 * n) + "\n4\n"
+                    + QByteArray::number(4 * n + 4) + "\n\n";
+    }
+    for (int i = 0; i < 300; ++i) {
+        sheet += "1,000\n";
+        expected += "1,000\n";
+    }
+    sheet += "total\n";
+    expected += "300,000\n";
+    const QString input = QDir(m_home.path()).filePath(QStringLiteral("sheet.txt"));
+    TestSupport::writeFile(input, sheet);
+    QByteArray out;
+    EXPECT_EQ(shell(QStringLiteral("'%1' --calc < '%2'").arg(binary, input), &out), 0);
+    EXPECT_EQ(out, expected);
+}
+
 TEST_F(CalcProcess, EndlessInputIsCutOffWithAMessage)
 {
     EXPECT_EQ(shell(QStringLiteral("timeout 60 '%1' --calc < /dev/zero").arg(binary)), 1);
