@@ -4,6 +4,8 @@
 // a fresh rates cache, beside the floor of a process that only makes a
 // script context and evaluates "1+1". With RECKONETTE_BENCH_BASELINE naming
 // another build's reckonette, each run is measured for both, side by side.
+// After the runs, a table gives each figure as a multiple of the floor, and
+// what the 1,000-line sheet costs over a one-line one.
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -15,10 +17,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +101,60 @@ void add(const std::string& name, std::vector<std::string> arguments, std::optio
         ->ReportAggregatesOnly(true);
 }
 
+const std::string floorName = "contextFloor";
+
+// The console's usual lines, then the fastest and median run of each
+// benchmark beside the floor's, measured in the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            if (run.aggregate_name == "min")
+                m_figures[name].fastest = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                m_figures[name].median = run.GetAdjustedRealTime();
+            if (std::find(m_order.begin(), m_order.end(), name) == m_order.end())
+                m_order.push_back(name);
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto floor = m_figures.find(floorName);
+        if (floor == m_figures.end() || floor->second.fastest <= 0 || floor->second.median <= 0)
+            return;
+        std::printf("\n%-44s %10s %7s %10s %7s\n", "process (ms)", "fastest", "xfloor", "median", "xfloor");
+        for (const std::string& name : m_order) {
+            const Figures& f = m_figures[name];
+            std::printf("%-44s %10.1f %7.2f %10.1f %7.2f\n", name.c_str(), f.fastest,
+                        f.fastest / floor->second.fastest, f.median, f.median / floor->second.median);
+        }
+        for (const std::string prefix : {"", "baseline/"}) {
+            const auto one = m_figures.find(prefix + "terminalSheet/1 line");
+            const auto thousand = m_figures.find(prefix + "terminalSheet/1000 lines");
+            if (one != m_figures.end() && thousand != m_figures.end())
+                std::printf("%-44s %10.1f %7s %10.1f\n", (prefix + "1000 lines over 1 line").c_str(),
+                            thousand->second.fastest - one->second.fastest, "",
+                            thousand->second.median - one->second.median);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    struct Figures {
+        double fastest = 0;
+        double median = 0;
+    };
+    std::map<std::string, Figures> m_figures;
+    std::vector<std::string> m_order;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,15 +164,18 @@ int main(int argc, char** argv)
     if (const char* baseline = std::getenv("RECKONETTE_BENCH_BASELINE"))
         builds.emplace_back("baseline/", baseline);
 
-    add("contextFloor", {JSC_FLOOR_BINARY});
+    add(floorName, {JSC_FLOOR_BINARY});
     for (const char* question : {"20 kg in lb", "2+2", "100 usd in eur", "3pm tokyo in london"}) {
         for (const auto& [prefix, binary] : builds)
             add(prefix + "terminalAnswer/" + question, {binary, "--calc", question});
     }
-    for (const auto& [prefix, binary] : builds)
+    for (const auto& [prefix, binary] : builds) {
+        add(prefix + "terminalSheet/1 line", {binary, "--calc"}, QByteArray("20 kg in lb\n"));
         add(prefix + "terminalSheet/1000 lines", {binary, "--calc"}, thousandLines());
+    }
 
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }
