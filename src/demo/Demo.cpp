@@ -3,8 +3,9 @@
 
 #include "app/SheetOpener.h"
 #include "demo/Check.h"
-#include "demo/Stage.h"
+#include "demo/Show.h"
 #include "demo/Task.h"
+#include "editor/Motion.h"
 #include "model/Sheet.h"
 
 #include <QCoreApplication>
@@ -47,11 +48,12 @@ Task run(Sheet& sheet, Mode mode)
                 .arg(QGuiApplication::platformName()));
         status = 1;
     } else {
-        // The show's set-up and script come later; until then the stage
-        // stands for a moment.
-        Stage stage(SheetOpener::window());
-        stage.show(std::nullopt);
-        co_await pause(1.0);
+        // A faster show makes the application's own animations and timed
+        // marks (the caret's hop among them) faster alike.
+        Motion::setScale(Motion::scale() * scale());
+        Show show(sheet);
+        co_await show.run();
+        show.finish();
     }
     end(sheet, status);
 }

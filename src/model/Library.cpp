@@ -251,6 +251,22 @@ bool Library::save(const QString& text)
     return written;
 }
 
+bool Library::backdate(const QString& id, const QDateTime& time)
+{
+    const qsizetype i = indexOf(m_docs, id);
+    const auto path = sheetFilePath(m_dir, id);
+    if (i < 0 || !path)
+        return false;
+    // A file's time can be set only through an open file.
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+        return false;
+    m_docs[i].modified = time.toUTC();
+    sortNewestFirst(m_docs);
+    emit docsChanged();
+    return true;
+}
+
 void Library::open(const QString& id)
 {
     if (id == m_currentID || indexOf(m_docs, id) < 0)

@@ -58,6 +58,10 @@ public:
     void deleteSheet(const QString& id);
     void archive(const QString& id);
     void unarchive(const QString& id);
+    // Gives a live sheet an earlier (or later) time, in its file and in the
+    // list's order. False, changing nothing, when the file's time could not
+    // be set.
+    bool backdate(const QString& id, const QDateTime& time);
 
     // The sheet's text has not reached its file yet.
     bool isUnsaved(const QString& id) const { return m_unsaved.contains(id); }

@@ -299,6 +299,31 @@ TEST_F(LibraryTest, SheetsLoadNewestFirstAndTiesKeepNameOrder)
               QDateTime(QDate(2024, 1, 1), QTime(0, 15), Qt::UTC));
 }
 
+// A sheet given an earlier time moves down the list, in memory and on the
+// next load alike; a sheet that is not live is refused.
+TEST_F(LibraryTest, BackdatingMovesASheetDownTheList)
+{
+    put(QStringLiteral("sheets/a.txt"), "a", 300);
+    put(QStringLiteral("sheets/b.txt"), "b", 200);
+    put(QStringLiteral("sheets/c.txt"), "c", 100);
+    put(QStringLiteral("sheets/archive/old.txt"), "old", 50);
+    const auto library = load();
+    const QDateTime earlier(QDate(2023, 12, 31), QTime(12, 0), Qt::UTC);
+    int changed = 0;
+    QObject::connect(library.get(), &Library::docsChanged, [&] { ++changed; });
+
+    EXPECT_TRUE(library->backdate(QStringLiteral("a"), earlier));
+    const QStringList order{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")};
+    EXPECT_EQ(idsOf(library->docs()), order);
+    EXPECT_EQ(library->docs().last().modified, earlier);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(idsOf(load()->docs()), order);
+
+    EXPECT_FALSE(library->backdate(QStringLiteral("old"), earlier));
+    EXPECT_FALSE(library->backdate(QStringLiteral("missing"), earlier));
+    EXPECT_EQ(changed, 1);
+}
+
 TEST_F(LibraryTest, CurrentSheetFileMustNameALiveSheetExactly)
 {
     struct Case {
