@@ -5,13 +5,29 @@
 # Whole-line comments are left out: the script engine reads every byte of
 # the script each time it loads it, and they are a sixth of the text. Their
 # lines stay, empty, so that the lines of the joined file do not move.
+#
+# The readings of time (parts 6x-*) are joined into the body of one
+# function, Calc.timeParts, that the gate in front of them (59-time-gate.js)
+# calls on the first question that needs them.
 set(text "// SPDX-License-Identifier: MIT\n")
+set(deferred "")
 foreach(part IN LISTS PARTS)
     file(READ "${part}" body)
     string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" body "${body}")
     get_filename_component(name "${part}" NAME)
+    if(name MATCHES "^6[0-9]-")
+        string(APPEND deferred "// ---- ${name}\n${body}\n")
+        continue()
+    endif()
+    if(NOT deferred STREQUAL "")
+        string(APPEND text "Calc.timeParts = function () {\n${deferred}};\n")
+        set(deferred "")
+    endif()
     string(APPEND text "// ---- ${name}\n${body}\n")
 endforeach()
+if(NOT deferred STREQUAL "")
+    string(APPEND text "Calc.timeParts = function () {\n${deferred}};\n")
+endif()
 set(tmp "${OUT}.tmp")
 file(WRITE "${tmp}" "${text}")
 file(COPY_FILE "${tmp}" "${OUT}" ONLY_IF_DIFFERENT)

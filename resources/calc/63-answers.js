@@ -12,8 +12,8 @@
   var DAY = T.DAY, HOUR = T.HOUR, MINUTE = T.MINUTE;
   var Fail = W.Fail;
 
-  // Questions about dates and times are short; a long line is a sum.
-  var MAX_LENGTH = 160;
+  var G = Calc.timeGate;
+  var MAX_LENGTH = G.longest;
 
   var AS = { as: 1, in: 1, to: 1, into: 1 };
   var UNTIL = { until: 1, till: 1, til: 1 };
@@ -401,97 +401,14 @@
 
   var FORMS = [unixForm, nowInForm, spanForm, countForm, weekdayForm, mainForm];
 
-  // Every question these readings answer holds a time of day, a date, a
-  // timestamp or one of these words, a month or a weekday; other lines are
-  // left alone at once.
-  var KEY_WORDS = Object.create(null);
-  ("today tomorrow yesterday now noon midday midnight am pm time date datetime unix timestamp epoch ago until " +
-    "till til since weekday day days week weeks fortnight fortnights month months year years hour hours minute " +
-    "minutes second seconds christmas xmas halloween valentines valentine nye new").split(" ").forEach(function (w) {
-    KEY_WORDS[w] = true;
-  });
-  // Every word of a length of time, so that "in 90 mins" and "2 hrs ago"
-  // are read like "in 3 days".
-  [W.MONTH_WORDS, W.WEEKDAY_WORDS, W.UNIT_WORDS].forEach(function (table) {
-    for (var w in table) KEY_WORDS[w] = true;
-  });
-
   function worthReading(tokens) {
     for (var i = 0; i < tokens.length; i++) {
       var t = tokens[i];
       if (t.t === "clock" || t.t === "iso") return true;
       if (t.t === "num" && Math.abs(t.v) >= 1e8) return true;   // a timestamp
-      if (t.t === "word" && isReadWord(t.v)) return true;
+      if (t.t === "word" && G.isWord(t.v)) return true;
     }
     return false;
-  }
-
-  function isReadWord(w) {
-    return KEY_WORDS[w] === true;
-  }
-
-  // Whether a question may hold what worthReading looks for, decided in one
-  // pass over its lowercase text without normalizing or cutting it into
-  // tokens: most lines of a sheet are not about time and must cost next to
-  // nothing here. It may say yes too often, never too rarely: a time of day
-  // needs a ":", a date "-" between digits, a timestamp nine digits in a
-  // row; and the words are read as normalize() reads them (accents,
-  // apostrophes and marks dropped, "a.m." as "am").
-  function mayBeWorthReading(lower) {
-    var digits = 0;       // digits of the number being read
-    var start = -1;       // where the word being read began
-    var plain = true;     // the word is ASCII letters only
-    var word = "";        // the word that ended last
-    for (var i = 0, n = lower.length; i <= n; i++) {
-      var c = i < n ? lower.charCodeAt(i) : 32;
-      var kind = charKind(c, lower, i);
-      if (kind === NEUTRAL) {
-        plain = false;
-        continue;
-      }
-      if (kind === LETTER) {
-        if (start < 0) { start = i; plain = true; }
-        if (c < 97 || c > 122) plain = false;
-        digits = 0;
-        continue;
-      }
-      if (start >= 0) {
-        word = plain ? lower.slice(start, i) : W.normalize(lower.slice(start, i));
-        if (isReadWord(word)) return true;
-        start = -1;
-      }
-      if (kind === DIGIT) {
-        word = "";
-        if (++digits >= 9) return true;
-        continue;
-      }
-      if (c === 58) return true;                                                          // "15:00"
-      if (c === 45 && digits && i + 1 < n && charKind(lower.charCodeAt(i + 1), lower, i + 1) <= NEUTRAL) return true;   // "2026-12"
-      if (c === 46 && (word === "a" || word === "p") && mFollows(lower, i + 1)) return true;              // "a.m."
-      if (c === 44) continue;                                                             // "1,000,000,000"
-      digits = 0;
-      word = "";
-    }
-    return false;
-  }
-
-  var DIGIT = 0, NEUTRAL = 1, LETTER = 2, OTHER = 3;
-
-  // How normalize() treats the character c at text[i]: a digit; dropped
-  // (marks and apostrophes); a letter, accented ones included; else other.
-  function charKind(c, text, i) {
-    if (c >= 48 && c <= 57) return DIGIT;
-    if ((c >= 97 && c <= 122) || (c >= 65 && c <= 90)) return LETTER;
-    if (c < 128) return c === 39 || c === 96 ? NEUTRAL : OTHER;
-    if ((c >= 0x300 && c <= 0x36f) || c === 0x2018 || c === 0x2019 || c === 0xb4) return NEUTRAL;
-    var base = text[i].normalize("NFD").charCodeAt(0);
-    return base === c ? OTHER : charKind(base, String.fromCharCode(base), 0);
-  }
-
-  // "a.m", "p. m": an "m" after the dot, past spaces and dropped marks.
-  function mFollows(text, i) {
-    while (i < text.length && (/\s/.test(text[i]) || charKind(text.charCodeAt(i), text, i) === NEUTRAL)) i++;
-    return text[i] === "m";
   }
 
   function reader(question, ctx) {
@@ -501,8 +418,6 @@
       text = ctx.resolved();
       if (typeof text !== "string" || text.length > MAX_LENGTH) return null;
     }
-    var lower = ctx && ctx.text === text && typeof ctx.lower === "string" ? ctx.lower : text.toLowerCase();
-    if (!mayBeWorthReading(lower)) return null;
     // The clock and the local zone are read only for a question worth
     // reading: most questions are not about time.
     var env = null;
@@ -536,16 +451,16 @@
     return null;
   }
 
-  Calc.readers.push(reader);
-
   // Words read here, which therefore can't name values: a name "today"
   // would change what "today + 3 days" means.
   var OWN_WORDS = Object.create(null);
   ("today tomorrow yesterday now time noon midday midnight am pm christmas xmas halloween valentines nye " +
     "unix timestamp epoch ago until till since weekday").split(" ").forEach(function (w) { OWN_WORDS[w] = true; });
-  if (Array.isArray(Calc.wordCheckers)) {
-    Calc.wordCheckers.push(function (word) {
+
+  Calc.timeReading = {
+    read: reader,
+    isOwnWord: function (word) {
       return OWN_WORDS[word] === true || W.isOwnWord(word) || Calc.places.has(word);
-    });
-  }
+    },
+  };
 })(Calc);

@@ -39,8 +39,9 @@ private:
     QByteArray m_old;
 };
 
-// The staged calculation script with its clock pinned at `now`.
-std::unique_ptr<ScriptContext> pinnedScript(qint64 now)
+// The staged calculation script with its clock pinned at `now`, and
+// `extra` run after it.
+std::unique_ptr<ScriptContext> pinnedScript(qint64 now, const QByteArray& extra = {})
 {
     QFile staged(QDir(Resources::folder()).filePath(QStringLiteral("calc.js")));
     if (!staged.open(QIODevice::ReadOnly))
@@ -51,7 +52,7 @@ std::unique_ptr<ScriptContext> pinnedScript(qint64 now)
                            "})(" + QByteArray::number(now) + ");\n";
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("calc.js"));
-    if (!TestSupport::writeFile(path, staged.readAll() + pin))
+    if (!TestSupport::writeFile(path, staged.readAll() + pin + extra))
         return nullptr;
     return ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
 }
@@ -297,6 +298,48 @@ TEST_F(TimeScript, NamesHoldDates)
         // Only the name's value says this is about time.
         {"meeting in tokyo", "00:00 (+1 day)"},
     });
+}
+
+// The readings of time run on the first question or name check that needs
+// them: on a new script, a word they read is refused as a name at once.
+TEST(TimeScriptGate, FirstNameCheckKnowsTheWordsOfTime)
+{
+    const struct {
+        const char* name;
+        bool taken;
+    } cases[] = {{"today", false}, {"tokyo", false}, {"december", false}, {"fri", false}, {"rent", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = pinnedScript(pinnedNow);
+        ASSERT_TRUE(script);
+        script->forgetNames();
+        EXPECT_EQ(script->defineName(QString::fromUtf8(c.name), QStringLiteral("5")), c.taken);
+    }
+}
+
+// The gate lets a question through on its own list of words: it must hold
+// every word of the readings' tables (months, weekdays, lengths of time).
+TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
+{
+    const QByteArray probe = R"(
+;(function () {
+  var gate = Calc.timeGate;
+  gate.load();
+  var missing = [];
+  [Calc.when.MONTH_WORDS, Calc.when.WEEKDAY_WORDS, Calc.when.UNIT_WORDS].forEach(function (table) {
+    for (var w in table) if (!gate.isWord(w)) missing.push(w);
+  });
+  var evaluate = Tallyvane.evaluate;
+  Tallyvane.evaluate = function (q) {
+    return q === "words the gate misses" ? { head: "[" + missing.join(" ") + "]" } : evaluate(q);
+  };
+})();
+)";
+    auto script = pinnedScript(pinnedNow, probe);
+    ASSERT_TRUE(script);
+    const auto reply = script->evaluate(QStringLiteral("words the gate misses"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->head.value_or(QString()), QStringLiteral("[]"));
 }
 
 // "Today" and times without a place are the computer's own zone's.

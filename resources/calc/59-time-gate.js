@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The gate before the readings of dates, times of day, time zones and unix
+// time (60-clock.js to 63-answers.js). They are a third of the script and
+// most questions are not about time, so they run only on the first question
+// that may be about time, or the first check of whether a word can name a
+// value (their words and place names can't). The joined script holds them
+// as Calc.timeParts; once run, they leave Calc.timeReading:
+//   read(question, ctx)   the reader, asked only past this gate
+//   isOwnWord(word)       whether they read the lowercase word themselves
+(function (Calc) {
+  "use strict";
+
+  // Questions about dates and times are short; a long line is a sum.
+  var LONGEST = 160;
+
+  // Every word the readings look for in a question: a test checks that the
+  // words of their tables (months, weekdays, lengths of time) are all here.
+  var WORDS = Object.create(null);
+  ("today tomorrow yesterday now noon midday midnight am pm time date datetime unix timestamp epoch ago until " +
+    "till til since weekday day days week weeks fortnight fortnights month months year years hour hours minute " +
+    "minutes second seconds christmas xmas halloween valentines valentine nye new " +
+    "jan january feb february mar march apr april may jun june jul july aug august sep sept september " +
+    "oct october nov november dec december " +
+    "mon monday tue tues tuesday wed weds wednesday thu thur thurs thursday fri friday sat saturday sun sunday " +
+    "s sec secs min mins h hr hrs d w wk wks mo mos y yr yrs").split(" ").forEach(function (w) {
+    WORDS[w] = true;
+  });
+
+  function isWord(w) {
+    return WORDS[w] === true;
+  }
+
+  var reading = null;
+  function load() {
+    if (!reading) {
+      Calc.timeParts();
+      reading = Calc.timeReading;
+    }
+    return reading;
+  }
+
+  // Whether a question may be about time, decided in one pass over its
+  // lowercase text without cutting it into tokens: most lines of a sheet
+  // are not and must cost next to nothing here. It may say yes too often,
+  // never too rarely: a time of day needs a ":", a date "-" between digits,
+  // a timestamp nine digits in a row, "a.m." a dot; a word with accents,
+  // apostrophes or marks is let through for the readings to normalize.
+  function mayBeAboutTime(lower) {
+    var digits = 0;       // digits of the number being read
+    var start = -1;       // where the word being read began
+    var plain = true;     // the word is ASCII letters only
+    var word = "";        // the word that ended last
+    for (var i = 0, n = lower.length; i <= n; i++) {
+      var c = i < n ? lower.charCodeAt(i) : 32;
+      var kind = charKind(c, lower, i);
+      if (kind === NEUTRAL) {
+        plain = false;
+        continue;
+      }
+      if (kind === LETTER) {
+        if (start < 0) { start = i; plain = true; }
+        if (c < 97 || c > 122) plain = false;
+        digits = 0;
+        continue;
+      }
+      if (start >= 0) {
+        if (!plain) return true;
+        word = lower.slice(start, i);
+        if (isWord(word)) return true;
+        start = -1;
+      }
+      if (kind === DIGIT) {
+        word = "";
+        if (++digits >= 9) return true;
+        continue;
+      }
+      if (c === 58) return true;                                                          // "15:00"
+      if (c === 45 && digits && i + 1 < n && charKind(lower.charCodeAt(i + 1), lower, i + 1) <= NEUTRAL) return true;   // "2026-12"
+      if (c === 46 && (word === "a" || word === "p") && mFollows(lower, i + 1)) return true;              // "a.m."
+      if (c === 44) continue;                                                             // "1,000,000,000"
+      digits = 0;
+      word = "";
+    }
+    return false;
+  }
+
+  var DIGIT = 0, NEUTRAL = 1, LETTER = 2, OTHER = 3;
+
+  // How the readings treat the character c at text[i]: a digit; dropped
+  // (marks and apostrophes); a letter, accented ones included; else other.
+  function charKind(c, text, i) {
+    if (c >= 48 && c <= 57) return DIGIT;
+    if ((c >= 97 && c <= 122) || (c >= 65 && c <= 90)) return LETTER;
+    if (c < 128) return c === 39 || c === 96 ? NEUTRAL : OTHER;
+    if ((c >= 0x300 && c <= 0x36f) || c === 0x2018 || c === 0x2019 || c === 0xb4) return NEUTRAL;
+    var base = text[i].normalize("NFD").charCodeAt(0);
+    return base === c ? OTHER : charKind(base, String.fromCharCode(base), 0);
+  }
+
+  // "a.m", "p. m": an "m" after the dot, past spaces and dropped marks.
+  function mFollows(text, i) {
+    while (i < text.length && (/\s/.test(text[i]) || charKind(text.charCodeAt(i), text, i) === NEUTRAL)) i++;
+    return text[i] === "m";
+  }
+
+  Calc.readers.push(function (question, ctx) {
+    if (typeof question !== "string" || question.length > LONGEST) return null;
+    var text = question;
+    if (ctx && typeof ctx.resolved === "function") {
+      text = ctx.resolved();
+      if (typeof text !== "string" || text.length > LONGEST) return null;
+    }
+    var lower = ctx && ctx.text === text && typeof ctx.lower === "string" ? ctx.lower : text.toLowerCase();
+    return mayBeAboutTime(lower) ? load().read(question, ctx) : null;
+  });
+
+  Calc.wordCheckers.push(function (word) {
+    return load().isOwnWord(word);
+  });
+
+  Calc.timeGate = { longest: LONGEST, isWord: isWord, load: load };
+})(Calc);
