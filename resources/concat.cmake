@@ -6,9 +6,19 @@
 # the script each time it loads it, and they are a sixth of the text. Their
 # lines stay, empty, so that the lines of the joined file do not move.
 #
-# The readings of time (parts 6x-*) are joined into the body of one
-# function, Calc.timeParts, that the gate in front of them (59-time-gate.js)
-# calls on the first question that needs them.
+# The readings of time (parts 6x-*) are kept as one string, run by
+# Calc.timeParts, which the gate in front of them (59-time-gate.js) calls on
+# the first question that needs them: a string costs the script engine far
+# less to load than code it must parse.
+function(deferred_function var)
+    set(body "${${var}}//# sourceURL=calc-time.js\n")
+    string(REPLACE "\\" "\\\\" body "${body}")
+    string(REPLACE "\"" "\\\"" body "${body}")
+    string(REPLACE "\r" "\\r" body "${body}")
+    string(REPLACE "\n" "\\n" body "${body}")
+    set(${var} "Calc.timeParts = function () {\n  (0, eval)(\"${body}\");\n};\n" PARENT_SCOPE)
+endfunction()
+
 set(text "// SPDX-License-Identifier: MIT\n")
 set(deferred "")
 foreach(part IN LISTS PARTS)
@@ -20,13 +30,15 @@ foreach(part IN LISTS PARTS)
         continue()
     endif()
     if(NOT deferred STREQUAL "")
-        string(APPEND text "Calc.timeParts = function () {\n${deferred}};\n")
+        deferred_function(deferred)
+        string(APPEND text "${deferred}")
         set(deferred "")
     endif()
     string(APPEND text "// ---- ${name}\n${body}\n")
 endforeach()
 if(NOT deferred STREQUAL "")
-    string(APPEND text "Calc.timeParts = function () {\n${deferred}};\n")
+    deferred_function(deferred)
+    string(APPEND text "${deferred}")
 endif()
 set(tmp "${OUT}.tmp")
 file(WRITE "${tmp}" "${text}")
