@@ -9,7 +9,9 @@
 #include "model/Sheet.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -19,6 +21,10 @@
 namespace Demo {
 
 namespace {
+
+// How long the demo waits for the sheet window to show before it goes on.
+constexpr auto windowShows = std::chrono::seconds(10);
+constexpr auto windowPoll = std::chrono::milliseconds(20);
 
 void logActivation()
 {
@@ -37,6 +43,11 @@ Task run(Sheet& sheet, Mode mode)
 {
     while (!SheetOpener::window())
         co_await pause(0.05);
+    // The window shows once its first answers are in, which takes a while
+    // on a busy machine; the stage places it as it is on the screen.
+    const QDeadlineTimer shown(windowShows);
+    while (SheetOpener::window() && !SheetOpener::window()->isVisible() && !shown.hasExpired())
+        co_await Pause{windowPoll};
     co_await pause(0.6);
     int status = 0;
     if (mode == Mode::Check) {

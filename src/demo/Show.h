@@ -95,6 +95,8 @@ private:
     // of its viewport would make them.
     static void hover(QPointF at);
     void hidePointer();
+    // Waits a moment for a window just shown to come on the screen.
+    Demo::Task onScreen(QWidget* window);
 
     QPointer<Sheet> m_sheet;
     Stage m_stage;

@@ -13,19 +13,23 @@
 #include "model/Sheet.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace {
-
 
 // The hover that clears the view's hover: outside every answer, away from
 // the edge.
 constexpr QPointF nowhere(-100, -100);
 constexpr double revealSeconds = 0.7;
+// How long a control's window may take to come on the screen.
+constexpr auto exposure = std::chrono::seconds(2);
+constexpr auto exposurePoll = std::chrono::milliseconds(20);
 
 // How each click moves in and away (the pointer leaves down and aside).
 struct Click {
@@ -64,6 +68,13 @@ QScrollArea* firstScrollArea(QWidget* widget)
         }
     }
     return nullptr;
+}
+
+// Where a click on a marked control goes: just inside its left edge, at
+// its middle.
+QPointF markTarget(const QRect& control)
+{
+    return QPointF(control.left() + 8, control.top() + control.height() / 2.0);
 }
 
 QEasingCurve easeInOut()
@@ -201,8 +212,21 @@ Demo::Task Show::clickThemeSwitch()
     hidePointer();
 }
 
+Demo::Task Show::onScreen(QWidget* window)
+{
+    // Placed, sized and laid out by the time the window manager lets it
+    // show; a window never shown is left to the caller's own checks.
+    const QPointer<QWidget> shown = window;
+    const QDeadlineTimer deadline(exposure);
+    while (shown && shown->isVisible() && !(shown->windowHandle() && shown->windowHandle()->isExposed())
+           && !deadline.hasExpired())
+        co_await Demo::Pause{exposurePoll};
+}
+
 Demo::Task Show::click(QString mark)
 {
+    if (QWidget* control = Demo::marked(mark))
+        co_await onScreen(control->window());
     QWidget* control = Demo::marked(mark);
     const std::optional<QRect> rect = Demo::markedRect(mark);
     if (!control || !rect) {
@@ -211,8 +235,12 @@ Demo::Task Show::click(QString mark)
     }
     const QPointer<QWidget> window = control->window();
     Pointer& pointer = m_stage.pointer();
-    co_await pointer.move(QPointF(rect->left() + 8, rect->top() + rect->height() / 2.0), markClick.look);
+    co_await pointer.move(markTarget(*rect), markClick.look);
     co_await Demo::pause(markClick.beforePress);
+    // A window just opened may still be placed or laid out meanwhile: the
+    // pointer follows its control as an eye would.
+    if (const std::optional<QRect> now = Demo::markedRect(mark); now && markTarget(*now) != pointer.at())
+        pointer.place(markTarget(*now));
     press(window, pointer.at());
     co_await Demo::pause(markClick.held);
     release(pointer.at());
@@ -223,6 +251,8 @@ Demo::Task Show::click(QString mark)
 
 Demo::Task Show::reveal(QString mark)
 {
+    if (QWidget* control = Demo::marked(mark))
+        co_await onScreen(control->window());
     QWidget* control = Demo::marked(mark);
     const std::optional<QRect> rect = Demo::markedRect(mark);
     QScrollArea* area = control && rect ? firstScrollArea(control->window()) : nullptr;
