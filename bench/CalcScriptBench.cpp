@@ -42,6 +42,25 @@ void loadScript(benchmark::State& state)
 }
 BENCHMARK(loadScript)->Unit(benchmark::kMillisecond);
 
+// A new context and its first question, as a terminal answer costs: what
+// the script makes on first use is paid here.
+void loadAndAsk(benchmark::State& state, const char* question)
+{
+    const QString q = QString::fromUtf8(question);
+    for (auto _ : state) {
+        auto context = ScriptContext::load(stagedScript(), [](const QString&) {}).context;
+        if (!context) {
+            state.SkipWithError("calc.js did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(context->evaluate(q));
+    }
+}
+BENCHMARK_CAPTURE(loadAndAsk, units, "20 kg in lb")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadAndAsk, arithmetic, "2+2")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadAndAsk, currency, "100 usd in eur")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadAndAsk, timeZone, "3pm tokyo in london")->Unit(benchmark::kMillisecond);
+
 void ask(benchmark::State& state, const char* question)
 {
     auto context = loaded();
