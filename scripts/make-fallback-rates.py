@@ -37,12 +37,12 @@ def main(rates_path, countries_path, out_path):
     def dump(value):
         return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
 
-    # The two big tables are JSON text read by JSON.parse: the script engine
-    # reads JSON several times faster than the same object written as code,
-    # and every start reads them.
+    # The two big tables are JSON text that the script parses on its first
+    # question about money: the script engine reads a string far faster
+    # than the same object written as code, and most starts never need them.
     def parsed(value):
         text = dump(value).replace("\\", "\\\\").replace("'", "\\'")
-        return "JSON.parse('" + text + "')"
+        return "'" + text + "'"
 
     lines = [
         "// SPDX-License-Identifier: MIT",

@@ -150,6 +150,27 @@
 
   var RANK = { fallback: 0, wide: 1, crypto: 2, rates: 3 };
 
+  // The built-in rates (35-rates-fallback.js), their two big tables parsed
+  // from JSON text on the first question that needs money.
+  var builtIn = null;
+  function fallback() {
+    if (builtIn) return builtIn;
+    var fb = Calc.fallbackRates || {};
+    builtIn = {
+      date: isDate(fb.date) ? fb.date : "",
+      rates: parsedTable(fb.rates),
+      names: parsedTable(fb.names),
+      fine: Array.isArray(fb.fine) ? fb.fine : [],
+      current: Array.isArray(fb.current) ? fb.current : []
+    };
+    return builtIn;
+  }
+
+  function parsedTable(x) {
+    var t = typeof x === "string" ? JSON.parse(x) : x;
+    return t && typeof t === "object" ? t : {};
+  }
+
   // `shown` is the date that answers name, when it differs from the one
   // that ranks the rates.
   function put(code, r, date, src, shown) {
@@ -162,10 +183,10 @@
     table = Object.create(null);
     lowerCodes = Object.create(null);
     fine = Object.create(null);
-    var fb = Calc.fallbackRates || { date: "", rates: {}, fine: [], current: [], names: {} };
-    var fbDate = isDate(fb.date) ? fb.date : "";
+    var fb = fallback();
+    var fbDate = fb.date;
     pairs(fb.rates, "USD").forEach(function (p) { put(p[0], p[1], fbDate, "fallback"); });
-    (fb.fine || []).forEach(function (c) { fine[c] = true; });
+    fb.fine.forEach(function (c) { fine[c] = true; });
     MAIN_CRYPTO.forEach(function (c) { fine[c] = true; });
 
     if (payload && typeof payload === "object") {
@@ -213,17 +234,11 @@
   var named = false;
   function makeNames() {
     named = true;
-    for (var code in NAMES) {
-      var groups = NAMES[code].split("|");
-      var singles = groups[0] ? groups[0].split(" ") : [];
-      for (var i = 0; i < singles.length; i++) addName(singles[i], code);
-      for (var j = 1; j < groups.length; j++) addName(groups[j], code);
-    }
-    var fb = Calc.fallbackRates;
-    if (!fb || !fb.names || !fb.rates) return;
+    makeEverydayNames();
+    var fb = fallback();
     var crypto = Object.create(null);
-    (fb.fine || []).concat(MAIN_CRYPTO).forEach(function (c) { crypto[c] = true; });
-    var order = (fb.current || []).concat(Object.keys(fb.names));
+    fb.fine.concat(MAIN_CRYPTO).forEach(function (c) { crypto[c] = true; });
+    var order = fb.current.concat(Object.keys(fb.names));
     for (var k = 0; k < order.length; k++) {
       var c = order[k];
       var n = Calc.hasOwn(fb.names, c) ? fb.names[c] : null;
@@ -232,6 +247,36 @@
       addName(lo, c);
       if (!/s$/.test(lo)) addName(lo + "s", c);
     }
+  }
+
+  // The everyday names come first, so that they win over built-in ones.
+  var everyday = false;
+  function makeEverydayNames() {
+    if (everyday) return;
+    everyday = true;
+    for (var code in NAMES) {
+      var groups = NAMES[code].split("|");
+      var singles = groups[0] ? groups[0].split(" ") : [];
+      for (var i = 0; i < singles.length; i++) addName(singles[i], code);
+      for (var j = 1; j < groups.length; j++) addName(groups[j], code);
+    }
+  }
+
+  // How many words the longest name starting with the word lo has. Every
+  // unit word is asked this, so the built-in names are made only when one
+  // of them may start with lo: their JSON text then holds ':"lo ' (a name
+  // is a value, and its first word is what makeNames splits off).
+  var namesText = null;
+  function phraseLength(lo) {
+    if (!named) {
+      makeEverydayNames();
+      if (namesText === null) {
+        var raw = Calc.fallbackRates && Calc.fallbackRates.names;
+        namesText = typeof raw === "string" ? raw.toLowerCase() : "";
+      }
+      if (!namesText || namesText.indexOf(':"' + lo + " ") >= 0) makeNames();
+    }
+    return phrases[lo] || 1;
   }
 
   function ensure() {
@@ -349,10 +394,7 @@
     date: function (code) { var e = ensure()[code]; return e && e.shown ? e.shown : null; },
     codeOf: codeOf,
     codeBefore: codeBefore,
-    phraseLength: function (lo) {
-      if (!named) makeNames();
-      return phrases[lo] || 1;
-    },
+    phraseLength: phraseLength,
     isWordRead: isWordRead,
     isFine: isFine,
     format: format,

@@ -585,7 +585,8 @@ TEST(CalcScript, ConvertsMoneyWithTheHandedRates)
 }
 
 // Names of currencies from the built-in list read the same on the first
-// line of a new engine (as in the terminal) as after any other line.
+// line of a new engine (as in the terminal), after a line of units only
+// (which looks unit words up but needs no money) and after any other line.
 TEST(CalcScript, ReadsCurrencyNamesOnAnyLine)
 {
     const Case cases[] = {
@@ -599,6 +600,9 @@ TEST(CalcScript, ReadsCurrencyNamesOnAnyLine)
         const QString question = QString::fromUtf8(c.question);
         Sheet first;
         EXPECT_EQ(first.line(question).display.value_or(QString()), QString::fromUtf8(c.head));
+        Sheet afterUnits;
+        EXPECT_EQ(afterUnits.last({QStringLiteral("20 kg in lb"), question}).display.value_or(QString()),
+                  QString::fromUtf8(c.head));
         EXPECT_EQ(shared().line(question).display.value_or(QString()), QString::fromUtf8(c.head));
     }
 }
