@@ -6,12 +6,10 @@
 #include "demo/Check.h"
 #include "demo/Demo.h"
 #include "engine/AtomicFile.h"
-#include "engine/Home.h"
 #include "model/Library.h"
 #include "model/Preferences.h"
 #include "model/Sheet.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>

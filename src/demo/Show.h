@@ -7,7 +7,6 @@
 #include "demo/Task.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
