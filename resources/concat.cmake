@@ -6,6 +6,10 @@
 # the script each time it loads it, and they are a sixth of the text. Their
 # lines stay, empty, so that the lines of the joined file do not move.
 #
+# The unit tables (UNIT_TABLES, JSON made from 20-units.js at build time) go
+# in before that part as a string, which it reads in place of running its
+# definitions.
+#
 # The readings of time (parts 6x-*) are kept as one string, run by
 # Calc.timeParts, which the gate in front of them (59-time-gate.js) calls on
 # the first question that needs them: a string costs the script engine far
@@ -33,6 +37,12 @@ foreach(part IN LISTS PARTS)
         deferred_function(deferred)
         string(APPEND text "${deferred}")
         set(deferred "")
+    endif()
+    if(name STREQUAL "20-units.js" AND DEFINED UNIT_TABLES)
+        file(READ "${UNIT_TABLES}" tables)
+        string(REPLACE "\\" "\\\\" tables "${tables}")
+        string(REPLACE "'" "\\'" tables "${tables}")
+        string(APPEND text "Calc.unitTables = '${tables}';\n")
     endif()
     string(APPEND text "// ---- ${name}\n${body}\n")
 endforeach()

@@ -437,6 +437,37 @@ TEST(CalcScript, ShowsTheShareAndTheTotalOfATip)
     EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("total 258.725"))) << r.detail->toStdString();
 }
 
+// The joined script carries the unit tables as data made from the unit
+// definitions at build time: read back, every name looks up the same unit
+// (bases, powers and marks) as when the definitions run.
+TEST(CalcScript, UnitTablesAsDataMatchTheDefinitions)
+{
+    QFile staged(stagedScript());
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    const QByteArray script = staged.readAll();
+    const QByteArray marker = "Calc.unitTables = '";
+    ASSERT_TRUE(script.contains(marker));
+    const QByteArray probe = R"(
+;Tallyvane.evaluate = function () {
+  return { head: (typeof Calc.unitTables === "string" ? "data " : "code ") + JSON.stringify(Calc.units.tables()) };
+};
+)";
+    QTemporaryDir dir;
+    const auto tablesOf = [&](const QByteArray& text, const QString& name) {
+        const QString path = QDir(dir.path()).filePath(name);
+        if (!TestSupport::writeFile(path, text + probe))
+            return QString();
+        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        const auto reply = context ? context->evaluate(QStringLiteral("tables")) : std::nullopt;
+        return reply && reply->head ? *reply->head : QString();
+    };
+    const QString asData = tablesOf(script, QStringLiteral("data.js"));
+    const QString asCode = tablesOf(QByteArray(script).replace(marker, "Calc.unusedUnitTables = '"), QStringLiteral("code.js"));
+    ASSERT_TRUE(asData.startsWith(QStringLiteral("data {"))) << asData.left(80).toStdString();
+    ASSERT_TRUE(asCode.startsWith(QStringLiteral("code {"))) << asCode.left(80).toStdString();
+    EXPECT_EQ(asData.mid(5), asCode.mid(5));
+}
+
 TEST(CalcScript, ConvertsUnits)
 {
     expectAnswers({
