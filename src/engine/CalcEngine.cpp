@@ -49,6 +49,16 @@ std::optional<QString> explanation(const std::optional<QString>& detail, const s
     return parts.join(u'\n');
 }
 
+ScriptContext::Lifetime lifetime(const EngineOptions& options)
+{
+    // Measured: past a few thousand lines, the optimized code wins back its
+    // compilers' work.
+    constexpr qsizetype shortLines = 2000;
+    if (!options.briefProcess)
+        return ScriptContext::Lifetime::Lasting;
+    return options.briefLines <= shortLines ? ScriptContext::Lifetime::BriefShort : ScriptContext::Lifetime::Brief;
+}
+
 } // namespace
 
 CalcEngine::CalcEngine(bool waitingForRates, EngineOptions options)
@@ -118,9 +128,7 @@ void CalcEngine::load(const QString& resourceFolder)
         m_loadError = ScriptContext::missingMessage();
         return;
     }
-    auto loaded = ScriptContext::load(*location, m_options.log,
-                                      m_options.briefProcess ? ScriptContext::Heap::Brief
-                                                             : ScriptContext::Heap::Lasting);
+    auto loaded = ScriptContext::load(*location, m_options.log, lifetime(m_options));
     m_context = std::move(loaded.context);
     if (!m_context)
         m_loadError = loaded.error;

@@ -38,6 +38,9 @@ struct EngineOptions {
     // the script collects garbage less often, and its heap is left for the
     // process's exit to reclaim.
     bool briefProcess = false;
+    // The lines a brief process answers: a short run leaves the script
+    // engine's optimizing compiler off.
+    qsizetype briefLines = 0;
 };
 
 // Answers the lines of a sheet through the calculation script, which lives

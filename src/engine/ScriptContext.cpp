@@ -51,15 +51,20 @@ constexpr unsigned briefCollectionBytes = 4 * 1024 * 1024;
 // The engine's options only take effect before the process's first context
 // exists, and only the library's own API can set them; elsewhere the
 // defaults stand.
-void configureScriptEngine(ScriptContext::Heap heap)
+void configureScriptEngine(ScriptContext::Lifetime lifetime)
 {
     static std::once_flag once;
-    std::call_once(once, [heap] {
+    std::call_once(once, [lifetime] {
 #ifdef RECKONETTE_HAS_JSC_OPTIONS
-        if (heap == ScriptContext::Heap::Brief)
+        if (lifetime != ScriptContext::Lifetime::Lasting)
             jsc_options_set_uint("smallHeapSize", briefCollectionBytes);
+        // Its compiler threads take processor time from the answers, and
+        // their code runs too few times before the process ends to win it
+        // back: a 1,000-line sheet answers a fifth sooner without them.
+        if (lifetime == ScriptContext::Lifetime::BriefShort)
+            jsc_options_set_boolean("useDFGJIT", FALSE);
 #else
-        (void)heap;
+        (void)lifetime;
 #endif
     });
 }
@@ -211,7 +216,7 @@ QString ScriptContext::notLoadedMessage()
     return QStringLiteral("calc.js did not load");
 }
 
-ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Heap heap)
+ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Lifetime lifetime)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -226,7 +231,7 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Heap
 
     auto impl = std::make_unique<Impl>();
     impl->log = std::move(log);
-    configureScriptEngine(heap);
+    configureScriptEngine(lifetime);
     impl->context = JSGlobalContextCreate(nullptr);
     JSGlobalContextRef ctx = impl->context;
     JSObjectRef global = JSContextGetGlobalObject(ctx);

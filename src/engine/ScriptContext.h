@@ -29,14 +29,16 @@ public:
         QString error;                            // why, when it did not
     };
 
-    // How the script engine's heap suits the process. Brief: the process
-    // ends soon after, so garbage is collected only once more has piled up.
-    // The first context of a process decides for all.
-    enum class Heap { Lasting, Brief };
+    // How the script engine suits the process; the first context of a
+    // process decides for all. Brief: the process ends soon after, so
+    // garbage is collected only once more has piled up. BriefShort: brief,
+    // and with too few questions for the optimizing compiler, which works
+    // beside the answers, to pay back its work; it is left off.
+    enum class Lifetime { Lasting, Brief, BriefShort };
 
     // Reads the script at `path` and runs it. `log` receives one line per
     // script exception, here and in every later call.
-    static Loaded load(const QString& path, LogSink log, Heap heap = Heap::Lasting);
+    static Loaded load(const QString& path, LogSink log, Lifetime lifetime = Lifetime::Lasting);
 
     ~ScriptContext();
     ScriptContext(const ScriptContext&) = delete;

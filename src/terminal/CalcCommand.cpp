@@ -127,6 +127,7 @@ int run(const QStringList& args, const Streams& io, EngineOptions options)
     if (options.dataFolder.isEmpty())
         options.dataFolder = Home::url();
     const QString dataFolder = options.dataFolder;
+    options.briefLines = asked.lines.size();
     QList<LineResult> results;
     {
         CalcEngine engine(true, std::move(options));
