@@ -115,7 +115,7 @@
 
   // The units, their names and their sizes, made by code here; the joined
   // script carries the tables this makes as data (Calc.unitTables, built
-  // from this code at build time), which loads several times faster.
+  // from this code at build time), which loads faster than running it.
   function define() {
     // ---- length
     var m = base("m", "m", 1, "L", ["metre", "metres", "meter", "meters"]);
