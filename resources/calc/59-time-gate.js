@@ -2,11 +2,13 @@
 // The gate before the readings of dates, times of day, time zones and unix
 // time (60-clock.js to 63-answers.js). They are a third of the script and
 // most questions are not about time, so they run only on the first question
-// that may be about time, or the first check of whether a word can name a
-// value (their words and place names can't). The joined script holds them
-// as Calc.timeParts; once run, they leave Calc.timeReading:
+// that may be about time, or the first check of whether a word of this
+// gate's list can name a value (their words and place names can't). The
+// joined script holds them as Calc.timeParts, and the place names
+// (58-places.js) as Calc.placeParts; once run, they leave Calc.timeReading:
 //   read(question, ctx)   the reader, asked only past this gate
 //   isOwnWord(word)       whether they read the lowercase word themselves
+//   ownWords              the words they read besides months and weekdays
 (function (Calc) {
   "use strict";
 
@@ -30,9 +32,15 @@
     return WORDS[w] === true;
   }
 
+  function placeNames() {
+    if (!Calc.places) Calc.placeParts();
+    return Calc.places;
+  }
+
   var reading = null;
   function load() {
     if (!reading) {
+      placeNames();
       Calc.timeParts();
       reading = Calc.timeReading;
     }
@@ -114,8 +122,10 @@
     return mayBeAboutTime(lower) ? load().read(question, ctx) : null;
   });
 
+  // A name such as "rent" is checked against the place names alone: past
+  // them, the readings claim only words of this list.
   Calc.wordCheckers.push(function (word) {
-    return load().isOwnWord(word);
+    return reading || isWord(word) ? load().isOwnWord(word) : placeNames().has(word);
   });
 
   Calc.timeGate = { longest: LONGEST, isWord: isWord, load: load };

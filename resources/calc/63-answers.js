@@ -462,5 +462,6 @@
     isOwnWord: function (word) {
       return OWN_WORDS[word] === true || W.isOwnWord(word) || Calc.places.has(word);
     },
+    ownWords: OWN_WORDS,
   };
 })(Calc);

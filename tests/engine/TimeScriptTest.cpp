@@ -300,14 +300,16 @@ TEST_F(TimeScript, NamesHoldDates)
     });
 }
 
-// The readings of time run on the first question or name check that needs
-// them: on a new script, a word they read is refused as a name at once.
+// The readings of time and the place names load on the first question or
+// name check that needs them: on a new script, a word they read or a place
+// is refused as a name at once, and any other word taken.
 TEST(TimeScriptGate, FirstNameCheckKnowsTheWordsOfTime)
 {
     const struct {
         const char* name;
         bool taken;
-    } cases[] = {{"today", false}, {"tokyo", false}, {"december", false}, {"fri", false}, {"rent", true}};
+    } cases[] = {{"today", false}, {"tokyo", false}, {"december", false}, {"fri", false}, {"rent", true},
+                 {"noon", false}, {"utc", false}, {"here", false}, {"kolkata", false}, {"new", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto script = pinnedScript(pinnedNow);
@@ -318,7 +320,8 @@ TEST(TimeScriptGate, FirstNameCheckKnowsTheWordsOfTime)
 }
 
 // The gate lets a question through on its own list of words: it must hold
-// every word of the readings' tables (months, weekdays, lengths of time).
+// every word of the readings' tables (months, weekdays, lengths of time)
+// and their own words, as a name check trusts it past the place names.
 TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
 {
     const QByteArray probe = R"(
@@ -326,7 +329,7 @@ TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
   var gate = Calc.timeGate;
   gate.load();
   var missing = [];
-  [Calc.when.MONTH_WORDS, Calc.when.WEEKDAY_WORDS, Calc.when.UNIT_WORDS].forEach(function (table) {
+  [Calc.when.MONTH_WORDS, Calc.when.WEEKDAY_WORDS, Calc.when.UNIT_WORDS, Calc.timeReading.ownWords].forEach(function (table) {
     for (var w in table) if (!gate.isWord(w)) missing.push(w);
   });
   var evaluate = Tallyvane.evaluate;
