@@ -2,6 +2,7 @@
 #include "demo/Check.h"
 
 #include "demo/Demo.h"
+#include "engine/WriteAll.h"
 #include "model/Sheet.h"
 #include "model/TextFile.h"
 
@@ -88,7 +89,7 @@ Demo::Task run(Sheet& sheet, int& status)
         const qsizetype lines = text.count(u'\n') + 1;
         sheet.setCurrentLine(lines - 1);
         const QString out = report(text, sheet.results(), sheet.total(), sheet.resultsCurrent());
-        if (!Demo::writeAll(STDOUT_FILENO, out.toUtf8())) {
+        if (!writeAll(STDOUT_FILENO, out.toUtf8())) {
             status = 1;
             co_return;
         }

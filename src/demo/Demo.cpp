@@ -6,6 +6,7 @@
 #include "demo/Show.h"
 #include "demo/Task.h"
 #include "editor/Motion.h"
+#include "engine/WriteAll.h"
 #include "model/Sheet.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -89,22 +89,6 @@ QString activationLine(bool active, const QString& front)
     return QStringLiteral("demo: %1 (front %2)")
         .arg(active ? QStringLiteral("became active") : QStringLiteral("resigned"),
              front.isEmpty() ? QStringLiteral("?") : front);
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 void log(const QString& line)

@@ -3,7 +3,6 @@
 
 #include "app/DemoMarks.h"
 
-#include <QByteArray>
 #include <QString>
 
 class Sheet;
@@ -20,8 +19,6 @@ void start(Sheet& sheet);
 // Writes `line` and a line feed to standard error in one write, so lines of
 // the demo never interleave with other output.
 void log(const QString& line);
-// Writes all of `bytes` to a descriptor; false when it could not.
-bool writeAll(int fd, const QByteArray& bytes);
 
 // Ends the demo: the sheet is written, the output flushed and the event
 // loop ended with `status`, whatever the quit rule would say.

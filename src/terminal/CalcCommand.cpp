@@ -3,33 +3,17 @@
 
 #include "engine/DataFile.h"
 #include "engine/Home.h"
+#include "engine/WriteAll.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
 #include <unistd.h>
 
 namespace CalcCommand {
 
 namespace {
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        left -= n;
-    }
-    return true;
-}
 
 QByteArray line(const QString& text)
 {

@@ -161,8 +161,9 @@ protected:
             ADD_FAILURE() << "the show did not end";
         }
         m_err = QString::fromUtf8(show.readAllStandardError());
-        // The last signal may still be on its way through the bus.
-        QTest::qWaitFor([&] { return m_listener.members.contains(QStringLiteral("quit")); }, 10000);
+        // The last signal may still be on its way through the bus; whether
+        // it came is for the test to check.
+        (void)QTest::qWaitFor([&] { return m_listener.members.contains(QStringLiteral("quit")); }, 10000);
         return show.exitStatus() == QProcess::NormalExit ? show.exitCode() : -1;
     }
 
