@@ -132,8 +132,15 @@ void SheetWindow::followColumn()
 
 void SheetWindow::followFinding()
 {
-    // Decided once the turn is over: a quick close and reopen within one
-    // turn (deleting a sheet from the finder) keeps the finder as it is.
+    // Opened at once, so keys typed right after the shortcut reach the
+    // finder's field and not the sheet.
+    if (m_sheet && m_sheet->finding() && !m_finderShown && !m_findingQueued) {
+        showFinding(true);
+        return;
+    }
+    // Otherwise decided once the turn is over: a quick close and reopen
+    // within one turn (deleting a sheet from the finder) keeps the finder
+    // as it is.
     if (std::exchange(m_findingQueued, true))
         return;
     QTimer::singleShot(0, this, [this] {

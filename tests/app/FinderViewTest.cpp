@@ -47,11 +47,15 @@ struct FinderWindow {
     }
     ~FinderWindow() { SheetWindow::setFinderPanel({}); }
 
-    // Opens the finder and waits until its field has the keyboard.
+    // Opens the finder and waits until its field has the keyboard and its
+    // list has been drawn once, which places the row menus.
     bool open()
     {
         fixture.sheet->setFinding(true);
-        return QTest::qWaitFor([&] { return panel() && panel()->field().hasFocus(); }, 5000);
+        return QTest::qWaitFor([&] {
+            return panel() && panel()->field().hasFocus()
+                && (finder()->found().isEmpty() || finder()->rowFrame(finder()->found().first().id));
+        }, 5000);
     }
     FinderPanel* panel() const { return qobject_cast<FinderPanel*>(window.finderPanel()); }
     SheetFinder* finder() const { return panel() ? &panel()->finder() : nullptr; }
@@ -99,8 +103,10 @@ TEST(FinderView, ThePanelFollowsTheFinderAtTheEndOfTheTurn)
     FinderFixture f;
     FinderWindow w(f);
     ASSERT_TRUE(w.ready);
+    // Opening makes the panel at once, so keys typed right after the
+    // shortcut reach its field; closing is decided at the end of the turn.
     f.sheet->setFinding(true);
-    EXPECT_EQ(w.panel(), nullptr);
+    EXPECT_NE(w.panel(), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.panel() && w.panel()->field().hasFocus(); }, 5000));
     EXPECT_EQ(w.panel()->geometry(), w.window.contentRect());
     EXPECT_EQ(f.sheet->finderChoice(), QStringLiteral("bravo"));

@@ -295,10 +295,10 @@ TEST(SheetWindow, TheFinderPanelLivesWhileTheFinderIsOpen)
     window.resize(412, 296);
     window.show();
 
+    // Made at once, so keys typed right after the shortcut reach it.
     f.sheet->setFinding(true);
-    EXPECT_EQ(window.finderPanel(), nullptr);   // decided once the turn is over
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.finderPanel() != nullptr; }, 2000));
     QPointer<QWidget> panel = window.finderPanel();
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->geometry(), QRect(0, SheetWindow::contentTop, 412, 296 - SheetWindow::contentTop));
     EXPECT_TRUE(panel->isVisible());
 
