@@ -6,9 +6,8 @@
 # the script each time it loads it, and they are a sixth of the text. Their
 # lines stay, empty, so that the lines of the joined file do not move.
 #
-# The unit tables (UNIT_TABLES, JSON made from 20-units.js at build time) go
-# in before that part as a string, which it reads in place of running its
-# definitions.
+# The unit tables (UNIT_TABLES, JSON made from the unit definitions at build
+# time) go in before 20-units.js as a string, which it reads.
 #
 # The readings of time (parts 6x-*) are kept as one string, run by
 # Calc.timeParts, which the gate in front of them (59-time-gate.js) calls on

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
             return 1;
     }
     std::string json;
-    if (!run(context, "JSON.stringify(Calc.units.tables())", "unit_tables", &json) || json.empty())
+    if (!run(context, "JSON.stringify(Calc.unitDefinitions.tables())", "unit_tables", &json) || json.empty())
         return 1;
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << json;

@@ -438,34 +438,68 @@ TEST(CalcScript, ShowsTheShareAndTheTotalOfATip)
 }
 
 // The joined script carries the unit tables as data made from the unit
-// definitions at build time: read back, every name looks up the same unit
-// (bases, powers and marks) as when the definitions run.
+// definitions at build time, and makes a name's unit when it is looked up:
+// the tables are those the definitions make, and every name (as
+// written, in capitals, capitalised) looks up the same unit (bases, powers,
+// parts and marks) through both, the same object each time.
 TEST(CalcScript, UnitTablesAsDataMatchTheDefinitions)
 {
     QFile staged(stagedScript());
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
-    const QByteArray script = staged.readAll();
-    const QByteArray marker = "Calc.unitTables = '";
-    ASSERT_TRUE(script.contains(marker));
+    QFile definitions(QStringLiteral(RECKONETTE_SOURCE_DIR "/resources/tools/unit-definitions.js"));
+    ASSERT_TRUE(definitions.open(QIODevice::ReadOnly));
     const QByteArray probe = R"(
 ;Tallyvane.evaluate = function () {
-  return { head: (typeof Calc.unitTables === "string" ? "data " : "code ") + JSON.stringify(Calc.units.tables()) };
+  var defs = Calc.unitDefinitions, units = Calc.units, bad = [];
+  if (Calc.unitTables !== JSON.stringify(defs.tables())) bad.push("the tables");
+  function describe(unit, own) {
+    if (!unit) return "none";
+    return JSON.stringify({
+      terms: unit.map(function (t) {
+        var b = t.u, copy = {};
+        for (var k in b) if (k !== "unit" && k !== "parts") copy[k] = b[k];
+        copy.own = own[b.id] === b;
+        if (b.parts) copy.parts = b.parts.map(function (pp) { return [pp.u.id, pp.p, own[pp.u.id] === pp.u]; });
+        return [copy, t.p];
+      }),
+      single: unit.length === 1 && unit === unit[0].u.unit,
+      oneReading: !!unit.oneReading,
+      money: unit.money || null
+    });
+  }
+  for (var id in defs.bases) {
+    var b = defs.bases[id];
+    if (b.partsOf) b.parts = b.partsOf.map(function (pp) { return { u: defs.bases[pp[0]], p: pp[1] }; });
+  }
+  var names = defs.names();
+  names.slice().forEach(function (n) { names.push(n.toUpperCase(), n.charAt(0).toUpperCase() + n.slice(1)); });
+  Object.keys(defs.bases).forEach(function (id) { names.push(defs.bases[id].sym); });
+  names.push("toString", "constructor", "__proto__", "hasOwnProperty");
+  names.forEach(function (n) {
+    var got = units.lookup(n);
+    if (got !== units.lookup(n)) bad.push("not one object: " + n);
+    if (describe(got, units.bases) !== describe(defs.lookup(n), defs.bases)) bad.push(n);
+    var lo = n.toLowerCase();
+    if (units.isWord(lo) !== (lo in defs.words)) bad.push("word " + lo);
+  });
+  Object.keys(defs.bases).forEach(function (id) {
+    if (describe(units.bases[id].unit, units.bases) !== describe(defs.bases[id].unit, defs.bases)) bad.push("base " + id);
+  });
+  ["constructor", "toString", "__proto__"].forEach(function (w) {
+    if (units.isWord(w) || units.phraseLength(w) !== 1) bad.push("word " + w);
+  });
+  return { head: bad.length ? bad.slice(0, 12).join(" | ") : "same " + names.length };
 };
 )";
     QTemporaryDir dir;
-    const auto tablesOf = [&](const QByteArray& text, const QString& name) {
-        const QString path = QDir(dir.path()).filePath(name);
-        if (!TestSupport::writeFile(path, text + probe))
-            return QString();
-        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
-        const auto reply = context ? context->evaluate(QStringLiteral("tables")) : std::nullopt;
-        return reply && reply->head ? *reply->head : QString();
-    };
-    const QString asData = tablesOf(script, QStringLiteral("data.js"));
-    const QString asCode = tablesOf(QByteArray(script).replace(marker, "Calc.unusedUnitTables = '"), QStringLiteral("code.js"));
-    ASSERT_TRUE(asData.startsWith(QStringLiteral("data {"))) << asData.left(80).toStdString();
-    ASSERT_TRUE(asCode.startsWith(QStringLiteral("code {"))) << asCode.left(80).toStdString();
-    EXPECT_EQ(asData.mid(5), asCode.mid(5));
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("both.js"));
+    ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + "\n;" + definitions.readAll() + probe));
+    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    ASSERT_TRUE(context);
+    const auto reply = context->evaluate(QStringLiteral("tables"));
+    ASSERT_TRUE(reply && reply->head);
+    EXPECT_TRUE(reply->head->startsWith(QStringLiteral("same "))) << reply->head->toStdString();
+    EXPECT_GT(reply->head->mid(5).toInt(), 1000);
 }
 
 TEST(CalcScript, ConvertsUnits)
