@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Place names for time zones: the city of every zone that Intl lists, the
-// world's large cities that are not zone names, countries that keep one
-// time, US states, Canadian provinces, Australian states, and the common
-// zone abbreviations. Built once, by the first question that names a
-// place: building them costs several milliseconds, which would otherwise
-// slow every sheet's first answer.
+// Place names for time zones: the city of every zone that the system's
+// time-zone database lists as a place, the world's large cities that are
+// not zone names, countries that keep one time, US states, Canadian
+// provinces, Australian states, and the common zone abbreviations.
 //
 // Choices where a name is ambiguous:
 // - IST is India (not Ireland or Israel); CST is US Central (not China or
@@ -23,280 +21,449 @@
 (function (Calc) {
   "use strict";
 
-  // Zone: places, each written as shown in answers.
-  var CITIES = [
-    "Asia/Kolkata|Mumbai,Bombay,Delhi,New Delhi,Bangalore,Bengaluru,Chennai,Madras,Hyderabad,Ahmedabad,Pune,Surat,Jaipur,Lucknow,Kanpur,Nagpur,Indore,Bhopal,Patna,Vadodara,Ludhiana,Agra,Nashik,Varanasi,Amritsar,Chandigarh,Kochi,Cochin,Goa,Coimbatore,Visakhapatnam,Thiruvananthapuram,Trivandrum,Mysore,Mysuru,Noida,Gurgaon,Gurugram,Bhubaneswar,Guwahati,Ranchi,Raipur,Srinagar,Madurai,Calcutta",
-    "Asia/Karachi|Lahore,Islamabad,Rawalpindi,Faisalabad,Peshawar,Multan,Quetta",
-    "Asia/Dhaka|Chittagong,Chattogram,Khulna,Sylhet,Dacca",
-    "Asia/Shanghai|Beijing,Peking,Guangzhou,Canton,Shenzhen,Chengdu,Chongqing,Tianjin,Wuhan,Xian,Hangzhou,Nanjing,Suzhou,Shenyang,Harbin,Qingdao,Dalian,Xiamen,Kunming,Changsha,Zhengzhou,Jinan,Fuzhou,Hefei,Nanning,Guiyang,Lanzhou,Taiyuan,Shijiazhuang,Changchun,Ningbo,Dongguan,Foshan,Wuxi,Lhasa,Sanya,Zhuhai,Hainan",
-    "Asia/Tokyo|Osaka,Kyoto,Yokohama,Nagoya,Sapporo,Kobe,Fukuoka,Kawasaki,Hiroshima,Sendai,Okinawa,Naha,Nara,Kitakyushu",
-    "Asia/Seoul|Busan,Pusan,Incheon,Daegu,Daejeon,Gwangju,Ulsan,Suwon",
-    "Asia/Taipei|Kaohsiung,Taichung,Tainan,Taoyuan",
-    "Asia/Manila|Quezon City,Cebu,Davao,Makati",
-    "Asia/Jakarta|Surabaya,Bandung,Medan,Semarang,Palembang,Yogyakarta",
-    "Asia/Makassar|Bali,Denpasar,Balikpapan",
-    "Asia/Bangkok|Chiang Mai,Phuket,Pattaya",
-    "Asia/Ho_Chi_Minh|Ho Chi Minh City,Hanoi,Saigon,Da Nang,Haiphong",
-    "Asia/Kuala_Lumpur|KL,Penang,George Town,Johor Bahru,Malacca",
-    "Asia/Kuching|Kota Kinabalu,Sabah,Sarawak",
-    "Asia/Yangon|Mandalay,Naypyidaw,Rangoon",
-    "Asia/Phnom_Penh|Siem Reap",
-    "Asia/Kathmandu|Pokhara,Katmandu",
-    "Asia/Colombo|Kandy",
-    "Asia/Dubai|Abu Dhabi,Sharjah,Ajman,Al Ain",
-    "Asia/Riyadh|Jeddah,Mecca,Makkah,Medina,Dammam,Khobar",
-    "Asia/Qatar|Doha",
-    "Asia/Bahrain|Manama",
-    "Asia/Kuwait|Kuwait City",
-    "Asia/Tehran|Mashhad,Isfahan,Shiraz,Tabriz,Karaj",
-    "Asia/Baghdad|Basra,Mosul,Erbil",
-    "Asia/Jerusalem|Tel Aviv,Haifa,Eilat",
-    "Asia/Damascus|Aleppo,Homs",
-    "Europe/Istanbul|Ankara,Izmir,Antalya,Bursa,Adana",
-    "Asia/Almaty|Astana,Nur Sultan,Shymkent,Karaganda",
-    "Asia/Tbilisi|Batumi",
-    "Asia/Kabul|Kandahar,Herat",
-    "Europe/Moscow|Saint Petersburg,Leningrad,Nizhny Novgorod,Kazan,Sochi,Rostov,Rostov on Don,Voronezh,Krasnodar",
-    "Asia/Yekaterinburg|Chelyabinsk,Perm,Ufa,Tyumen",
-    "Asia/Novosibirsk|Akademgorodok",
-    "Asia/Vladivostok|Khabarovsk",
-    "Europe/Kyiv|Kharkiv,Kharkov,Odesa,Odessa,Dnipro,Lviv,Zaporizhzhia,Kiev",
-    "Europe/Warsaw|Krakow,Cracow,Lodz,Wroclaw,Poznan,Gdansk,Szczecin,Katowice",
-    "Europe/Prague|Brno,Ostrava",
-    "Europe/Budapest|Debrecen",
-    "Europe/Vienna|Salzburg,Graz,Innsbruck,Linz",
-    "Europe/Zurich|Geneva,Basel,Bern,Lausanne,Lucerne,Lugano",
-    "Europe/Berlin|Munich,Munchen,Hamburg,Frankfurt,Cologne,Koln,Stuttgart,Dusseldorf,Dortmund,Essen,Leipzig,Bremen,Dresden,Hanover,Hannover,Nuremberg,Bonn,Heidelberg,Mannheim,Karlsruhe,Aachen",
-    "Europe/Paris|Marseille,Lyon,Toulouse,Nice,Nantes,Strasbourg,Montpellier,Bordeaux,Lille,Rennes,Cannes,Grenoble",
-    "Europe/Brussels|Antwerp,Ghent,Bruges,Liege",
-    "Europe/Amsterdam|Rotterdam,The Hague,Den Haag,Utrecht,Eindhoven",
-    "Europe/London|Birmingham,Manchester,Liverpool,Leeds,Glasgow,Edinburgh,Bristol,Sheffield,Newcastle,Cardiff,Belfast,Nottingham,Leicester,Southampton,Brighton,Oxford,Cambridge,Aberdeen,York,Coventry,Bradford",
-    "Europe/Dublin|Cork,Galway,Limerick",
-    "Europe/Madrid|Barcelona,Valencia,Seville,Sevilla,Zaragoza,Malaga,Bilbao,Palma,Mallorca,Majorca,Ibiza,Alicante,Granada,Valladolid",
-    "Atlantic/Canary|Canary Islands,Canaries,Tenerife,Gran Canaria,Las Palmas,Lanzarote",
-    "Europe/Lisbon|Porto,Oporto,Faro,Braga",
-    "Europe/Rome|Milan,Milano,Naples,Napoli,Turin,Torino,Florence,Firenze,Venice,Venezia,Bologna,Genoa,Genova,Palermo,Bari,Catania,Verona,Pisa",
-    "Europe/Athens|Thessaloniki,Patras,Heraklion,Crete",
-    "Europe/Sofia|Plovdiv,Varna",
-    "Europe/Bucharest|Cluj Napoca,Cluj,Timisoara,Iasi,Constanta",
-    "Europe/Belgrade|Novi Sad",
-    "Europe/Zagreb|Split,Dubrovnik",
-    "Europe/Stockholm|Gothenburg,Goteborg,Malmo,Uppsala",
-    "Europe/Oslo|Bergen,Trondheim,Stavanger",
-    "Europe/Copenhagen|Aarhus,Odense",
-    "Europe/Helsinki|Espoo,Tampere,Turku",
-    "Europe/Tallinn|Tartu",
-    "Europe/Vilnius|Kaunas",
-    "Africa/Lagos|Abuja,Ibadan,Kano,Port Harcourt,Benin City",
-    "Africa/Cairo|Alexandria,Giza,Luxor,Aswan,Sharm el Sheikh,Hurghada",
-    "Africa/Johannesburg|Cape Town,Durban,Pretoria,Port Elizabeth,Gqeberha,Soweto,Bloemfontein",
-    "Africa/Nairobi|Mombasa",
-    "Africa/Dar_es_Salaam|Dodoma,Zanzibar,Arusha",
-    "Africa/Khartoum|Omdurman",
-    "Africa/Algiers|Oran",
-    "Africa/Casablanca|Rabat,Marrakesh,Marrakech,Fez,Fes,Tangier,Agadir",
-    "Africa/Tunis|Sfax",
-    "Africa/Tripoli|Benghazi",
-    "Africa/Accra|Kumasi",
-    "Africa/Abidjan|Yamoussoukro",
-    "Africa/Douala|Yaounde",
-    "Africa/Kampala|Entebbe",
-    "Africa/Harare|Bulawayo",
-    "Indian/Mauritius|Port Louis",
-    "Africa/Mogadishu|Hargeisa",
-    "America/New_York|New York City,NYC,Washington,Washington DC,DC,Boston,Philadelphia,Atlanta,Miami,Orlando,Tampa,Jacksonville,Charlotte,Raleigh,Baltimore,Pittsburgh,Cleveland,Columbus,Cincinnati,Buffalo,Newark,Brooklyn,Manhattan,Queens,Bronx,Richmond,Norfolk,Virginia Beach,Hartford,Providence,Albany,Rochester,Syracuse,Savannah,Charleston,Fort Lauderdale,Tallahassee,Wilmington,Burlington,Miami Beach,Key West,Atlantic City,Durham,Greensboro",
-    "America/Detroit|Ann Arbor,Grand Rapids,Lansing",
-    "America/Toronto|Ottawa,Quebec,Quebec City,Mississauga,Hamilton,Waterloo,Kitchener,Montreal",
-    "America/Chicago|Houston,Dallas,San Antonio,Austin,Fort Worth,Memphis,Nashville,Milwaukee,Minneapolis,Saint Paul,Saint Louis,Kansas City,New Orleans,Oklahoma City,Tulsa,Omaha,Des Moines,Madison,Little Rock,Montgomery,Baton Rouge,Corpus Christi,Lubbock,Wichita,Green Bay",
-    "America/Denver|Salt Lake City,Albuquerque,Colorado Springs,Cheyenne,Santa Fe,El Paso,Billings",
-    "America/Phoenix|Tucson,Scottsdale,Mesa,Flagstaff",
-    "America/Los_Angeles|LA,San Francisco,SF,San Diego,San Jose,Seattle,Portland,Las Vegas,Sacramento,Oakland,Fresno,Long Beach,Hollywood,Silicon Valley,Palo Alto,Mountain View,Cupertino,Berkeley,Spokane,Tacoma,Reno,Santa Barbara,Santa Monica,Anaheim,Irvine,Pasadena,Redmond",
-    "America/Anchorage|Fairbanks",
-    "Pacific/Honolulu|Maui,Oahu,Waikiki",
-    "America/Vancouver|Surrey,Burnaby,Whistler,Kelowna",
-    "America/Edmonton|Calgary,Red Deer",
-    "America/Regina|Saskatoon",
-    "America/Mexico_City|Guadalajara,Puebla,Leon,Acapulco,Oaxaca,Queretaro,Veracruz,Toluca,San Luis Potosi,Aguascalientes,Morelia",
-    "America/Tijuana|Mexicali,Ensenada",
-    "America/Cancun|Playa del Carmen,Tulum",
-    "America/Mazatlan|Culiacan",
-    "America/Ciudad_Juarez|Ciudad Juarez,Juarez",
-    "America/Guatemala|Guatemala City",
-    "America/El_Salvador|San Salvador",
-    "America/Tegucigalpa|San Pedro Sula",
-    "America/Panama|Panama City",
-    "America/Jamaica|Kingston,Montego Bay",
-    "America/Puerto_Rico|San Juan",
-    "America/Bogota|Medellin,Cali,Barranquilla,Cartagena",
-    "America/Caracas|Maracaibo",
-    "America/Lima|Cusco,Cuzco,Arequipa",
-    "America/Guayaquil|Quito",
-    "America/La_Paz|Sucre,Cochabamba",
-    "America/Santiago|Valparaiso",
-    "America/Argentina/Buenos_Aires|Rosario,Mar del Plata",
-    "America/Montevideo|Punta del Este",
-    "America/Sao_Paulo|Rio de Janeiro,Rio,Brasilia,Belo Horizonte,Curitiba,Porto Alegre,Campinas,Santos,Florianopolis,Goiania",
-    "America/Bahia|Salvador",
-    "America/Guyana|Georgetown",
-    "America/Coyhaique|Aysen",
-    "Australia/Sydney|Canberra,Wollongong",
-    "Australia/Melbourne|Geelong",
-    "Australia/Brisbane|Gold Coast,Sunshine Coast,Cairns,Townsville",
-    "Australia/Perth|Fremantle",
-    "Australia/Hobart|Launceston",
-    "Pacific/Auckland|Wellington,Christchurch,Queenstown,Dunedin,Tauranga",
-    "Pacific/Fiji|Suva,Nadi",
-    "Pacific/Tahiti|Papeete,Bora Bora",
-    "Pacific/Guam|Hagatna",
-    "Indian/Christmas|Christmas Island",
-    "Pacific/Easter|Easter Island",
-    "Pacific/Wake|Wake Island",
-  ];
+  // Each table has one zone a line, "Zone|Place,Place", each place written
+  // as shown in answers, and in one row only (a test checks).
+  var CITIES = `
+Asia/Kolkata|Mumbai,Bombay,Delhi,New Delhi,Bangalore,Bengaluru,Chennai,Madras,Hyderabad,Ahmedabad,Pune,Surat,Jaipur,Lucknow,Kanpur,Nagpur,Indore,Bhopal,Patna,Vadodara,Ludhiana,Agra,Nashik,Varanasi,Amritsar,Chandigarh,Kochi,Cochin,Goa,Coimbatore,Visakhapatnam,Thiruvananthapuram,Trivandrum,Mysore,Mysuru,Noida,Gurgaon,Gurugram,Bhubaneswar,Guwahati,Ranchi,Raipur,Srinagar,Madurai,Calcutta
+Asia/Karachi|Lahore,Islamabad,Rawalpindi,Faisalabad,Peshawar,Multan,Quetta
+Asia/Dhaka|Chittagong,Chattogram,Khulna,Sylhet,Dacca
+Asia/Shanghai|Beijing,Peking,Guangzhou,Canton,Shenzhen,Chengdu,Chongqing,Tianjin,Wuhan,Xian,Hangzhou,Nanjing,Suzhou,Shenyang,Harbin,Qingdao,Dalian,Xiamen,Kunming,Changsha,Zhengzhou,Jinan,Fuzhou,Hefei,Nanning,Guiyang,Lanzhou,Taiyuan,Shijiazhuang,Changchun,Ningbo,Dongguan,Foshan,Wuxi,Lhasa,Sanya,Zhuhai,Hainan
+Asia/Tokyo|Osaka,Kyoto,Yokohama,Nagoya,Sapporo,Kobe,Fukuoka,Kawasaki,Hiroshima,Sendai,Okinawa,Naha,Nara,Kitakyushu
+Asia/Seoul|Busan,Pusan,Incheon,Daegu,Daejeon,Gwangju,Ulsan,Suwon
+Asia/Taipei|Kaohsiung,Taichung,Tainan,Taoyuan
+Asia/Manila|Quezon City,Cebu,Davao,Makati
+Asia/Jakarta|Surabaya,Bandung,Medan,Semarang,Palembang,Yogyakarta
+Asia/Makassar|Bali,Denpasar,Balikpapan
+Asia/Bangkok|Chiang Mai,Phuket,Pattaya
+Asia/Ho_Chi_Minh|Ho Chi Minh City,Hanoi,Saigon,Da Nang,Haiphong
+Asia/Kuala_Lumpur|KL,Penang,George Town,Johor Bahru,Malacca
+Asia/Kuching|Kota Kinabalu,Sabah,Sarawak
+Asia/Yangon|Mandalay,Naypyidaw,Rangoon
+Asia/Phnom_Penh|Siem Reap
+Asia/Kathmandu|Pokhara,Katmandu
+Asia/Colombo|Kandy
+Asia/Dubai|Abu Dhabi,Sharjah,Ajman,Al Ain
+Asia/Riyadh|Jeddah,Mecca,Makkah,Medina,Dammam,Khobar
+Asia/Qatar|Doha
+Asia/Bahrain|Manama
+Asia/Kuwait|Kuwait City
+Asia/Tehran|Mashhad,Isfahan,Shiraz,Tabriz,Karaj
+Asia/Baghdad|Basra,Mosul,Erbil
+Asia/Jerusalem|Tel Aviv,Haifa,Eilat
+Asia/Damascus|Aleppo,Homs
+Europe/Istanbul|Ankara,Izmir,Antalya,Bursa,Adana
+Asia/Almaty|Astana,Nur Sultan,Shymkent,Karaganda
+Asia/Tbilisi|Batumi
+Asia/Kabul|Kandahar,Herat
+Europe/Moscow|Saint Petersburg,Leningrad,Nizhny Novgorod,Kazan,Sochi,Rostov,Rostov on Don,Voronezh,Krasnodar
+Asia/Yekaterinburg|Chelyabinsk,Perm,Ufa,Tyumen
+Asia/Novosibirsk|Akademgorodok
+Asia/Vladivostok|Khabarovsk
+Europe/Kyiv|Kharkiv,Kharkov,Odesa,Odessa,Dnipro,Lviv,Zaporizhzhia,Kiev
+Europe/Warsaw|Krakow,Cracow,Lodz,Wroclaw,Poznan,Gdansk,Szczecin,Katowice
+Europe/Prague|Brno,Ostrava
+Europe/Budapest|Debrecen
+Europe/Vienna|Salzburg,Graz,Innsbruck,Linz
+Europe/Zurich|Geneva,Basel,Bern,Lausanne,Lucerne,Lugano
+Europe/Berlin|Munich,Munchen,Hamburg,Frankfurt,Cologne,Koln,Stuttgart,Dusseldorf,Dortmund,Essen,Leipzig,Bremen,Dresden,Hanover,Hannover,Nuremberg,Bonn,Heidelberg,Mannheim,Karlsruhe,Aachen
+Europe/Paris|Marseille,Lyon,Toulouse,Nice,Nantes,Strasbourg,Montpellier,Bordeaux,Lille,Rennes,Cannes,Grenoble
+Europe/Brussels|Antwerp,Ghent,Bruges,Liege
+Europe/Amsterdam|Rotterdam,The Hague,Den Haag,Utrecht,Eindhoven
+Europe/London|Birmingham,Manchester,Liverpool,Leeds,Glasgow,Edinburgh,Bristol,Sheffield,Newcastle,Cardiff,Belfast,Nottingham,Leicester,Southampton,Brighton,Oxford,Cambridge,Aberdeen,York,Coventry,Bradford
+Europe/Dublin|Cork,Galway,Limerick
+Europe/Madrid|Barcelona,Valencia,Seville,Sevilla,Zaragoza,Malaga,Bilbao,Palma,Mallorca,Majorca,Ibiza,Alicante,Granada,Valladolid
+Atlantic/Canary|Canary Islands,Canaries,Tenerife,Gran Canaria,Las Palmas,Lanzarote
+Europe/Lisbon|Porto,Oporto,Faro,Braga
+Europe/Rome|Milan,Milano,Naples,Napoli,Turin,Torino,Florence,Firenze,Venice,Venezia,Bologna,Genoa,Genova,Palermo,Bari,Catania,Verona,Pisa
+Europe/Athens|Thessaloniki,Patras,Heraklion,Crete
+Europe/Sofia|Plovdiv,Varna
+Europe/Bucharest|Cluj Napoca,Cluj,Timisoara,Iasi,Constanta
+Europe/Belgrade|Novi Sad
+Europe/Zagreb|Split,Dubrovnik
+Europe/Stockholm|Gothenburg,Goteborg,Malmo,Uppsala
+Europe/Oslo|Bergen,Trondheim,Stavanger
+Europe/Copenhagen|Aarhus,Odense
+Europe/Helsinki|Espoo,Tampere,Turku
+Europe/Tallinn|Tartu
+Europe/Vilnius|Kaunas
+Africa/Lagos|Abuja,Ibadan,Kano,Port Harcourt,Benin City
+Africa/Cairo|Alexandria,Giza,Luxor,Aswan,Sharm el Sheikh,Hurghada
+Africa/Johannesburg|Cape Town,Durban,Pretoria,Port Elizabeth,Gqeberha,Soweto,Bloemfontein
+Africa/Nairobi|Mombasa
+Africa/Dar_es_Salaam|Dodoma,Zanzibar,Arusha
+Africa/Khartoum|Omdurman
+Africa/Algiers|Oran
+Africa/Casablanca|Rabat,Marrakesh,Marrakech,Fez,Fes,Tangier,Agadir
+Africa/Tunis|Sfax
+Africa/Tripoli|Benghazi
+Africa/Accra|Kumasi
+Africa/Abidjan|Yamoussoukro
+Africa/Douala|Yaounde
+Africa/Kampala|Entebbe
+Africa/Harare|Bulawayo
+Indian/Mauritius|Port Louis
+Africa/Mogadishu|Hargeisa
+America/New_York|New York City,NYC,Washington,Washington DC,DC,Boston,Philadelphia,Atlanta,Miami,Orlando,Tampa,Jacksonville,Charlotte,Raleigh,Baltimore,Pittsburgh,Cleveland,Columbus,Cincinnati,Buffalo,Newark,Brooklyn,Manhattan,Queens,Bronx,Richmond,Norfolk,Virginia Beach,Hartford,Providence,Albany,Rochester,Syracuse,Savannah,Charleston,Fort Lauderdale,Tallahassee,Wilmington,Burlington,Miami Beach,Key West,Atlantic City,Durham,Greensboro
+America/Detroit|Ann Arbor,Grand Rapids,Lansing
+America/Toronto|Ottawa,Quebec,Quebec City,Mississauga,Hamilton,Waterloo,Kitchener,Montreal
+America/Chicago|Houston,Dallas,San Antonio,Austin,Fort Worth,Memphis,Nashville,Milwaukee,Minneapolis,Saint Paul,Saint Louis,Kansas City,New Orleans,Oklahoma City,Tulsa,Omaha,Des Moines,Madison,Little Rock,Montgomery,Baton Rouge,Corpus Christi,Lubbock,Wichita,Green Bay
+America/Denver|Salt Lake City,Albuquerque,Colorado Springs,Cheyenne,Santa Fe,El Paso,Billings
+America/Phoenix|Tucson,Scottsdale,Mesa,Flagstaff
+America/Los_Angeles|LA,San Francisco,SF,San Diego,San Jose,Seattle,Portland,Las Vegas,Sacramento,Oakland,Fresno,Long Beach,Hollywood,Silicon Valley,Palo Alto,Mountain View,Cupertino,Berkeley,Spokane,Tacoma,Reno,Santa Barbara,Santa Monica,Anaheim,Irvine,Pasadena,Redmond
+America/Anchorage|Fairbanks
+Pacific/Honolulu|Maui,Oahu,Waikiki
+America/Vancouver|Surrey,Burnaby,Whistler,Kelowna
+America/Edmonton|Calgary,Red Deer
+America/Regina|Saskatoon
+America/Mexico_City|Guadalajara,Puebla,Leon,Acapulco,Oaxaca,Queretaro,Veracruz,Toluca,San Luis Potosi,Aguascalientes,Morelia
+America/Tijuana|Mexicali,Ensenada
+America/Cancun|Playa del Carmen,Tulum
+America/Mazatlan|Culiacan
+America/Ciudad_Juarez|Ciudad Juarez,Juarez
+America/Guatemala|Guatemala City
+America/El_Salvador|San Salvador
+America/Tegucigalpa|San Pedro Sula
+America/Panama|Panama City
+America/Jamaica|Kingston,Montego Bay
+America/Puerto_Rico|San Juan
+America/Bogota|Medellin,Cali,Barranquilla,Cartagena
+America/Caracas|Maracaibo
+America/Lima|Cusco,Cuzco,Arequipa
+America/Guayaquil|Quito
+America/La_Paz|Sucre,Cochabamba
+America/Santiago|Valparaiso
+America/Argentina/Buenos_Aires|Rosario,Mar del Plata
+America/Montevideo|Punta del Este
+America/Sao_Paulo|Rio de Janeiro,Rio,Brasilia,Belo Horizonte,Curitiba,Porto Alegre,Campinas,Santos,Florianopolis,Goiania
+America/Bahia|Salvador
+America/Guyana|Georgetown
+America/Coyhaique|Aysen
+Australia/Sydney|Canberra,Wollongong
+Australia/Melbourne|Geelong
+Australia/Brisbane|Gold Coast,Sunshine Coast,Cairns,Townsville
+Australia/Perth|Fremantle
+Australia/Hobart|Launceston
+Pacific/Auckland|Wellington,Christchurch,Queenstown,Dunedin,Tauranga
+Pacific/Fiji|Suva,Nadi
+Pacific/Tahiti|Papeete,Bora Bora
+Pacific/Guam|Hagatna
+Indian/Christmas|Christmas Island
+Pacific/Easter|Easter Island
+Pacific/Wake|Wake Island
+`;
 
-  var COUNTRIES = [
-    "Europe/Andorra|Andorra", "Asia/Dubai|United Arab Emirates,UAE,Emirates", "Asia/Kabul|Afghanistan",
-    "America/Antigua|Antigua and Barbuda,Antigua", "America/Anguilla|Anguilla", "Europe/Tirane|Albania",
-    "Asia/Yerevan|Armenia", "Africa/Luanda|Angola", "America/Argentina/Buenos_Aires|Argentina",
-    "Pacific/Pago_Pago|American Samoa", "Europe/Vienna|Austria", "America/Aruba|Aruba",
-    "Europe/Mariehamn|Aland Islands,Aland", "Asia/Baku|Azerbaijan", "Europe/Sarajevo|Bosnia and Herzegovina,Bosnia",
-    "America/Barbados|Barbados", "Asia/Dhaka|Bangladesh", "Europe/Brussels|Belgium", "Africa/Ouagadougou|Burkina Faso",
-    "Europe/Sofia|Bulgaria", "Asia/Bahrain|Bahrain", "Africa/Bujumbura|Burundi", "Africa/Porto-Novo|Benin",
-    "America/St_Barthelemy|Saint Barthelemy", "Atlantic/Bermuda|Bermuda", "Asia/Brunei|Brunei", "America/La_Paz|Bolivia",
-    "America/Kralendijk|Bonaire", "America/Nassau|Bahamas,The Bahamas", "Asia/Thimphu|Bhutan", "Africa/Gaborone|Botswana",
-    "Europe/Minsk|Belarus", "America/Belize|Belize", "Indian/Cocos|Cocos Islands,Keeling Islands",
-    "Africa/Bangui|Central African Republic", "Africa/Brazzaville|Congo,Republic of the Congo",
-    "Europe/Zurich|Switzerland", "Africa/Abidjan|Ivory Coast,Cote dIvoire,Cote d Ivoire", "Pacific/Rarotonga|Cook Islands",
-    "Africa/Douala|Cameroon", "America/Bogota|Colombia", "America/Costa_Rica|Costa Rica", "America/Havana|Cuba",
-    "Atlantic/Cape_Verde|Cape Verde,Cabo Verde", "America/Curacao|Curacao", "Asia/Nicosia|Cyprus",
-    "Europe/Prague|Czech Republic,Czechia", "Europe/Berlin|Germany", "Africa/Djibouti|Djibouti", "Europe/Copenhagen|Denmark",
-    "America/Dominica|Dominica", "America/Santo_Domingo|Dominican Republic", "Africa/Algiers|Algeria",
-    "Europe/Tallinn|Estonia", "Africa/Cairo|Egypt", "Africa/El_Aaiun|Western Sahara", "Africa/Asmara|Eritrea",
-    "Africa/Addis_Ababa|Ethiopia", "Europe/Helsinki|Finland", "Pacific/Fiji|Fiji", "Atlantic/Stanley|Falkland Islands,Falklands",
-    "Atlantic/Faroe|Faroe Islands,Faroes", "Europe/Paris|France", "Africa/Libreville|Gabon",
-    "Europe/London|United Kingdom,UK,Great Britain,Britain,England,Scotland,Wales,Northern Ireland",
-    "America/Grenada|Grenada", "America/Cayenne|French Guiana", "Europe/Guernsey|Guernsey", "Africa/Accra|Ghana",
-    "Europe/Gibraltar|Gibraltar", "Africa/Banjul|Gambia,The Gambia", "Africa/Conakry|Guinea", "America/Guadeloupe|Guadeloupe",
-    "Africa/Malabo|Equatorial Guinea", "Europe/Athens|Greece", "Atlantic/South_Georgia|South Georgia",
-    "America/Guatemala|Guatemala", "Pacific/Guam|Guam", "Africa/Bissau|Guinea Bissau", "America/Guyana|Guyana",
-    "Asia/Hong_Kong|Hong Kong", "America/Tegucigalpa|Honduras", "Europe/Zagreb|Croatia", "America/Port-au-Prince|Haiti",
-    "Europe/Budapest|Hungary", "Europe/Dublin|Ireland", "Asia/Jerusalem|Israel", "Europe/Isle_of_Man|Isle of Man",
-    "Asia/Kolkata|India", "Indian/Chagos|British Indian Ocean Territory", "Asia/Baghdad|Iraq", "Asia/Tehran|Iran",
-    "Atlantic/Reykjavik|Iceland", "Europe/Rome|Italy", "Europe/Jersey|Jersey", "America/Jamaica|Jamaica",
-    "Asia/Amman|Jordan", "Asia/Tokyo|Japan", "Africa/Nairobi|Kenya", "Asia/Bishkek|Kyrgyzstan", "Asia/Phnom_Penh|Cambodia",
-    "Indian/Comoro|Comoros", "America/St_Kitts|Saint Kitts and Nevis,Saint Kitts", "Asia/Pyongyang|North Korea",
-    "Asia/Seoul|South Korea,Korea", "Asia/Kuwait|Kuwait", "America/Cayman|Cayman Islands", "Asia/Almaty|Kazakhstan",
-    "Asia/Vientiane|Laos", "Asia/Beirut|Lebanon", "America/St_Lucia|Saint Lucia", "Europe/Vaduz|Liechtenstein",
-    "Asia/Colombo|Sri Lanka", "Africa/Monrovia|Liberia", "Africa/Maseru|Lesotho", "Europe/Vilnius|Lithuania",
-    "Europe/Luxembourg|Luxembourg", "Europe/Riga|Latvia", "Africa/Tripoli|Libya", "Africa/Casablanca|Morocco",
-    "Europe/Monaco|Monaco", "Europe/Chisinau|Moldova", "Europe/Podgorica|Montenegro", "America/Marigot|Saint Martin",
-    "Indian/Antananarivo|Madagascar", "Pacific/Majuro|Marshall Islands", "Europe/Skopje|North Macedonia,Macedonia",
-    "Africa/Bamako|Mali", "Asia/Yangon|Myanmar,Burma", "Asia/Macau|Macau,Macao", "Pacific/Saipan|Northern Mariana Islands",
-    "America/Martinique|Martinique", "Africa/Nouakchott|Mauritania", "America/Montserrat|Montserrat", "Europe/Malta|Malta",
-    "Indian/Mauritius|Mauritius", "Indian/Maldives|Maldives", "Africa/Blantyre|Malawi", "Asia/Kuala_Lumpur|Malaysia",
-    "Africa/Maputo|Mozambique", "Africa/Windhoek|Namibia", "Pacific/Noumea|New Caledonia", "Africa/Niamey|Niger",
-    "Pacific/Norfolk|Norfolk Island", "Africa/Lagos|Nigeria", "America/Managua|Nicaragua",
-    "Europe/Amsterdam|Netherlands,The Netherlands,Holland", "Europe/Oslo|Norway", "Asia/Kathmandu|Nepal", "Pacific/Nauru|Nauru",
-    "Pacific/Niue|Niue", "Asia/Muscat|Oman", "America/Panama|Panama", "America/Lima|Peru", "Asia/Manila|Philippines",
-    "Asia/Karachi|Pakistan", "Europe/Warsaw|Poland", "America/Miquelon|Saint Pierre and Miquelon", "Pacific/Pitcairn|Pitcairn",
-    "America/Puerto_Rico|Puerto Rico", "Asia/Gaza|Palestine", "Pacific/Palau|Palau", "America/Asuncion|Paraguay",
-    "Asia/Qatar|Qatar", "Indian/Reunion|Reunion", "Europe/Bucharest|Romania", "Europe/Belgrade|Serbia", "Africa/Kigali|Rwanda",
-    "Asia/Riyadh|Saudi Arabia", "Pacific/Guadalcanal|Solomon Islands", "Indian/Mahe|Seychelles", "Africa/Khartoum|Sudan",
-    "Europe/Stockholm|Sweden", "Asia/Singapore|Singapore", "Atlantic/St_Helena|Saint Helena", "Europe/Ljubljana|Slovenia",
-    "Arctic/Longyearbyen|Svalbard", "Europe/Bratislava|Slovakia", "Africa/Freetown|Sierra Leone", "Europe/San_Marino|San Marino",
-    "Africa/Dakar|Senegal", "Africa/Mogadishu|Somalia", "America/Paramaribo|Suriname", "Africa/Juba|South Sudan",
-    "Africa/Sao_Tome|Sao Tome and Principe,Sao Tome", "America/El_Salvador|El Salvador", "America/Lower_Princes|Sint Maarten",
-    "Asia/Damascus|Syria", "Africa/Mbabane|Eswatini,Swaziland", "America/Grand_Turk|Turks and Caicos Islands,Turks and Caicos",
-    "Africa/Ndjamena|Chad", "Indian/Kerguelen|French Southern Territories", "Africa/Lome|Togo", "Asia/Bangkok|Thailand",
-    "Asia/Dushanbe|Tajikistan", "Pacific/Fakaofo|Tokelau", "Asia/Dili|East Timor,Timor Leste", "Asia/Ashgabat|Turkmenistan",
-    "Africa/Tunis|Tunisia", "Pacific/Tongatapu|Tonga", "Europe/Istanbul|Turkey,Turkiye",
-    "America/Port_of_Spain|Trinidad and Tobago,Trinidad", "Pacific/Funafuti|Tuvalu", "Asia/Taipei|Taiwan",
-    "Africa/Dar_es_Salaam|Tanzania", "Africa/Kampala|Uganda", "America/Montevideo|Uruguay", "Asia/Samarkand|Uzbekistan",
-    "Europe/Vatican|Vatican City,Vatican", "America/St_Vincent|Saint Vincent and the Grenadines,Saint Vincent",
-    "America/Caracas|Venezuela", "America/Tortola|British Virgin Islands", "America/St_Thomas|US Virgin Islands",
-    "Asia/Ho_Chi_Minh|Vietnam,Viet Nam", "Pacific/Efate|Vanuatu", "Pacific/Wallis|Wallis and Futuna", "Pacific/Apia|Samoa",
-    "Asia/Aden|Yemen", "Indian/Mayotte|Mayotte", "Africa/Johannesburg|South Africa", "Africa/Lusaka|Zambia",
-    "Africa/Harare|Zimbabwe",
-    // Main zones of countries where almost everyone keeps one time.
-    "Asia/Shanghai|China", "Europe/Madrid|Spain", "Europe/Lisbon|Portugal", "America/Santiago|Chile",
-    "America/Guayaquil|Ecuador", "Pacific/Auckland|New Zealand", "Europe/Kyiv|Ukraine",
-    "Pacific/Port_Moresby|Papua New Guinea",
-  ];
+  var REGIONS = `
+America/New_York|Connecticut,Delaware,Florida,Georgia,Indiana,Kentucky,Maine,Maryland,Massachusetts,Michigan,New Hampshire,New Jersey,New York State,North Carolina,Ohio,Pennsylvania,Rhode Island,South Carolina,Vermont,Virginia,West Virginia,District of Columbia
+America/Chicago|Alabama,Arkansas,Illinois,Iowa,Kansas,Louisiana,Minnesota,Mississippi,Missouri,Nebraska,North Dakota,Oklahoma,South Dakota,Tennessee,Texas,Wisconsin
+America/Denver|Colorado,Montana,New Mexico,Utah,Wyoming,Idaho
+America/Phoenix|Arizona
+America/Los_Angeles|California,Nevada,Oregon,Washington State
+America/Anchorage|Alaska
+Pacific/Honolulu|Hawaii
+America/Toronto|Ontario
+America/Vancouver|British Columbia
+America/Edmonton|Alberta,Northwest Territories
+America/Winnipeg|Manitoba
+America/Regina|Saskatchewan
+America/Halifax|Nova Scotia,Prince Edward Island
+America/Moncton|New Brunswick
+America/St_Johns|Newfoundland
+America/Whitehorse|Yukon
+America/Iqaluit|Nunavut
+Australia/Sydney|New South Wales,NSW,Australian Capital Territory,ACT
+Australia/Melbourne|Victoria
+Australia/Brisbane|Queensland
+Australia/Adelaide|South Australia
+Australia/Perth|Western Australia
+Australia/Hobart|Tasmania
+Australia/Darwin|Northern Territory
+`;
 
-  var REGIONS = [
-    "America/New_York|Connecticut,Delaware,Florida,Georgia,Indiana,Kentucky,Maine,Maryland,Massachusetts,Michigan,New Hampshire,New Jersey,New York State,North Carolina,Ohio,Pennsylvania,Rhode Island,South Carolina,Vermont,Virginia,West Virginia,District of Columbia",
-    "America/Chicago|Alabama,Arkansas,Illinois,Iowa,Kansas,Louisiana,Minnesota,Mississippi,Missouri,Nebraska,North Dakota,Oklahoma,South Dakota,Tennessee,Texas,Wisconsin",
-    "America/Denver|Colorado,Montana,New Mexico,Utah,Wyoming,Idaho",
-    "America/Phoenix|Arizona",
-    "America/Los_Angeles|California,Nevada,Oregon,Washington State",
-    "America/Anchorage|Alaska",
-    "Pacific/Honolulu|Hawaii",
-    "America/Toronto|Ontario",
-    "America/Vancouver|British Columbia",
-    "America/Edmonton|Alberta,Northwest Territories",
-    "America/Winnipeg|Manitoba",
-    "America/Regina|Saskatchewan",
-    "America/Halifax|Nova Scotia,Prince Edward Island",
-    "America/Moncton|New Brunswick",
-    "America/St_Johns|Newfoundland",
-    "America/Whitehorse|Yukon",
-    "America/Iqaluit|Nunavut",
-    "Australia/Sydney|New South Wales,NSW,Australian Capital Territory,ACT",
-    "Australia/Melbourne|Victoria",
-    "Australia/Brisbane|Queensland",
-    "Australia/Adelaide|South Australia",
-    "Australia/Perth|Western Australia",
-    "Australia/Hobart|Tasmania",
-    "Australia/Darwin|Northern Territory",
-  ];
+  var COUNTRIES = `
+Europe/Andorra|Andorra
+Asia/Dubai|United Arab Emirates,UAE,Emirates
+Asia/Kabul|Afghanistan
+America/Antigua|Antigua and Barbuda,Antigua
+America/Anguilla|Anguilla
+Europe/Tirane|Albania
+Asia/Yerevan|Armenia
+Africa/Luanda|Angola
+America/Argentina/Buenos_Aires|Argentina
+Pacific/Pago_Pago|American Samoa
+Europe/Vienna|Austria
+America/Aruba|Aruba
+Europe/Mariehamn|Aland Islands,Aland
+Asia/Baku|Azerbaijan
+Europe/Sarajevo|Bosnia and Herzegovina,Bosnia
+America/Barbados|Barbados
+Asia/Dhaka|Bangladesh
+Europe/Brussels|Belgium
+Africa/Ouagadougou|Burkina Faso
+Europe/Sofia|Bulgaria
+Asia/Bahrain|Bahrain
+Africa/Bujumbura|Burundi
+Africa/Porto-Novo|Benin
+America/St_Barthelemy|Saint Barthelemy
+Atlantic/Bermuda|Bermuda
+Asia/Brunei|Brunei
+America/La_Paz|Bolivia
+America/Kralendijk|Bonaire
+America/Nassau|Bahamas,The Bahamas
+Asia/Thimphu|Bhutan
+Africa/Gaborone|Botswana
+Europe/Minsk|Belarus
+America/Belize|Belize
+Indian/Cocos|Cocos Islands,Keeling Islands
+Africa/Bangui|Central African Republic
+Africa/Brazzaville|Congo,Republic of the Congo
+Europe/Zurich|Switzerland
+Africa/Abidjan|Ivory Coast,Cote dIvoire,Cote d Ivoire
+Pacific/Rarotonga|Cook Islands
+Africa/Douala|Cameroon
+America/Bogota|Colombia
+America/Costa_Rica|Costa Rica
+America/Havana|Cuba
+Atlantic/Cape_Verde|Cape Verde,Cabo Verde
+America/Curacao|Curacao
+Asia/Nicosia|Cyprus
+Europe/Prague|Czech Republic,Czechia
+Europe/Berlin|Germany
+Africa/Djibouti|Djibouti
+Europe/Copenhagen|Denmark
+America/Dominica|Dominica
+America/Santo_Domingo|Dominican Republic
+Africa/Algiers|Algeria
+Europe/Tallinn|Estonia
+Africa/Cairo|Egypt
+Africa/El_Aaiun|Western Sahara
+Africa/Asmara|Eritrea
+Africa/Addis_Ababa|Ethiopia
+Europe/Helsinki|Finland
+Pacific/Fiji|Fiji
+Atlantic/Stanley|Falkland Islands,Falklands
+Atlantic/Faroe|Faroe Islands,Faroes
+Europe/Paris|France
+Africa/Libreville|Gabon
+Europe/London|United Kingdom,UK,Great Britain,Britain,England,Scotland,Wales,Northern Ireland
+America/Grenada|Grenada
+America/Cayenne|French Guiana
+Europe/Guernsey|Guernsey
+Africa/Accra|Ghana
+Europe/Gibraltar|Gibraltar
+Africa/Banjul|Gambia,The Gambia
+Africa/Conakry|Guinea
+America/Guadeloupe|Guadeloupe
+Africa/Malabo|Equatorial Guinea
+Europe/Athens|Greece
+Atlantic/South_Georgia|South Georgia
+America/Guatemala|Guatemala
+Pacific/Guam|Guam
+Africa/Bissau|Guinea Bissau
+America/Guyana|Guyana
+Asia/Hong_Kong|Hong Kong
+America/Tegucigalpa|Honduras
+Europe/Zagreb|Croatia
+America/Port-au-Prince|Haiti
+Europe/Budapest|Hungary
+Europe/Dublin|Ireland
+Asia/Jerusalem|Israel
+Europe/Isle_of_Man|Isle of Man
+Asia/Kolkata|India
+Indian/Chagos|British Indian Ocean Territory
+Asia/Baghdad|Iraq
+Asia/Tehran|Iran
+Atlantic/Reykjavik|Iceland
+Europe/Rome|Italy
+Europe/Jersey|Jersey
+America/Jamaica|Jamaica
+Asia/Amman|Jordan
+Asia/Tokyo|Japan
+Africa/Nairobi|Kenya
+Asia/Bishkek|Kyrgyzstan
+Asia/Phnom_Penh|Cambodia
+Indian/Comoro|Comoros
+America/St_Kitts|Saint Kitts and Nevis,Saint Kitts
+Asia/Pyongyang|North Korea
+Asia/Seoul|South Korea,Korea
+Asia/Kuwait|Kuwait
+America/Cayman|Cayman Islands
+Asia/Almaty|Kazakhstan
+Asia/Vientiane|Laos
+Asia/Beirut|Lebanon
+America/St_Lucia|Saint Lucia
+Europe/Vaduz|Liechtenstein
+Asia/Colombo|Sri Lanka
+Africa/Monrovia|Liberia
+Africa/Maseru|Lesotho
+Europe/Vilnius|Lithuania
+Europe/Luxembourg|Luxembourg
+Europe/Riga|Latvia
+Africa/Tripoli|Libya
+Africa/Casablanca|Morocco
+Europe/Monaco|Monaco
+Europe/Chisinau|Moldova
+Europe/Podgorica|Montenegro
+America/Marigot|Saint Martin
+Indian/Antananarivo|Madagascar
+Pacific/Majuro|Marshall Islands
+Europe/Skopje|North Macedonia,Macedonia
+Africa/Bamako|Mali
+Asia/Yangon|Myanmar,Burma
+Asia/Macau|Macau,Macao
+Pacific/Saipan|Northern Mariana Islands
+America/Martinique|Martinique
+Africa/Nouakchott|Mauritania
+America/Montserrat|Montserrat
+Europe/Malta|Malta
+Indian/Mauritius|Mauritius
+Indian/Maldives|Maldives
+Africa/Blantyre|Malawi
+Asia/Kuala_Lumpur|Malaysia
+Africa/Maputo|Mozambique
+Africa/Windhoek|Namibia
+Pacific/Noumea|New Caledonia
+Africa/Niamey|Niger
+Pacific/Norfolk|Norfolk Island
+Africa/Lagos|Nigeria
+America/Managua|Nicaragua
+Europe/Amsterdam|Netherlands,The Netherlands,Holland
+Europe/Oslo|Norway
+Asia/Kathmandu|Nepal
+Pacific/Nauru|Nauru
+Pacific/Niue|Niue
+Asia/Muscat|Oman
+America/Panama|Panama
+America/Lima|Peru
+Asia/Manila|Philippines
+Asia/Karachi|Pakistan
+Europe/Warsaw|Poland
+America/Miquelon|Saint Pierre and Miquelon
+Pacific/Pitcairn|Pitcairn
+America/Puerto_Rico|Puerto Rico
+Asia/Gaza|Palestine
+Pacific/Palau|Palau
+America/Asuncion|Paraguay
+Asia/Qatar|Qatar
+Indian/Reunion|Reunion
+Europe/Bucharest|Romania
+Europe/Belgrade|Serbia
+Africa/Kigali|Rwanda
+Asia/Riyadh|Saudi Arabia
+Pacific/Guadalcanal|Solomon Islands
+Indian/Mahe|Seychelles
+Africa/Khartoum|Sudan
+Europe/Stockholm|Sweden
+Asia/Singapore|Singapore
+Atlantic/St_Helena|Saint Helena
+Europe/Ljubljana|Slovenia
+Arctic/Longyearbyen|Svalbard
+Europe/Bratislava|Slovakia
+Africa/Freetown|Sierra Leone
+Europe/San_Marino|San Marino
+Africa/Dakar|Senegal
+Africa/Mogadishu|Somalia
+America/Paramaribo|Suriname
+Africa/Juba|South Sudan
+Africa/Sao_Tome|Sao Tome and Principe,Sao Tome
+America/El_Salvador|El Salvador
+America/Lower_Princes|Sint Maarten
+Asia/Damascus|Syria
+Africa/Mbabane|Eswatini,Swaziland
+America/Grand_Turk|Turks and Caicos Islands,Turks and Caicos
+Africa/Ndjamena|Chad
+Indian/Kerguelen|French Southern Territories
+Africa/Lome|Togo
+Asia/Bangkok|Thailand
+Asia/Dushanbe|Tajikistan
+Pacific/Fakaofo|Tokelau
+Asia/Dili|East Timor,Timor Leste
+Asia/Ashgabat|Turkmenistan
+Africa/Tunis|Tunisia
+Pacific/Tongatapu|Tonga
+Europe/Istanbul|Turkey,Turkiye
+America/Port_of_Spain|Trinidad and Tobago,Trinidad
+Pacific/Funafuti|Tuvalu
+Asia/Taipei|Taiwan
+Africa/Dar_es_Salaam|Tanzania
+Africa/Kampala|Uganda
+America/Montevideo|Uruguay
+Asia/Samarkand|Uzbekistan
+Europe/Vatican|Vatican City,Vatican
+America/St_Vincent|Saint Vincent and the Grenadines,Saint Vincent
+America/Caracas|Venezuela
+America/Tortola|British Virgin Islands
+America/St_Thomas|US Virgin Islands
+Asia/Ho_Chi_Minh|Vietnam,Viet Nam
+Pacific/Efate|Vanuatu
+Pacific/Wallis|Wallis and Futuna
+Pacific/Apia|Samoa
+Asia/Aden|Yemen
+Indian/Mayotte|Mayotte
+Africa/Johannesburg|South Africa
+Africa/Lusaka|Zambia
+Africa/Harare|Zimbabwe
+`;
+
+  // Main zones of countries where almost everyone keeps one time.
+  var MAIN_ZONES = `
+Asia/Shanghai|China
+Europe/Madrid|Spain
+Europe/Lisbon|Portugal
+America/Santiago|Chile
+America/Guayaquil|Ecuador
+Pacific/Auckland|New Zealand
+Europe/Kyiv|Ukraine
+Pacific/Port_Moresby|Papua New Guinea
+`;
 
   // Shown by the zone's abbreviation of the moment (PST in winter, PDT in
   // summer).
-  var ABBREVIATIONS = [
-    "America/New_York|EST,EDT,ET,Eastern,Eastern Standard,Eastern Daylight",
-    "America/Chicago|CST,CDT,CT,Central,Central Standard,Central Daylight",
-    "America/Denver|MST,MDT,MT,Mountain,Mountain Standard,Mountain Daylight",
-    "America/Los_Angeles|PST,PDT,PT,Pacific,Pacific Standard,Pacific Daylight",
-    "America/Anchorage|AKST,AKDT",
-    "Pacific/Honolulu|HST,HDT,HAST",
-    "America/Halifax|AST,ADT,Atlantic,Atlantic Standard",
-    "America/St_Johns|NST,NDT",
-    "Europe/London|BST,British Summer",
-    "Asia/Kolkata|IST,India Standard",
-    "Europe/Lisbon|WET,WEST,Western European",
-    "Europe/Berlin|CET,CEST,MET,MEST,Central European,Central European Summer",
-    "Europe/Athens|EET,EEST,Eastern European",
-    "Europe/Moscow|MSK,Moscow Standard",
-    "Europe/Istanbul|TRT",
-    "Asia/Dubai|GST,Gulf Standard",
-    "Asia/Karachi|PKT",
-    "Asia/Kathmandu|NPT",
-    "Asia/Bangkok|ICT",
-    "Asia/Jakarta|WIB",
-    "Asia/Makassar|WITA",
-    "Asia/Jayapura|WIT",
-    "Asia/Singapore|SGT",
-    "Asia/Kuala_Lumpur|MYT",
-    "Asia/Manila|PHT,PHST",
-    "Asia/Hong_Kong|HKT",
-    "Asia/Shanghai|China Standard",
-    "Asia/Tokyo|JST,Japan Standard",
-    "Asia/Seoul|KST,Korea Standard",
-    "Asia/Tehran|IRST",
-    "Asia/Jerusalem|IDT,Israel Standard",
-    "Australia/Perth|AWST",
-    "Australia/Adelaide|ACST,ACDT",
-    "Australia/Sydney|AEST,AEDT,Australian Eastern",
-    "Pacific/Auckland|NZST,NZDT",
-    "Africa/Johannesburg|SAST",
-    "Africa/Maputo|CAT",
-    "Africa/Nairobi|EAT",
-    "Africa/Lagos|WAT",
-    "America/Sao_Paulo|BRT",
-    "America/Argentina/Buenos_Aires|ART",
-    "Pacific/Guam|ChST",
-  ];
+  var ABBREVIATIONS = `
+America/New_York|EST,EDT,ET,Eastern,Eastern Standard,Eastern Daylight
+America/Chicago|CST,CDT,CT,Central,Central Standard,Central Daylight
+America/Denver|MST,MDT,MT,Mountain,Mountain Standard,Mountain Daylight
+America/Los_Angeles|PST,PDT,PT,Pacific,Pacific Standard,Pacific Daylight
+America/Anchorage|AKST,AKDT
+Pacific/Honolulu|HST,HDT,HAST
+America/Halifax|AST,ADT,Atlantic,Atlantic Standard
+America/St_Johns|NST,NDT
+Europe/London|BST,British Summer
+Asia/Kolkata|IST,India Standard
+Europe/Lisbon|WET,WEST,Western European
+Europe/Berlin|CET,CEST,MET,MEST,Central European,Central European Summer
+Europe/Athens|EET,EEST,Eastern European
+Europe/Moscow|MSK,Moscow Standard
+Europe/Istanbul|TRT
+Asia/Dubai|GST,Gulf Standard
+Asia/Karachi|PKT
+Asia/Kathmandu|NPT
+Asia/Bangkok|ICT
+Asia/Jakarta|WIB
+Asia/Makassar|WITA
+Asia/Jayapura|WIT
+Asia/Singapore|SGT
+Asia/Kuala_Lumpur|MYT
+Asia/Manila|PHT,PHST
+Asia/Hong_Kong|HKT
+Asia/Shanghai|China Standard
+Asia/Tokyo|JST,Japan Standard
+Asia/Seoul|KST,Korea Standard
+Asia/Tehran|IRST
+Asia/Jerusalem|IDT,Israel Standard
+Australia/Perth|AWST
+Australia/Adelaide|ACST,ACDT
+Australia/Sydney|AEST,AEDT,Australian Eastern
+Pacific/Auckland|NZST,NZDT
+Africa/Johannesburg|SAST
+Africa/Maputo|CAT
+Africa/Nairobi|EAT
+Africa/Lagos|WAT
+America/Sao_Paulo|BRT
+America/Argentina/Buenos_Aires|ART
+Pacific/Guam|ChST
+`;
 
-  // Intl's older names for zones that the database has renamed.
+  // Older names of zones that the database has renamed: places too.
   var RENAMED = Calc.table({
     "Africa/Asmera": "Africa/Asmara", "America/Buenos_Aires": "America/Argentina/Buenos_Aires",
     "America/Catamarca": "America/Argentina/Catamarca", "America/Cordoba": "America/Argentina/Cordoba",
@@ -310,7 +477,7 @@
   });
 
   // Zone cities that are everyday words, or a holiday, on their own.
-  var NOT_ALONE = { center: true, christmas: true, easter: true, wake: true };
+  var NOT_ALONE = Calc.table({ center: true, christmas: true, easter: true, wake: true });
 
   // "São Paulo" → "sao paulo", "St. John's" → "saint johns", "Port-au-Prince" → "port au prince".
   function key(text) {
@@ -321,73 +488,102 @@
     return text.startsWith("st ") ? "saint " + text.slice(3) : text;
   }
 
-  var places = null;
-  var longest = 1;
+  // Zones that the database has since folded into a neighbour: their names
+  // still read as before.
+  var FOLDED = "America/Nipigon\nAmerica/Pangnirtung\nAmerica/Rainy_River\nAmerica/Santa_Isabel\n" +
+    "America/Thunder_Bay\nAmerica/Yellowknife\nAsia/Choibalsan\nAustralia/Currie\nEurope/Uzhgorod\n" +
+    "Europe/Zaporozhye\nPacific/Johnston";
 
-  // `k` is already a key. The tables here are plain ASCII words, so their
-  // keys are their lower case; the database's names need only "_" and "-".
-  function add(k, zone, kind, label, override) {
-    if (!k || (!override && places.has(k))) return;
-    places.set(k, { id: zone, label: label, kind: kind });
-    var words = 1;
-    for (var i = k.indexOf(" "); i >= 0; i = k.indexOf(" ", i + 1)) words++;
-    if (words > longest) longest = words;
-  }
+  var SPECIAL = Calc.table({
+    "utc": ["utc", "UTC"], "gmt": ["utc", "GMT"], "ut": ["utc", "UTC"], "zulu": ["utc", "UTC"],
+    "coordinated universal": ["utc", "UTC"], "greenwich mean": ["utc", "GMT"], "universal": ["utc", "UTC"],
+    "local": ["local", null], "here": ["local", null],
+  });
 
-  function idKey(text) {
-    text = text.toLowerCase().replace(/[_-]/g, " ");
-    return text.startsWith("st ") ? "saint " + text.slice(3) : text;
-  }
+  // The most words in one place name ("Saint Vincent and the Grenadines"):
+  // a test checks that no name has more.
+  var MOST_WORDS = 5;
 
-  function addTable(rows, kind) {
-    for (var i = 0; i < rows.length; i++) {
-      var bar = rows[i].indexOf("|");
-      var zone = rows[i].slice(0, bar);
-      var names = rows[i].slice(bar + 1).split(",");
-      for (var j = 0; j < names.length; j++) add(names[j].toLowerCase(), zone, kind, names[j], true);
-    }
-  }
+  // A question names a place or two, so a name is found by searching the
+  // text of the tables and of the zone list, never by making a table of
+  // thousands of names. Made on first use:
+  //   rows, rowsLower   the tables as written, and in lower case with "|"
+  //                     and line ends as "," so that ",name," finds a place
+  //   abbrFrom          where the abbreviations begin in them
+  //   zones, zonesLower "\nArea/City\n...": the database's places, then
+  //                     older names, as listed and as keys ("_" and "-" as
+  //                     spaces); where two share a city, the first wins
+  var rows = null, rowsLower, abbrFrom, zones, zonesLower;
 
-  function build() {
-    places = new Map();
-    var zones = [];
+  function prepare() {
+    var head = CITIES + REGIONS + COUNTRIES + MAIN_ZONES;
+    abbrFrom = head.length;
+    rows = head + ABBREVIATIONS;
+    rowsLower = rows.toLowerCase().replace(/[|\n]/g, ",");
+    var listed = null;
     try {
-      zones = Intl.supportedValuesOf("timeZone");
+      listed = typeof zoneNames === "function" ? zoneNames() : null;
     } catch (e) {
-      zones = [];
+      listed = null;
     }
-    for (var i = 0; i < zones.length; i++) {
-      var listed = zones[i];
-      var slash = listed.lastIndexOf("/");
-      if (slash < 0 || listed.startsWith("Etc/")) continue;
-      var zone = RENAMED[listed] || listed;
-      var city = zone.slice(zone.lastIndexOf("/") + 1).replace(/_/g, " ");
-      var cityKey = idKey(city);
-      if (!NOT_ALONE[cityKey]) add(cityKey, zone, "city", city, false);
-      if (listed !== zone) {
-        var oldKey = idKey(listed.slice(slash + 1));
-        if (!NOT_ALONE[oldKey]) add(oldKey, zone, "city", city, false);
-        add(idKey(listed), zone, "city", city, false);
+    if (!listed) {
+      try {
+        listed = Intl.supportedValuesOf("timeZone").filter(function (z) {
+          return z.indexOf("/") > 0 && !z.startsWith("Etc/");
+        }).join("\n");
+      } catch (e) {
+        listed = "";
       }
-      // The full database name is a place too: "America/New_York".
-      add(idKey(zone), zone, "city", city, false);
     }
-    // Tables written here win over the zones' own cities.
-    addTable(CITIES, "city");
-    addTable(REGIONS, "city");
-    addTable(COUNTRIES, "city");
-    addTable(ABBREVIATIONS, "abbr");
-    var utc = [["utc", "UTC"], ["gmt", "GMT"], ["ut", "UTC"], ["zulu", "UTC"],
-      ["coordinated universal", "UTC"], ["greenwich mean", "GMT"], ["universal", "UTC"]];
-    for (var u = 0; u < utc.length; u++) add(utc[u][0], null, "utc", utc[u][1], true);
-    add("local", "", "local", null, true);
-    add("here", "", "local", null, true);
+    zones = "\n" + listed + "\n" + Object.keys(RENAMED).join("\n") + "\n" + Object.values(RENAMED).join("\n") +
+      "\n" + FOLDED + "\n";
+    zonesLower = zones.toLowerCase().replace(/[_-]/g, " ");
+  }
+
+  // {id, label, kind} of a key, or null.
+  function find(k) {
+    if (typeof k !== "string" || !k || /[,|\n]/.test(k)) return null;
+    if (Calc.hasOwn(SPECIAL, k)) return { id: SPECIAL[k][0] === "local" ? "" : null, label: SPECIAL[k][1], kind: SPECIAL[k][0] };
+    if (rows === null) prepare();
+    var slash = k.indexOf("/") >= 0;
+    var at = slash ? -1 : rowsLower.indexOf("," + k + ",");
+    if (at >= 0) {
+      var start = rows.lastIndexOf("\n", at) + 1;
+      return { id: rows.slice(start, rows.indexOf("|", start)), label: rows.substr(at + 1, k.length),
+        kind: at >= abbrFrom ? "abbr" : "city" };
+    }
+    var listed = slash ? zoneLine("\n" + k + "\n") : zoneCity(k);
+    if (listed === null) return null;
+    var zone = RENAMED[listed] || listed;
+    return { id: zone, label: zone.slice(zone.lastIndexOf("/") + 1).replace(/_/g, " "), kind: "city" };
+  }
+
+  // The zone on the first line of the list that holds `needle`, which
+  // starts with the "/" or the line end before the key.
+  function zoneLine(needle) {
+    var at = zonesLower.indexOf(needle);
+    if (at < 0) return null;
+    var start = zones.lastIndexOf("\n", at) + 1;
+    return zones.slice(start, zones.indexOf("\n", at + 1));
+  }
+
+  // The first zone whose city, or older name's city, has the key `k`:
+  // "kolkata", "calcutta". A city written "St ..." has the key "saint ...".
+  function zoneCity(k) {
+    if (NOT_ALONE[k] || k.startsWith("st ")) return null;
+    var needle = "/" + k + "\n";
+    if (k.startsWith("saint ")) {
+      var short = "/st " + k.slice(6) + "\n";
+      var at = zonesLower.indexOf(short);
+      var full = zonesLower.indexOf(needle);
+      if (at >= 0 && (full < 0 || at < full)) needle = short;
+    }
+    return zoneLine(needle);
   }
 
   // The zone a place name stands for, or null.
   function lookup(name) {
-    if (!places) build();
-    var p = places.get(name);
+    var p = find(name);
     if (!p) return null;
     if (p.kind === "utc") {
       var z = Calc.time.fixedZone(0);
@@ -395,24 +591,24 @@
       return z;
     }
     if (p.kind === "local") return Calc.time.localZone();
-    return { id: p.id, label: p.label, kind: p.kind };
+    return p;
   }
 
   Calc.places = {
     lookup: lookup,
     key: key,
-    // The most words in one place name.
     longest: function () {
-      if (!places) build();
-      return longest;
+      return MOST_WORDS;
     },
     has: function (k) {
-      if (!places) build();
-      return places.has(k);
+      return find(k) !== null;
     },
-    count: function () {
-      if (!places) build();
-      return places.size;
+    // What names are found in, for checking the search against a plain
+    // table of every name.
+    sources: function () {
+      if (rows === null) prepare();
+      return { rows: rows, abbrFrom: abbrFrom, zones: zones.slice(1, -1).split("\n"), renamed: RENAMED,
+        notAlone: NOT_ALONE };
     },
   };
 })(Calc);

@@ -11,6 +11,7 @@ using date::hh_mm_ss;
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -246,16 +247,58 @@ JSValueRef zoneAt(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, 
     }
 }
 
+// The database's list of places, one zone per region of a country, one a
+// line: "Europe/Andorra\nAsia/Dubai...". Read from the list itself rather
+// than from Intl, whose enumeration costs milliseconds of canonical lookups.
+JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*)
+{
+    std::string text;
+    if (FILE* file = std::fopen((std::string(zoneFolder) + "zone.tab").c_str(), "rb")) {
+        char block[16384];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+            text.append(block, got);
+        std::fclose(file);
+    }
+    std::string names;
+    // Lines are "country<TAB>coordinates<TAB>zone[<TAB>comment]".
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        if (line.empty() || line.front() == '#')
+            continue;
+        const size_t first = line.find('\t');
+        const size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+        if (second == std::string_view::npos)
+            continue;
+        const std::string_view zone = line.substr(second + 1, line.find('\t', second + 1) - second - 1);
+        if (zone.empty() || zone.size() > maxNameLength || zone.find('\0') != std::string_view::npos)
+            continue;
+        if (!names.empty())
+            names += '\n';
+        names += zone;
+    }
+    return string(context, names);
+}
+
+void define(JSGlobalContextRef context, const char* name, JSObjectCallAsFunctionCallback callback)
+{
+    JSStringRef key = JSStringCreateWithUTF8CString(name);
+    JSObjectRef function = JSObjectMakeFunctionWithCallback(context, key, callback);
+    JSObjectSetProperty(context, JSContextGetGlobalObject(context), key, function,
+                        kJSPropertyAttributeDontEnum | kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete,
+                        nullptr);
+    JSStringRelease(key);
+}
+
 } // namespace
 
 void install(JSGlobalContextRef context)
 {
-    JSStringRef name = JSStringCreateWithUTF8CString("zoneAt");
-    JSObjectRef function = JSObjectMakeFunctionWithCallback(context, name, zoneAt);
-    JSObjectSetProperty(context, JSContextGetGlobalObject(context), name, function,
-                        kJSPropertyAttributeDontEnum | kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete,
-                        nullptr);
-    JSStringRelease(name);
+    define(context, "zoneAt", zoneAt);
+    define(context, "zoneNames", zoneNames);
 }
 
 } // namespace ScriptNatives

@@ -13,6 +13,10 @@
 // since 1970 UTC. Gives {zone, offset (seconds east of UTC), abbr, dst}, or
 // null for a name the database does not know; throws a TypeError or a
 // RangeError for arguments of the wrong kind.
+//
+// zoneNames(): the zones the database lists as places, one for each region
+// of a country that keeps its own time, one a line ("Europe/Andorra\n
+// Asia/Dubai..."); "" when the list can't be read.
 namespace ScriptNatives {
 
 void install(JSGlobalContextRef context);

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -343,6 +346,102 @@ TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
     const auto reply = script->evaluate(QStringLiteral("words the gate misses"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->head.value_or(QString()), QStringLiteral("[]"));
+}
+
+// Place names are found by searching the text of their tables and of the
+// zone list. Checked against a plain table of every name made from the same
+// sources (tables over zones, a later row over an earlier one, the first
+// zone of a city, the special names over all): every name finds the same
+// zone, label and kind, near misses find nothing, and none has more words
+// than the search reads. The zone list comes from the system's database:
+// every name of a zone that Intl lists must still find the same place.
+TEST(TimeScriptPlaces, SearchFindsWhatAPlainTableOfEveryNameHolds)
+{
+    const QByteArray probe = R"(
+;(function () {
+  function idKey(text) {
+    text = text.toLowerCase().replace(/[_-]/g, " ");
+    return text.startsWith("st ") ? "saint " + text.slice(3) : text;
+  }
+  function plainTable(zones, src) {
+    var places = new Map();
+    var longest = 1;
+    function add(k, zone, kind, label, override) {
+      if (!k || (!override && places.has(k))) return;
+      places.set(k, { id: zone, label: label, kind: kind });
+      longest = Math.max(longest, k.split(" ").length);
+    }
+    zones.forEach(function (listed) {
+      var slash = listed.lastIndexOf("/");
+      if (slash < 0 || listed.startsWith("Etc/")) return;
+      var zone = src.renamed[listed] || listed;
+      var city = zone.slice(zone.lastIndexOf("/") + 1).replace(/_/g, " ");
+      if (!src.notAlone[idKey(city)]) add(idKey(city), zone, "city", city, false);
+      if (listed !== zone) {
+        var old = idKey(listed.slice(slash + 1));
+        if (!src.notAlone[old]) add(old, zone, "city", city, false);
+        add(idKey(listed), zone, "city", city, false);
+      }
+      add(idKey(zone), zone, "city", city, false);
+    });
+    var at = 0;
+    src.rows.split("\n").forEach(function (row) {
+      var bar = row.indexOf("|");
+      if (bar > 0) {
+        row.slice(bar + 1).split(",").forEach(function (name) {
+          add(name.toLowerCase(), row.slice(0, bar), at >= src.abbrFrom ? "abbr" : "city", name, true);
+        });
+      }
+      at += row.length + 1;
+    });
+    [["utc", "UTC"], ["gmt", "GMT"], ["ut", "UTC"], ["zulu", "UTC"], ["coordinated universal", "UTC"],
+      ["greenwich mean", "GMT"], ["universal", "UTC"]].forEach(function (u) { add(u[0], null, "utc", u[1], true); });
+    add("local", "", "local", null, true);
+    add("here", "", "local", null, true);
+    return { places: places, longest: longest };
+  }
+  function differences(table) {
+    var wrong = [];
+    table.places.forEach(function (want, k) {
+      var got = Calc.places.lookup(k);
+      if (want.kind === "utc") got = got && got.kind === "fixed" && got.fixed === 0 ? { id: null, label: got.label, kind: "utc" } : got;
+      if (want.kind === "local") got = got && got.kind === "local" ? { id: "", label: null, kind: "local" } : got;
+      if (JSON.stringify(got) !== JSON.stringify(want)) wrong.push(k + " " + JSON.stringify(got));
+    });
+    return wrong;
+  }
+  Calc.placeParts();
+  Calc.timeParts();
+  var src = Calc.places.sources();
+  var plain = plainTable(src.zones, src);
+  var wrong = differences(plain);
+  var misses = ["", "st johns", "saint", "new", "york", "new york city centre", "a,b", "tokyo,", "|", "x\ntokyo",
+    "center", "christmas", "easter", "wake", "constructor", "__proto__", "asia", "asia/", "/tokyo", "etc/utc"];
+  plain.places.forEach(function (v, k) {
+    misses.push(k.slice(1), k.slice(0, -1), k + "s", "st " + k, "x/" + k, k + " time", k.replace(/^saint /, "st "));
+  });
+  misses.forEach(function (k) {
+    if (!plain.places.has(k) && (Calc.places.has(k) || Calc.places.lookup(k))) wrong.push("found " + JSON.stringify(k));
+  });
+  if (plain.longest > Calc.places.longest()) wrong.push("longest " + plain.longest);
+  var intl = plainTable(Intl.supportedValuesOf("timeZone"), src);
+  var lost = differences(intl);
+  Tallyvane.evaluate = function () {
+    return { head: JSON.stringify({ names: plain.places.size, wrong: wrong.slice(0, 20), lost: lost.slice(0, 20) }) };
+  };
+})();
+)";
+    auto script = pinnedScript(pinnedNow, probe);
+    ASSERT_TRUE(script);
+    const auto reply = script->evaluate(QStringLiteral("report"));
+    ASSERT_TRUE(reply && reply->head);
+    const QJsonObject report = QJsonDocument::fromJson(reply->head->toUtf8()).object();
+    const auto list = [&](const char* key) {
+        return QJsonDocument(report.value(QLatin1String(key)).toArray()).toJson(QJsonDocument::Compact).toStdString();
+    };
+    EXPECT_GT(report.value(QStringLiteral("names")).toInt(), 1500);
+    EXPECT_EQ(list("wrong"), "[]");
+    EXPECT_EQ(list("lost"), "[]");
 }
 
 // "Today" and times without a place are the computer's own zone's.
