@@ -14,13 +14,24 @@
 # the first question that needs them: a string costs the script engine far
 # less to load than code it must parse. The place names (58-*) are a string
 # of their own, Calc.placeParts: a name check needs them, not the readings.
-function(deferred_function var fn url)
-    set(body "${${var}}//# sourceURL=${url}\n")
+#
+# A text most questions never read goes in as a single-quoted literal
+# marked /*text*/: the script's host takes it out of what the script engine
+# reads at load and hands it over when the script reaches it (ScriptTexts);
+# any other loader reads the literal as it is.
+function(lifted_text var)
+    set(body "${${var}}")
     string(REPLACE "\\" "\\\\" body "${body}")
-    string(REPLACE "\"" "\\\"" body "${body}")
+    string(REPLACE "'" "\\'" body "${body}")
     string(REPLACE "\r" "\\r" body "${body}")
     string(REPLACE "\n" "\\n" body "${body}")
-    set(${var} "Calc.${fn} = function () {\n  (0, eval)(\"${body}\");\n};\n" PARENT_SCOPE)
+    set(${var} "/*text*/'${body}'" PARENT_SCOPE)
+endfunction()
+
+function(deferred_function var fn url)
+    set(body "${${var}}//# sourceURL=${url}\n")
+    lifted_text(body)
+    set(${var} "Calc.${fn} = function () {\n  (0, eval)(${body});\n};\n" PARENT_SCOPE)
 endfunction()
 
 set(text "// SPDX-License-Identifier: MIT\n")
@@ -28,6 +39,8 @@ set(deferred "")
 foreach(part IN LISTS PARTS)
     file(READ "${part}" body)
     string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" body "${body}")
+    # Data tables as JSON in a literal of their own line ("  rates: '{...}',").
+    string(REGEX REPLACE "(\n[ \t]*[A-Za-z_$][A-Za-z0-9_$]*: )'{\"" "\\1/*text*/'{\"" body "${body}")
     get_filename_component(name "${part}" NAME)
     if(name MATCHES "^58-")
         string(APPEND text "// ---- ${name}\n")
@@ -47,9 +60,8 @@ foreach(part IN LISTS PARTS)
     endif()
     if(name STREQUAL "20-units.js" AND DEFINED UNIT_TABLES)
         file(READ "${UNIT_TABLES}" tables)
-        string(REPLACE "\\" "\\\\" tables "${tables}")
-        string(REPLACE "'" "\\'" tables "${tables}")
-        string(APPEND text "Calc.unitTables = '${tables}';\n")
+        lifted_text(tables)
+        string(APPEND text "Calc.unitTables = ${tables};\n")
     endif()
     string(APPEND text "// ---- ${name}\n${body}\n")
 endforeach()

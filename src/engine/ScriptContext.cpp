@@ -3,6 +3,7 @@
 
 #include "engine/JsString.h"
 #include "engine/ScriptNatives.h"
+#include "engine/ScriptTexts.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -248,7 +249,11 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
     }
     ScriptNatives::install(ctx);
 
-    JsString text(source);
+    // The script's big texts stay out of what the script engine reads now.
+    ScriptTexts::Lifted lifted = ScriptTexts::lift(source);
+    if (!lifted.texts.isEmpty())
+        ScriptTexts::install(ctx, std::move(lifted.texts));
+    JsString text(lifted.source);
     JsString location(QUrl::fromLocalFile(path).toString());
     JSValueRef exception = nullptr;
     JSEvaluateScript(ctx, text.get(), nullptr, location.get(), 1, &exception);

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// As JavaScriptCore declares it: its headers stay private to the engine.
+typedef struct OpaqueJSContext* JSGlobalContextRef;
+
+// Big texts of the calculation script that most questions never read (data
+// tables, parts run on first need) cost the script engine as much to read
+// at load as a third of the code. The build marks each as a single-quoted
+// literal behind the comment /*text*/; the host takes them out of the
+// source before running it, leaving liftedText(n), a native function that
+// hands the text back once the script reaches it. A loader that runs the
+// file as it is reads the same literals.
+namespace ScriptTexts {
+
+struct Lifted {
+    QString source;      // the script with each marked literal replaced by liftedText(n)
+    QStringList texts;   // the literals' values, n being the index
+};
+
+// Takes every marked literal out of `source`. A literal with an escape
+// other than \\ \' \" \n \r, or with no end on its line, is left in place.
+// Lines do not move.
+Lifted lift(const QString& source);
+
+// Defines liftedText(n) in the context's global object, giving `texts`.
+void install(JSGlobalContextRef context, QStringList texts);
+
+} // namespace ScriptTexts

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// The script's big texts, taken out of what the script engine reads at load
+// and handed back when the script reaches them.
+#include "engine/Resources.h"
+#include "engine/ScriptContext.h"
+#include "engine/ScriptTexts.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LiftCase {
+    const char* source;
+    const char* lifted;      // the source as the script engine gets it
+    QStringList texts;
+};
+
+TEST(ScriptTexts, LiftsMarkedLiteralsWithTheirEscapes)
+{
+    const LiftCase cases[] = {
+        {"var a = 'x';", "var a = 'x';", {}},
+        {"var a = /*text*/'plain';", "var a = liftedText(0);", {"plain"}},
+        {R"(f(/*text*/'it\'s a \"b\" \\ c\nd\re');)", "f(liftedText(0));", {"it's a \"b\" \\ c\nd\re"}},
+        {"/*text*/'';", "liftedText(0);", {""}},
+        {"a = /*text*/'1';\nb = /*text*/'2', c = '3';", "a = liftedText(0);\nb = liftedText(1), c = '3';", {"1", "2"}},
+        // Left in place: an escape the host does not read, no end on the
+        // line, no end at all; the next marked literal is still taken.
+        {R"(a = /*text*/'\u0041'; b = /*text*/'B';)", R"(a = /*text*/'\u0041'; b = liftedText(0);)", {"B"}},
+        {"a = /*text*/'open\nb = /*text*/'B';", "a = /*text*/'open\nb = liftedText(0);", {"B"}},
+        {"a = /*text*/'open", "a = /*text*/'open", {}},
+        {"a = /*text*/'ends in \\", "a = /*text*/'ends in \\", {}},
+    };
+    for (const LiftCase& c : cases) {
+        const ScriptTexts::Lifted lifted = ScriptTexts::lift(QString::fromUtf8(c.source));
+        EXPECT_EQ(lifted.source, QString::fromUtf8(c.lifted)) << c.source;
+        EXPECT_EQ(lifted.texts, c.texts) << c.source;
+    }
+}
+
+// Through the script host: a lifted text is the literal's value, whether
+// the script reads it at load or later, by eval, from inside a function.
+TEST(ScriptTexts, TheScriptGetsTheTextsBack)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("texts.js"));
+    ASSERT_TRUE(TestSupport::writeFile(path, R"(
+var data = JSON.parse(/*text*/'{"a":"it\'s","b":[1,2]}');
+var later = function () { return (0, eval)(/*text*/'data.a + \' \' + data.b.length + \'\\n\'\n'); };
+var Tallyvane = { evaluate: function () { return { head: later() + typeof liftedText }; } };
+)"));
+    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    ASSERT_TRUE(context);
+    const auto reply = context->evaluate(QStringLiteral("x"));
+    ASSERT_TRUE(reply && reply->head);
+    EXPECT_EQ(*reply->head, QStringLiteral("it's 2\nfunction"));
+}
+
+// The joined script marks its data and its parts run on first need; the
+// script engine reads less than half of the file at load.
+TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
+{
+    QFile staged(QDir(Resources::folder()).filePath(QStringLiteral("calc.js")));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(staged.readAll());
+    const ScriptTexts::Lifted lifted = ScriptTexts::lift(script);
+    EXPECT_EQ(lifted.source.count(u'\n'), script.count(u'\n'));
+    EXPECT_LT(lifted.source.size(), script.size() / 2);
+    QStringList kinds;
+    for (const QString& text : lifted.texts) {
+        if (text.contains(QStringLiteral("sourceURL=calc-time.js")))
+            kinds << QStringLiteral("time");
+        else if (text.contains(QStringLiteral("sourceURL=calc-places.js")))
+            kinds << QStringLiteral("places");
+        else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
+            kinds << QStringLiteral("json");
+    }
+    EXPECT_EQ(kinds.count(QStringLiteral("time")), 1) << kinds.join(u' ').toStdString();
+    EXPECT_EQ(kinds.count(QStringLiteral("places")), 1) << kinds.join(u' ').toStdString();
+    // The unit tables, the built-in rates and the currency names.
+    EXPECT_GE(kinds.count(QStringLiteral("json")), 3) << kinds.join(u' ').toStdString();
+}
+
+} // namespace
