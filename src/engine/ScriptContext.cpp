@@ -43,11 +43,13 @@ JSValueRef runEntered(JSContextRef context, JSObjectRef function, JSObjectRef, s
 }
 
 // Bytes a brief process's script engine allocates before its first garbage
-// collection: room for loading the calculation script and a few questions.
-// The engine's default, one megabyte, made every terminal answer wait for a
-// collection and its helper threads; a lasting process keeps the default,
-// as a sheet's engine would otherwise hold megabytes more for its lifetime.
-constexpr unsigned briefCollectionBytes = 4 * 1024 * 1024;
+// collection: room for loading the calculation script and answering a sheet
+// of a few thousand lines. The engine's default, one megabyte, made every
+// terminal answer wait for a collection and its helper threads, and four
+// still stopped a 1,000-line sheet for one; a lasting process keeps the
+// default, as a sheet's engine would otherwise hold megabytes more for its
+// lifetime.
+constexpr unsigned briefCollectionBytes = 16 * 1024 * 1024;
 
 // The engine's options only take effect before the process's first context
 // exists, and only the library's own API can set them; elsewhere the
