@@ -42,6 +42,8 @@
 
   // Each phrasing with a word it can't do without (lowercase), so that a
   // question without that word skips it: most questions have none of them.
+  // The one without a word of its own needs "from" or "off", which holds
+  // "of": a question with none of these words fits no phrasing.
   var PHRASE_WORDS = /what|of|from|than|to|by|many/;
   // Made on the first question that might be phrased, not while loading.
   var PHRASES = null;
@@ -158,11 +160,11 @@
   Calc.phrase = function (text, env) {
     if (text.length > 300) return null;
     var lower = text.toLowerCase();
-    var words = PHRASE_WORDS.test(lower);
+    if (!PHRASE_WORDS.test(lower)) return null;
     var list = phrases();
     for (var i = 0; i < list.length; i++) {
       var word = list[i].word;
-      if (word && (!words || lower.indexOf(word) < 0)) continue;
+      if (word && lower.indexOf(word) < 0) continue;
       var m = list[i].re.exec(text);
       if (m) return list[i].read(m, env);
     }

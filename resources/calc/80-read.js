@@ -111,6 +111,8 @@
   };
 
   Ctx.prototype.resolved = function () {
+    // Most questions name nothing: no need to look at their words.
+    if (this._resolved === undefined && !state.names && !MENTIONS_ANSWER.test(this.text)) this._resolved = this.text;
     if (this._resolved === undefined) {
       try {
         this._resolved = resolveText(this.text, null, 0);
@@ -173,8 +175,6 @@
   function resolveText(text, seen, depth) {
     if (depth > 50) Calc.oops("Names refer to each other too deeply");
     var names = state.names;
-    // Most questions name nothing: no need to look at their words.
-    if (!names && !MENTIONS_ANSWER.test(text)) return text;
     var out = "";
     var copied = 0;
     for (var i = 0, n = text.length; i < n;) {
