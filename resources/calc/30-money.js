@@ -95,28 +95,40 @@
     BCH: "|bitcoin cash"
   });
 
-  var names = Object.create(null);       // lowercase name -> code
-  var phrases = Object.create(null);     // first word -> longest name in words
-  var nameWords = Object.create(null);   // single-word names
+  // ---- the built-in rates and names (35-rates-fallback.js)
+  //
+  // Both are JSON texts. A question looks up the few codes and names it
+  // uses in the text, so that it doesn't pay for parsing and sorting all of
+  // them; the names are made all at once only for a word that the text of
+  // the built-in names holds.
 
-  function addName(name, code) {
-    var lo = name.toLowerCase();
-    if (lo in names) return;
-    names[lo] = code;
-    var ws = lo.split(" ");
-    if (ws.length > 1) {
-      if (!(ws[0] in phrases) || phrases[ws[0]] < ws.length) phrases[ws[0]] = ws.length;
-    } else {
-      nameWords[lo] = true;
+  // Read on first use: they load after this file.
+  var fb = null;
+  function builtIn() {
+    if (!fb) {
+      var x = Calc.fallbackRates || {};
+      fb = { date: isDate(x.date) ? x.date : "", rates: text(x.rates), names: text(x.names),
+        fine: Array.isArray(x.fine) ? x.fine : [], current: Array.isArray(x.current) ? x.current : [] };
     }
+    return fb;
   }
 
-  // ---- the rates in use
+  function text(x) { return typeof x === "string" ? x : "{}"; }
 
-  var table = null;          // code -> {r: units per USD, date, src}
-  var lowerCodes = null;     // lowercase code -> code, for codes read in any case
-  var fine = null;           // codes shown with up to 8 decimals
-  var payload = null;
+  var NUMBER = /^-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?$/;
+  var VALUE = /[^,}]*/y;
+
+  // The built-in rate of a code as the JSON text has it (not necessarily
+  // a usable one); undefined when the text has no such code.
+  function builtInRate(code) {
+    var rates = builtIn().rates;
+    var key = "\"" + code + "\":";
+    var at = rates.indexOf(key);
+    if (at < 0) return undefined;
+    VALUE.lastIndex = at + key.length;
+    var raw = VALUE.exec(rates)[0];
+    return NUMBER.test(raw) ? Number(raw) : null;
+  }
 
   function isDate(x) {
     return typeof x === "string" && /^\d{4}-\d{2}-\d{2}$/.test(x);
@@ -126,10 +138,145 @@
     return typeof x === "number" && isFinite(x) && x > 0;
   }
 
-  // The valid pairs of a rates object, rebased to USD when it names another
-  // base that it also prices.
+  // ---- names
+
+  // Once made: lowercase name -> code, and first word -> the most words of
+  // a name that starts with it.
+  var names = Object.create(null);
+  var phrases = Object.create(null);
+  var named = false;
+
+  function addName(name, code) {
+    var lo = name.toLowerCase();
+    if (lo in names) return;
+    names[lo] = code;
+    var ws = lo.split(" ");
+    if (ws.length > 1 && (!(ws[0] in phrases) || phrases[ws[0]] < ws.length)) phrases[ws[0]] = ws.length;
+  }
+
+  // Every name: the everyday ones first, so that they win over built-in
+  // ones, then those of the national currencies the built-in rates price
+  // ("bahraini dinars"). They depend on these lists alone, never on the
+  // rates in use, so that a name reads the same on the first line as after
+  // any other.
+  function makeNames() {
+    named = true;
+    everyday().split("\n").forEach(function (line) {
+      var eq = line.indexOf("|=");
+      if (eq > 0) line.slice(1, eq).split("|").forEach(function (n) { addName(n, line.slice(eq + 2)); });
+    });
+    var b = builtIn();
+    var all = JSON.parse(b.names);
+    var rates = JSON.parse(b.rates);
+    var crypto = b.fine.concat(MAIN_CRYPTO);
+    var order = b.current.concat(Object.keys(all));
+    for (var k = 0; k < order.length; k++) {
+      var c = order[k];
+      var n = Calc.hasOwn(all, c) ? all[c] : null;
+      if (typeof n !== "string" || crypto.indexOf(c) >= 0 || !Calc.hasOwn(rates, c) || !isRate(rates[c]) || / or |\(/.test(n)) continue;
+      var lo = n.toLowerCase();
+      addName(lo, c);
+      if (!/s$/.test(lo)) addName(lo + "s", c);
+    }
+  }
+
+  // The built-in names in lowercase, as JSON text: a name n stands in it
+  // as :"n", so a word it lacks names no built-in currency.
+  var builtInText = null;
+  function builtInNames() {
+    if (builtInText === null) builtInText = builtIn().names.toLowerCase();
+    return builtInText;
+  }
+
+  function mayBeBuiltIn(lo) {
+    var text = builtInNames();
+    if (text.indexOf(":\"" + lo + "\"") >= 0) return true;
+    // "dinars" for "dinar"
+    var stem = lo.slice(0, -1);
+    return lo === stem + "s" && !/s$/.test(stem) && text.indexOf(":\"" + stem + "\"") >= 0;
+  }
+
+  // The everyday names as one text, each between "|", every currency's on
+  // a line of its own ending in "=" and its code, in the order of NAMES.
+  var everydayText = null;
+  function everyday() {
+    if (everydayText === null) {
+      var lines = [];
+      for (var code in NAMES) {
+        var groups = NAMES[code].toLowerCase().split("|");
+        var all = (groups[0] ? groups[0].split(" ") : []).concat(groups.slice(1));
+        lines.push("|" + all.join("|") + "|=" + code);
+      }
+      everydayText = "\n" + lines.join("\n") + "\n";
+    }
+    return everydayText;
+  }
+
+  // Characters no name holds, which would upset finding one in these texts.
+  var ODD = /[|=\n"\\]/;
+
+  // The code of the name lo (lowercase), or null. Everyday names win over
+  // built-in ones, which are made only for a word their text holds.
+  function nameCode(lo) {
+    if (!named) {
+      if (ODD.test(lo)) return null;
+      var text = everyday();
+      var at = text.indexOf("|" + lo + "|");
+      if (at >= 0) {
+        var eq = text.indexOf("|=", at + lo.length + 1);
+        return text.slice(eq + 2, text.indexOf("\n", eq));
+      }
+      if (!mayBeBuiltIn(lo)) return null;
+      makeNames();
+    }
+    return lo in names ? names[lo] : null;
+  }
+
+  // How many words the longest name starting with the word lo has. Every
+  // unit word is asked this; the built-in names are made only when one of
+  // them that starts with lo is longer than the everyday ones.
+  function phraseLength(lo) {
+    if (!named) {
+      if (ODD.test(lo) || lo.indexOf(" ") >= 0) return 1;
+      var longest = mostWords(everyday(), "|" + lo + " ", 1, "|");
+      if (mostWords(builtInNames(), ":\"" + lo + " ", 2, "\"") <= longest) return longest || 1;
+      makeNames();
+    }
+    return phrases[lo] || 1;
+  }
+
+  // The most words of a name in text that starts with `opening` (after
+  // `skip` characters of it) and ends before `close`; 0 for none.
+  function mostWords(text, opening, skip, close) {
+    var most = 0;
+    for (var at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at + 1)) {
+      var words = text.slice(at + skip, text.indexOf(close, at + skip)).split(" ").length;
+      if (words > most) most = words;
+    }
+    return most;
+  }
+
+  // ---- the rates in use
+  //
+  // A code's rate is worked out on its first use, from every source that
+  // prices it.
+
+  // Worked out so far: code -> {r: units per USD, date, src, shown} or
+  // null, and code -> shown with up to 8 decimals. The payload's rates
+  // objects as sources [{rates, base, date, shown, src}], and the one of
+  // them from crypto exchanges.
+  var table = null;
+  var fine = null;
+  var sources = null;
+  var cryptoSource = null;
+  var payload = null;
+  var CODE = /^[A-Z0-9]{2,10}$/;
+
+  // The valid pairs of a rates object as code -> rate, rebased to USD when
+  // it names another base that it also prices. Where two keys give one
+  // code, the later one counts.
   function pairs(rates, baseCode) {
-    var out = [];
+    var out = Object.create(null);
     if (!rates || typeof rates !== "object" || Array.isArray(rates)) return out;
     var scale = 1;
     if (typeof baseCode === "string" && baseCode.toUpperCase() !== "USD") {
@@ -141,151 +288,69 @@
     for (var i = 0; i < keys.length; i++) {
       var code = keys[i].toUpperCase();
       var r = rates[keys[i]];
-      if (!/^[A-Z0-9]{2,10}$/.test(code) || !isRate(r)) continue;
+      if (!CODE.test(code) || !isRate(r)) continue;
       r *= scale;
-      if (isRate(r)) out.push([code, r]);
+      if (isRate(r)) out[code] = r;
     }
     return out;
   }
 
   var RANK = { fallback: 0, wide: 1, crypto: 2, rates: 3 };
 
-  // The built-in rates (35-rates-fallback.js), their two big tables parsed
-  // from JSON text on the first question that needs money.
-  var builtIn = null;
-  function fallback() {
-    if (builtIn) return builtIn;
-    var fb = Calc.fallbackRates || {};
-    builtIn = {
-      date: isDate(fb.date) ? fb.date : "",
-      rates: parsedTable(fb.rates),
-      names: parsedTable(fb.names),
-      fine: Array.isArray(fb.fine) ? fb.fine : [],
-      current: Array.isArray(fb.current) ? fb.current : []
-    };
-    return builtIn;
+  // Where sources disagree the newer date wins, then the higher rank.
+  function newer(old, date, src) {
+    return !old || !(old.date > date || (old.date === date && RANK[old.src] > RANK[src]));
   }
 
-  function parsedTable(x) {
-    var t = typeof x === "string" ? JSON.parse(x) : x;
-    return t && typeof t === "object" ? t : {};
-  }
-
-  // `shown` is the date that answers name, when it differs from the one
-  // that ranks the rates.
-  function put(code, r, date, src, shown) {
-    var old = table[code];
-    if (old && (old.date > date || (old.date === date && RANK[old.src] > RANK[src]))) return;
-    table[code] = { r: r, date: date, src: src, shown: shown === undefined ? date : shown };
-  }
-
-  function build() {
+  function begin() {
     table = Object.create(null);
-    lowerCodes = Object.create(null);
     fine = Object.create(null);
-    var fb = fallback();
-    var fbDate = fb.date;
-    pairs(fb.rates, "USD").forEach(function (p) { put(p[0], p[1], fbDate, "fallback"); });
-    fb.fine.forEach(function (c) { fine[c] = true; });
-    MAIN_CRYPTO.forEach(function (c) { fine[c] = true; });
+    sources = [];
+    cryptoSource = null;
+    var p = payload;
+    if (!p) return;
+    // A payload without a date still came after the built-in rates, but
+    // answers must not name the built-in date for it.
+    var day = isDate(p.date) ? p.date : builtIn().date;
+    var shown = isDate(p.date) ? p.date : "";
+    function add(part, base, src) {
+      if (!part || typeof part !== "object") return null;
+      var dated = isDate(part.date);
+      var s = { rates: part.rates, base: base, src: src, date: dated ? part.date : day, shown: dated ? part.date : shown };
+      sources.push(s);
+      return s;
+    }
+    add(p.wide, p.wide && p.wide.base || p.base, "wide");
+    cryptoSource = add(p.crypto, p.crypto && p.crypto.base, "crypto");
+    add(p, p.base, "rates");
+  }
 
-    if (payload && typeof payload === "object") {
-      // A payload without a date still came after the built-in rates, but
-      // answers must not name the built-in date for it.
-      var day = isDate(payload.date) ? payload.date : fbDate;
-      var dayShown = isDate(payload.date) ? payload.date : "";
-      var wide = payload.wide && typeof payload.wide === "object" ? payload.wide : null;
-      if (wide) {
-        var wideDay = isDate(wide.date) ? wide.date : day;
-        var wideShown = isDate(wide.date) ? wide.date : dayShown;
-        pairs(wide.rates, wide.base || payload.base).forEach(function (p) { put(p[0], p[1], wideDay, "wide", wideShown); });
+  function rateIn(source, code) {
+    if (!source.pairs) source.pairs = pairs(source.rates, source.base);
+    return source.pairs[code];
+  }
+
+  function entry(code) {
+    if (!table) begin();
+    if (code in table) return table[code];
+    var e = null;
+    if (CODE.test(code)) {
+      var fbDate = builtIn().date;
+      var r = builtInRate(code);
+      if (isRate(r)) e = { r: r, date: fbDate, src: "fallback", shown: fbDate };
+      for (var i = 0; i < sources.length; i++) {
+        var s = sources[i];
+        r = rateIn(s, code);
+        if (r !== undefined && newer(e, s.date, s.src)) e = { r: r, date: s.date, src: s.src, shown: s.shown };
       }
-      var crypto = payload.crypto && typeof payload.crypto === "object" ? payload.crypto : null;
-      if (crypto) {
-        var cryptoDay = isDate(crypto.date) ? crypto.date : day;
-        var cryptoShown = isDate(crypto.date) ? crypto.date : dayShown;
-        var fiat = payload.rates && typeof payload.rates === "object" ? payload.rates : {};
-        pairs(crypto.rates, crypto.base).forEach(function (p) {
-          put(p[0], p[1], cryptoDay, "crypto", cryptoShown);
-          if (!(p[0] in fiat) && !Calc.hasOwn(fb.rates, p[0])) fine[p[0]] = true;
-        });
-      }
-      pairs(payload.rates, payload.base).forEach(function (p) { put(p[0], p[1], day, "rates", dayShown); });
+      if (code === "USD") e = e ? { r: 1, date: e.date, src: e.src, shown: e.shown } : { r: 1, date: fbDate, src: "fallback", shown: fbDate };
     }
-    var usd = table.USD;
-    table.USD = usd ? { r: 1, date: usd.date, src: usd.src, shown: usd.shown } : { r: 1, date: fbDate, src: "fallback", shown: fbDate };
-
-    // The crypto-currencies the engine fetches read even before their rates
-    // arrive, so that converting them says which rate is missing.
-    MAIN_CRYPTO.forEach(function (c) { lowerCodes[c.toLowerCase()] = c; });
-    for (var code in table) {
-      if (ENGLISH[code]) continue;
-      // Lowercase codes: three-letter national currencies and the main
-      // crypto-currencies; other tokens only in capitals ("FLOW", "ONE").
-      if ((code.length === 3 && !fine[code]) || MAIN_CRYPTO.indexOf(code) >= 0 || METALS[code]) lowerCodes[code.toLowerCase()] = code;
-    }
-  }
-
-  // The names, made on the first question that looks one up: the everyday
-  // ones above, then those of the national currencies the built-in rates
-  // price ("bahraini dinars"). They depend on these lists alone, never on
-  // the rates in use, so that a name reads the same on the first line as
-  // after any other.
-  var named = false;
-  function makeNames() {
-    named = true;
-    makeEverydayNames();
-    var fb = fallback();
-    var crypto = Object.create(null);
-    fb.fine.concat(MAIN_CRYPTO).forEach(function (c) { crypto[c] = true; });
-    var order = fb.current.concat(Object.keys(fb.names));
-    for (var k = 0; k < order.length; k++) {
-      var c = order[k];
-      var n = Calc.hasOwn(fb.names, c) ? fb.names[c] : null;
-      if (typeof n !== "string" || crypto[c] || !Calc.hasOwn(fb.rates, c) || !isRate(fb.rates[c]) || / or |\(/.test(n)) continue;
-      var lo = n.toLowerCase();
-      addName(lo, c);
-      if (!/s$/.test(lo)) addName(lo + "s", c);
-    }
-  }
-
-  // The everyday names come first, so that they win over built-in ones.
-  var everyday = false;
-  function makeEverydayNames() {
-    if (everyday) return;
-    everyday = true;
-    for (var code in NAMES) {
-      var groups = NAMES[code].split("|");
-      var singles = groups[0] ? groups[0].split(" ") : [];
-      for (var i = 0; i < singles.length; i++) addName(singles[i], code);
-      for (var j = 1; j < groups.length; j++) addName(groups[j], code);
-    }
-  }
-
-  // How many words the longest name starting with the word lo has. Every
-  // unit word is asked this, so the built-in names are made only when one
-  // of them may start with lo: their JSON text then holds ':"lo ' (a name
-  // is a value, and its first word is what makeNames splits off).
-  var namesText = null;
-  function phraseLength(lo) {
-    if (!named) {
-      makeEverydayNames();
-      if (namesText === null) {
-        var raw = Calc.fallbackRates && Calc.fallbackRates.names;
-        namesText = typeof raw === "string" ? raw.toLowerCase() : "";
-      }
-      if (!namesText || namesText.indexOf(':"' + lo + " ") >= 0) makeNames();
-    }
-    return phrases[lo] || 1;
-  }
-
-  function ensure() {
-    if (!table) build();
-    return table;
+    table[code] = e;
+    return e;
   }
 
   function rate(code) {
-    var e = ensure()[code];
+    var e = entry(code);
     return e ? e.r : null;
   }
 
@@ -295,19 +360,42 @@
     return r ? 1 / r : NaN;
   }
 
+  // The built-in list's crypto-currencies, the ones the engine fetches,
+  // and those only the payload's crypto rates price.
+  function isFine(code) {
+    if (!table) begin();
+    if (code in fine) return fine[code];
+    var yes = builtIn().fine.indexOf(code) >= 0 || MAIN_CRYPTO.indexOf(code) >= 0;
+    if (!yes && cryptoSource) {
+      var fiat = payload.rates && typeof payload.rates === "object" ? payload.rates : {};
+      yes = rateIn(cryptoSource, code) !== undefined && !(code in fiat) && builtInRate(code) === undefined;
+    }
+    fine[code] = yes;
+    return yes;
+  }
+
+  // The code of a word in lowercase: three-letter national currencies,
+  // metals and the main crypto-currencies, which read even before their
+  // rates arrive, so that converting them says which rate is missing;
+  // other tokens only in capitals ("FLOW", "ONE").
+  function lowerCode(lo) {
+    if (!/^[a-z0-9]{2,10}$/.test(lo)) return null;
+    var code = lo.toUpperCase();
+    if (MAIN_CRYPTO.indexOf(code) >= 0) return code;
+    if (ENGLISH[code] || !entry(code)) return null;
+    return (code.length === 3 && !isFine(code)) || METALS[code] ? code : null;
+  }
+
   // ---- reading
 
   // A word that names a currency as written (codes in capitals, the letter
   // signs), or in lowercase (lowercase codes, names); null otherwise.
   function codeOf(word) {
-    ensure();
-    if (!named) makeNames();
     if (word in SIGN_WORDS) return SIGN_WORDS[word];
-    if ((word in table || word.toLowerCase() in lowerCodes) && /^[A-Z0-9]+$/.test(word)) return word;
     var lo = word.toLowerCase();
-    if (lo in lowerCodes) return lowerCodes[lo];
-    if (lo in names) return names[lo];
-    return null;
+    var code = lowerCode(lo);
+    if (/^[A-Z0-9]+$/.test(word) && (code || entry(word))) return word;
+    return code || nameCode(lo);
   }
 
   // Crypto codes that are everyday words or names in lowercase.
@@ -320,21 +408,15 @@
     var code = codeOf(word);
     if (!code || word in SIGN_WORDS || word === code) return code;
     var lo = word.toLowerCase();
-    return lo in lowerCodes && lowerCodes[lo] === code && !WORDLIKE[code] ? code : null;
+    return lowerCode(lo) === code && !WORDLIKE[code] ? code : null;
   }
 
   function isWordRead(lo) {
-    ensure();
-    if (!named) makeNames();
-    return lo in lowerCodes || lo in nameWords || lo === "zł" || lo === "kč" || lo === "rs" || lo === "rp" || lo === "rm";
+    return lo === "zł" || lo === "kč" || lo === "rs" || lo === "rp" || lo === "rm" || !!lowerCode(lo) ||
+      (lo.indexOf(" ") < 0 && nameCode(lo) !== null);
   }
 
   // ---- showing
-
-  function isFine(code) {
-    ensure();
-    return !!fine[code];
-  }
 
   // Rounded to cents as the amount is written, half away from zero: $1.005
   // is 1.01 although the nearest binary number is a little below 1.005.
@@ -355,17 +437,16 @@
 
   // "rates of 2026-09-29" for the codes a conversion used.
   function note(codes) {
-    ensure();
     var seen = Object.create(null);
     var parts = [];
     for (var i = 0; i < codes.length; i++) {
-      var e = table[codes[i]];
-      if (!e || codes[i] === "USD") continue;
+      var e = codes[i] === "USD" ? null : entry(codes[i]);
+      if (!e) continue;
       var text = "rates of " + (e.shown || "an unknown date") + (e.src === "fallback" ? " (built in)" : "");
       if (!seen[text]) { seen[text] = true; parts.push(text); }
     }
     if (!parts.length) {
-      var usd = table.USD;
+      var usd = entry("USD");
       parts.push("rates of " + (usd.shown || "an unknown date") + (usd.src === "fallback" ? " (built in)" : ""));
     }
     return parts.join(", ");
@@ -391,7 +472,7 @@
     signPrefixes: SIGN_PREFIXES,
     factor: factor,
     rate: rate,
-    date: function (code) { var e = ensure()[code]; return e && e.shown ? e.shown : null; },
+    date: function (code) { var e = entry(code); return e && e.shown ? e.shown : null; },
     codeOf: codeOf,
     codeBefore: codeBefore,
     phraseLength: phraseLength,
@@ -402,6 +483,12 @@
     exchange: exchange,
     writtenWith: writtenWith,
     setPayload: function (p) { payload = p && typeof p === "object" ? p : null; table = null; },
-    reset: function () { table = null; }
+    // Forgets what first uses made: the rates worked out and the names.
+    reset: function () {
+      table = null;
+      named = false;
+      names = Object.create(null);
+      phrases = Object.create(null);
+    }
   };
 })(Calc);

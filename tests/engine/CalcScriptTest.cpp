@@ -672,6 +672,52 @@ TEST(CalcScript, ReadsCurrencyNamesOnAnyLine)
     }
 }
 
+// A question looks up only the currency names and built-in rates it uses.
+// Each word must read the same that way as once every name is made, and
+// each built-in rate as its JSON text has it.
+TEST(CalcScript, LooksUpMoneyAsTheFullListsHaveIt)
+{
+    QFile staged(stagedScript());
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    const QByteArray probe = R"(
+;Tallyvane.evaluate = function () {
+  var m = Calc.money, fb = Calc.fallbackRates;
+  var rates = JSON.parse(fb.rates), names = JSON.parse(fb.names);
+  var words = ["dollars", "us dollars", "pounds sterling", "swiss", "swiss francs", "usd", "usd coin", "shiba", "bitcoin cash",
+    "new", "new zealand dollars", "new taiwan", "złoty", "yen", "euros", "won", "real", "pound", "sterling", "kg", "in"];
+  Object.keys(names).forEach(function (code) {
+    var name = names[code].toLowerCase();
+    words.push(name, name + "s", name.split(" ")[0], code, code.toLowerCase());
+  });
+  var ways = [m.codeOf, m.phraseLength, m.isWordRead];
+  var wrong = [];
+  words.forEach(function (w) {
+    var first = JSON.stringify(ways.map(function (f) { m.reset(); return f(w); }));
+    // A name as the built-in list writes it makes every name.
+    if (m.codeOf("bahraini dinar") !== "BHD" || m.codeOf("bahraini dinars") !== "BHD") wrong.push("names not made");
+    var all = JSON.stringify(ways.map(function (f) { return f(w); }));
+    if (first !== all) wrong.push(w + " " + first + " but " + all);
+  });
+  Object.keys(rates).forEach(function (key) {
+    m.reset();
+    var code = key.toUpperCase(), r = rates[key];
+    var want = code === "USD" ? 1 : typeof r === "number" && isFinite(r) && r > 0 ? r : null;
+    if (m.rate(code) !== want) wrong.push(code + " " + m.rate(code) + " but " + want);
+  });
+  return { head: words.length + " words, " + wrong.length + " wrong: " + wrong.slice(0, 5).join("; ") };
+};
+)";
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("probe.js"));
+    ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + probe));
+    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    ASSERT_TRUE(context);
+    const auto reply = context->evaluate(QStringLiteral("check"));
+    ASSERT_TRUE(reply && reply->head);
+    EXPECT_TRUE(reply->head->contains(QStringLiteral(" words, 0 wrong"))) << reply->head->toStdString();
+    EXPECT_GT(reply->head->section(u' ', 0, 0).toInt(), 1000) << reply->head->toStdString();
+}
+
 TEST(CalcScript, ReadsAmountsOfMoney)
 {
     expectAnswers({
