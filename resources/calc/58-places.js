@@ -581,6 +581,24 @@ Pacific/Guam|ChST
     return zoneLine(needle);
   }
 
+  // Whether a key names a place. Checking a name asks about the same few
+  // words on every line of a sheet ("rent", "buy"), and each search reads
+  // the whole text of the tables: the answers are kept.
+  var named = Object.create(null);
+  var namedCount = 0;
+  function has(k) {
+    if (typeof k !== "string") return find(k) !== null;
+    var known = named[k];
+    if (known === undefined) {
+      if (++namedCount > 10000) {
+        named = Object.create(null);
+        namedCount = 1;
+      }
+      known = named[k] = find(k) !== null;
+    }
+    return known;
+  }
+
   // The zone a place name stands for, or null.
   function lookup(name) {
     var p = find(name);
@@ -600,9 +618,7 @@ Pacific/Guam|ChST
     longest: function () {
       return MOST_WORDS;
     },
-    has: function (k) {
-      return find(k) !== null;
-    },
+    has: has,
     // What names are found in, for checking the search against a plain
     // table of every name.
     sources: function () {
