@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ScriptNatives.h"
 
+#include "engine/ZoneFile.h"
+
+#include <date/date.h>
 #include <date/tz.h>
 // ptz.h names hh_mm_ss unqualified under two using-directives, which C++20's
 // <chrono> makes ambiguous; this declaration is found first.
@@ -10,16 +13,18 @@ using date::hh_mm_ss;
 #include <date/ptz.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace ScriptNatives {
 
@@ -27,8 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Where the library reads the system's database; the rule at the end of
-// each file is read from the same place.
+// Where the system keeps its time-zone database.
 constexpr std::string_view zoneFolder = "/usr/share/zoneinfo/";
 
 // The widest instant a JavaScript Date holds.
@@ -37,79 +41,94 @@ constexpr double maxMilliseconds = 8.64e15;
 // Longer than any database name.
 constexpr size_t maxNameLength = 128;
 
+// A zone as read from its file, with the rule its file gives for the time
+// after the changes it lists. Files written in the "fat" form list changes
+// only up to 2037, and would keep the 2037 offset forever after; the rule
+// carries on with summer time.
+struct Zone {
+    std::string name;
+    ZoneFile file;
+    std::optional<Posix::time_zone> later;
+};
+
+// Zones by name, each read on first use.
+class Zones {
+public:
+    // Nothing for a name that is no zone of the database.
+    const Zone* find(std::string_view name)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_zones.find(name);
+        if (it == m_zones.end())
+            it = m_zones.emplace(std::string(name), read(name)).first;
+        return it->second ? &*it->second : nullptr;
+    }
+
+private:
+    static std::optional<Zone> read(std::string_view name)
+    {
+        auto file = ZoneFile::read(zoneFolder, name);
+        if (!file)
+            return std::nullopt;
+        Zone zone{std::string(name), std::move(*file), std::nullopt};
+        if (!zone.file.rule().empty()) {
+            try {
+                zone.later.emplace(zone.file.rule());
+            } catch (const std::exception&) {
+            }
+        }
+        return zone;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, std::optional<Zone>, std::less<>> m_zones;
+};
+
+Zones& zones()
+{
+    static Zones all;
+    return all;
+}
+
+// The name of the zone the system is set to, found where date libraries
+// look: the link /etc/localtime (or /etc/TZ) into the database, else the
+// first line of /etc/timezone.
+std::string systemZoneName()
+{
+    const std::string_view folder = zoneFolder.substr(0, zoneFolder.size() - 1);
+    for (const char* link : {"/etc/localtime", "/etc/TZ"}) {
+        char target[PATH_MAX + 1] = {};
+        const ssize_t size = readlink(link, target, PATH_MAX);
+        if (size <= 0)
+            continue;
+        std::string name(target, static_cast<size_t>(size));
+        if (const size_t at = name.find(folder); at != std::string::npos)
+            name.erase(0, at + folder.size() + 1);
+        return name;
+    }
+    std::ifstream file("/etc/timezone");
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
 // TZ when it names a zone of the database, else the zone the system is set
 // to; UTC when neither can be read, as the C library does. Read on every
 // call so that a test may set TZ for a while.
-const date::time_zone* localZone()
+const Zone* localZone()
 {
+    const Zone* found = nullptr;
     if (const char* tz = std::getenv("TZ")) {
         std::string_view name(tz);
         if (name.starts_with(':'))
             name.remove_prefix(1);
         if (name.starts_with(zoneFolder))
             name.remove_prefix(zoneFolder.size());
-        if (!name.empty() && name.size() <= maxNameLength) {
-            try {
-                return date::locate_zone(name);
-            } catch (const std::exception&) {
-            }
-        }
+        found = zones().find(name);
     } else {
-        try {
-            return date::current_zone();
-        } catch (const std::exception&) {
-        }
+        found = zones().find(systemZoneName());
     }
-    try {
-        return date::locate_zone("Etc/UTC");
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-// The rule a zone follows after the last change its file lists. Files
-// written in the "fat" form list changes only up to 2037, and the library
-// would keep the 2037 offset forever after; this rule carries on with
-// summer time.
-class LaterRules {
-public:
-    const Posix::time_zone* forZone(const std::string& name)
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = m_rules.find(name);
-        if (it == m_rules.end())
-            it = m_rules.emplace(name, read(name)).first;
-        return it->second ? &*it->second : nullptr;
-    }
-
-private:
-    static std::optional<Posix::time_zone> read(const std::string& name)
-    {
-        if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
-            return std::nullopt;
-        std::ifstream file(std::string(zoneFolder) + name, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        // Version 2 and later files end with "\n<rule>\n".
-        if (bytes.size() < 6 || bytes.compare(0, 4, "TZif") != 0 || bytes[4] < '2' || bytes.back() != '\n')
-            return std::nullopt;
-        const size_t start = bytes.rfind('\n', bytes.size() - 2);
-        if (start == std::string::npos || start + 1 >= bytes.size() - 1)
-            return std::nullopt;
-        try {
-            return Posix::time_zone(bytes.substr(start + 1, bytes.size() - start - 2));
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-
-    std::mutex m_mutex;
-    std::map<std::string, std::optional<Posix::time_zone>> m_rules;
-};
-
-LaterRules& laterRules()
-{
-    static LaterRules rules;
-    return rules;
+    return found ? found : zones().find("Etc/UTC");
 }
 
 struct ZoneOffset {
@@ -123,30 +142,17 @@ struct ZoneOffset {
 // database does not know.
 std::optional<ZoneOffset> zoneOffset(const std::string& zone, long long seconds)
 {
-    const date::time_zone* found = nullptr;
-    if (zone.empty()) {
-        found = localZone();
-    } else if (zone.size() <= maxNameLength) {
-        try {
-            found = date::locate_zone(zone);
-        } catch (const std::exception&) {
-        }
-    }
+    const Zone* found = zone.empty() ? localZone() : zones().find(zone);
     if (!found)
         return std::nullopt;
-
-    const date::sys_seconds instant{std::chrono::seconds{seconds}};
-    date::sys_info info = found->get_info(instant);
-    // The library marks "no later change listed" with an end in year 32767.
-    if (info.end >= date::sys_days{date::year{9999} / 1 / 1}) {
-        if (const Posix::time_zone* rule = laterRules().forZone(found->name())) {
-            info = rule->get_info(instant);
-            // A rule without summer time leaves `save` unset.
-            if (info.begin == date::sys_days{date::year::min() / date::January / 1})
-                info.save = 0min;
-        }
+    const ZoneFile::Period period = found->file.at(seconds);
+    if (period.last && found->later) {
+        const date::sys_info info = found->later->get_info(date::sys_seconds{std::chrono::seconds{seconds}});
+        // A rule without summer time leaves `save` unset.
+        const bool summer = info.begin != date::sys_days{date::year::min() / date::January / 1} && info.save != 0min;
+        return ZoneOffset{found->name, info.offset.count(), info.abbrev, summer};
     }
-    return ZoneOffset{found->name(), info.offset.count(), info.abbrev, info.save != 0min};
+    return ZoneOffset{found->name, period.offset, period.abbr, period.dst};
 }
 
 // The text of a string value; nothing when it is longer than any zone name.
