@@ -40,60 +40,61 @@
   var MAIN_CRYPTO = ["BTC", "ETH", "USDT", "USDC", "SOL", "BNB", "XRP", "ADA", "DOGE", "LTC", "DOT", "AVAX",
     "MATIC", "BCH", "XLM", "XMR", "TRX", "LINK", "SHIB"];
 
-  // Everyday names. "pound" alone is the weight; money is "pounds sterling"
+  // Everyday names, a currency a line: its code, then each name followed
+  // by "|". "pound" alone is the weight; money is "pounds sterling"
   // or "£". "franc" is the Swiss franc, "krone" the Norwegian one, "peso"
   // the Mexican one, "¥" the yen.
-  var NAMES = Calc.table({
-    USD: "dollar dollars buck bucks|us dollar|us dollars|american dollar|american dollars",
-    EUR: "euro euros",
-    GBP: "sterling quid|pound sterling|pounds sterling|british pound|british pounds|uk pound|uk pounds",
-    JPY: "yen|japanese yen",
-    CHF: "franc francs|swiss franc|swiss francs",
-    CAD: "|canadian dollar|canadian dollars",
-    AUD: "|australian dollar|australian dollars|aussie dollar|aussie dollars",
-    NZD: "|new zealand dollar|new zealand dollars|kiwi dollar|kiwi dollars",
-    CNY: "yuan rmb renminbi|chinese yuan",
-    HKD: "|hong kong dollar|hong kong dollars",
-    SGD: "|singapore dollar|singapore dollars",
-    INR: "rupee rupees|indian rupee|indian rupees",
-    KRW: "won|korean won|south korean won",
-    SEK: "krona kronor|swedish krona|swedish kronor",
-    NOK: "krone kroner|norwegian krone|norwegian kroner",
-    DKK: "|danish krone|danish kroner",
-    PLN: "zloty zlotys złoty złote|polish zloty|polish zlotys",
-    CZK: "koruna korunas|czech koruna|czech korunas",
-    HUF: "forint forints|hungarian forint|hungarian forints",
-    TRY: "lira liras|turkish lira|turkish liras",
-    RUB: "ruble rubles rouble roubles|russian ruble|russian rubles",
-    ILS: "shekel shekels sheqel sheqels nis|israeli shekel|israeli shekels",
-    BRL: "real reais|brazilian real|brazilian reais",
-    MXN: "peso pesos|mexican peso|mexican pesos",
-    ZAR: "rand rands|south african rand",
-    THB: "baht|thai baht",
-    PHP: "|philippine peso|philippine pesos",
-    VND: "dong|vietnamese dong",
-    NGN: "naira|nigerian naira",
-    UAH: "hryvnia hryvnias|ukrainian hryvnia",
-    AED: "dirham dirhams|uae dirham|uae dirhams",
-    SAR: "riyal riyals|saudi riyal|saudi riyals",
-    MYR: "ringgit|malaysian ringgit",
-    IDR: "rupiah|indonesian rupiah",
-    TWD: "|new taiwan dollar|new taiwan dollars|taiwan dollar|taiwan dollars",
-    BTC: "bitcoin bitcoins xbt",
-    ETH: "ether ethereum",
-    SOL: "solana",
-    LTC: "litecoin litecoins",
-    XRP: "ripple",
-    DOGE: "dogecoin dogecoins",
-    USDT: "tether",
-    USDC: "|usd coin",
-    ADA: "cardano",
-    DOT: "polkadot",
-    XMR: "monero",
-    LINK: "chainlink",
-    SHIB: "|shiba inu",
-    BCH: "|bitcoin cash"
-  });
+  var EVERYDAY = "\n" + [
+    "USD|dollar|dollars|buck|bucks|us dollar|us dollars|american dollar|american dollars|",
+    "EUR|euro|euros|",
+    "GBP|sterling|quid|pound sterling|pounds sterling|british pound|british pounds|uk pound|uk pounds|",
+    "JPY|yen|japanese yen|",
+    "CHF|franc|francs|swiss franc|swiss francs|",
+    "CAD|canadian dollar|canadian dollars|",
+    "AUD|australian dollar|australian dollars|aussie dollar|aussie dollars|",
+    "NZD|new zealand dollar|new zealand dollars|kiwi dollar|kiwi dollars|",
+    "CNY|yuan|rmb|renminbi|chinese yuan|",
+    "HKD|hong kong dollar|hong kong dollars|",
+    "SGD|singapore dollar|singapore dollars|",
+    "INR|rupee|rupees|indian rupee|indian rupees|",
+    "KRW|won|korean won|south korean won|",
+    "SEK|krona|kronor|swedish krona|swedish kronor|",
+    "NOK|krone|kroner|norwegian krone|norwegian kroner|",
+    "DKK|danish krone|danish kroner|",
+    "PLN|zloty|zlotys|złoty|złote|polish zloty|polish zlotys|",
+    "CZK|koruna|korunas|czech koruna|czech korunas|",
+    "HUF|forint|forints|hungarian forint|hungarian forints|",
+    "TRY|lira|liras|turkish lira|turkish liras|",
+    "RUB|ruble|rubles|rouble|roubles|russian ruble|russian rubles|",
+    "ILS|shekel|shekels|sheqel|sheqels|nis|israeli shekel|israeli shekels|",
+    "BRL|real|reais|brazilian real|brazilian reais|",
+    "MXN|peso|pesos|mexican peso|mexican pesos|",
+    "ZAR|rand|rands|south african rand|",
+    "THB|baht|thai baht|",
+    "PHP|philippine peso|philippine pesos|",
+    "VND|dong|vietnamese dong|",
+    "NGN|naira|nigerian naira|",
+    "UAH|hryvnia|hryvnias|ukrainian hryvnia|",
+    "AED|dirham|dirhams|uae dirham|uae dirhams|",
+    "SAR|riyal|riyals|saudi riyal|saudi riyals|",
+    "MYR|ringgit|malaysian ringgit|",
+    "IDR|rupiah|indonesian rupiah|",
+    "TWD|new taiwan dollar|new taiwan dollars|taiwan dollar|taiwan dollars|",
+    "BTC|bitcoin|bitcoins|xbt|",
+    "ETH|ether|ethereum|",
+    "SOL|solana|",
+    "LTC|litecoin|litecoins|",
+    "XRP|ripple|",
+    "DOGE|dogecoin|dogecoins|",
+    "USDT|tether|",
+    "USDC|usd coin|",
+    "ADA|cardano|",
+    "DOT|polkadot|",
+    "XMR|monero|",
+    "LINK|chainlink|",
+    "SHIB|shiba inu|",
+    "BCH|bitcoin cash|"
+  ].join("\n") + "\n";
 
   // ---- the built-in rates and names (35-rates-fallback.js)
   //
@@ -161,9 +162,9 @@
   // any other.
   function makeNames() {
     named = true;
-    everyday().split("\n").forEach(function (line) {
-      var eq = line.indexOf("|=");
-      if (eq > 0) line.slice(1, eq).split("|").forEach(function (n) { addName(n, line.slice(eq + 2)); });
+    EVERYDAY.split("\n").forEach(function (line) {
+      var parts = line.split("|");
+      for (var i = 1; i < parts.length - 1; i++) addName(parts[i], parts[0]);
     });
     var b = builtIn();
     var all = JSON.parse(b.names);
@@ -196,35 +197,18 @@
     return lo === stem + "s" && !/s$/.test(stem) && text.indexOf(":\"" + stem + "\"") >= 0;
   }
 
-  // The everyday names as one text, each between "|", every currency's on
-  // a line of its own ending in "=" and its code, in the order of NAMES.
-  var everydayText = null;
-  function everyday() {
-    if (everydayText === null) {
-      var lines = [];
-      for (var code in NAMES) {
-        var groups = NAMES[code].toLowerCase().split("|");
-        var all = (groups[0] ? groups[0].split(" ") : []).concat(groups.slice(1));
-        lines.push("|" + all.join("|") + "|=" + code);
-      }
-      everydayText = "\n" + lines.join("\n") + "\n";
-    }
-    return everydayText;
-  }
-
   // Characters no name holds, which would upset finding one in these texts.
-  var ODD = /[|=\n"\\]/;
+  var ODD = /[|\n"\\]/;
 
   // The code of the name lo (lowercase), or null. Everyday names win over
   // built-in ones, which are made only for a word their text holds.
   function nameCode(lo) {
     if (!named) {
       if (ODD.test(lo)) return null;
-      var text = everyday();
-      var at = text.indexOf("|" + lo + "|");
+      var at = EVERYDAY.indexOf("|" + lo + "|");
       if (at >= 0) {
-        var eq = text.indexOf("|=", at + lo.length + 1);
-        return text.slice(eq + 2, text.indexOf("\n", eq));
+        var line = EVERYDAY.lastIndexOf("\n", at) + 1;
+        return EVERYDAY.slice(line, EVERYDAY.indexOf("|", line));
       }
       if (!mayBeBuiltIn(lo)) return null;
       makeNames();
@@ -238,7 +222,7 @@
   function phraseLength(lo) {
     if (!named) {
       if (ODD.test(lo) || lo.indexOf(" ") >= 0) return 1;
-      var longest = mostWords(everyday(), "|" + lo + " ", 1, "|");
+      var longest = mostWords(EVERYDAY, "|" + lo + " ", 1, "|");
       if (mostWords(builtInNames(), ":\"" + lo + " ", 2, "\"") <= longest) return longest || 1;
       makeNames();
     }
