@@ -201,16 +201,20 @@
   var ODD = /[|\n"\\]/;
 
   // The code of the name lo (lowercase), or null. Everyday names win over
-  // built-in ones, which are made only for a word their text holds.
+  // built-in ones, which are made only for a word their text holds. Until
+  // then, as a sheet asks about the same words on every line, what the
+  // searches found is kept.
+  var codes = Object.create(null), lengths = Object.create(null);
   function nameCode(lo) {
     if (!named) {
-      if (ODD.test(lo)) return null;
+      if (lo in codes) return codes[lo];
+      if (ODD.test(lo)) return (codes[lo] = null);
       var at = EVERYDAY.indexOf("|" + lo + "|");
       if (at >= 0) {
         var line = EVERYDAY.lastIndexOf("\n", at) + 1;
-        return EVERYDAY.slice(line, EVERYDAY.indexOf("|", line));
+        return (codes[lo] = EVERYDAY.slice(line, EVERYDAY.indexOf("|", line)));
       }
-      if (!mayBeBuiltIn(lo)) return null;
+      if (!mayBeBuiltIn(lo)) return (codes[lo] = null);
       makeNames();
     }
     return lo in names ? names[lo] : null;
@@ -221,9 +225,10 @@
   // them that starts with lo is longer than the everyday ones.
   function phraseLength(lo) {
     if (!named) {
+      if (lo in lengths) return lengths[lo];
       if (ODD.test(lo) || lo.indexOf(" ") >= 0) return 1;
       var longest = mostWords(EVERYDAY, "|" + lo + " ", 1, "|");
-      if (mostWords(builtInNames(), ":\"" + lo + " ", 2, "\"") <= longest) return longest || 1;
+      if (mostWords(builtInNames(), ":\"" + lo + " ", 2, "\"") <= longest) return (lengths[lo] = longest || 1);
       makeNames();
     }
     return phrases[lo] || 1;
