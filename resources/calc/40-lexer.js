@@ -65,7 +65,6 @@
   function tokenize(text) {
     var tokens = [];
     var signs = Calc.money.signs;
-    var prefixes = Calc.money.signPrefixes;
     var i = 0;
     var n = text.length;
     var space = false;
@@ -115,25 +114,6 @@
         }
       }
 
-      // "√16", "∛27": the root signs are their functions.
-      if (c === "√" || c === "∛") {
-        tokens.push(token("w", undefined, c, c === "√" ? "sqrt" : "cbrt", space, i));
-        i += 1;
-        space = false;
-        continue;
-      }
-
-      if (c === "º") c = "°";   // the ordinal sign some keyboards give for a degree
-      if (c === "°") {
-        DEGREE.lastIndex = i;
-        var md = DEGREE.exec(text.slice(0, i) + "°" + text.slice(i + 1));
-        var deg = md ? "°" + md[1].toUpperCase() : "°";
-        tokens.push(token("w", undefined, deg, deg.toLowerCase(), space, i));
-        i += md ? md[0].length : 1;
-        space = false;
-        continue;
-      }
-
       var word = asciiWord(text, i);
       if (word === undefined) {
         WORD.lastIndex = i;
@@ -141,27 +121,8 @@
         word = mw ? mw[0] : null;
       }
       if (word !== null) {
-        // "log2", "log10": a function whose name ends in digits.
-        var next = text.charCodeAt(i + word.length);
-        if (next >= 48 && next <= 57) {
-          var digits = /^\d+/.exec(text.slice(i + word.length, i + word.length + 3));
-          if (Calc.functions && Calc.functions[(word + digits[0]).toLowerCase()]) word += digits[0];
-        }
-        var after = text[i + word.length];
-        if ((after === "$" || after === "¥") && prefixes[word + after]) {
-          tokens.push(token("c", prefixes[word + after], word + after, undefined, space, i));
-          i += word.length + 1;
-          space = false;
-          continue;
-        }
-        tokens.push(token("w", undefined, word, word.toLowerCase(), space, i));
-        i += word.length;
+        i = wordTokens(text, i, word, space, tokens);
         space = false;
-        // "m2", "cm3": a unit with its power glued on.
-        if ((after === "2" || after === "3") && !/\d/.test(text[i + 1] || "") && Calc.units.lookup(word)) {
-          tokens.push(token("o", after === "2" ? "²" : "³", after, undefined, false, i));
-          i += 1;
-        }
         continue;
       }
 
@@ -184,14 +145,59 @@
         space = false;
         continue;
       }
-      // Any other character: the parser will not read past it.
-      var cp = text.codePointAt(i);
-      var ch = String.fromCodePoint(cp);
-      tokens.push(token("x", undefined, ch, undefined, space, i));
-      i += ch.length;
+      i = otherToken(text, i, space, tokens);
       space = false;
     }
     return tokens;
+  }
+
+  // The tokens of the word at text[i]; where they end. Apart from the
+  // loop above, like the rarer characters below, so that a question of
+  // digits and operators compiles less.
+  function wordTokens(text, i, word, space, tokens) {
+    // "log2", "log10": a function whose name ends in digits.
+    var next = text.charCodeAt(i + word.length);
+    if (next >= 48 && next <= 57) {
+      var digits = /^\d+/.exec(text.slice(i + word.length, i + word.length + 3));
+      if (Calc.functions && Calc.functions[(word + digits[0]).toLowerCase()]) word += digits[0];
+    }
+    var after = text[i + word.length];
+    var prefixes = Calc.money.signPrefixes;
+    if ((after === "$" || after === "¥") && prefixes[word + after]) {
+      tokens.push(token("c", prefixes[word + after], word + after, undefined, space, i));
+      return i + word.length + 1;
+    }
+    tokens.push(token("w", undefined, word, word.toLowerCase(), space, i));
+    i += word.length;
+    // "m2", "cm3": a unit with its power glued on.
+    if ((after === "2" || after === "3") && !/\d/.test(text[i + 1] || "") && Calc.units.lookup(word)) {
+      tokens.push(token("o", after === "2" ? "²" : "³", after, undefined, false, i));
+      i += 1;
+    }
+    return i;
+  }
+
+  // The token of a character that is no space, digit, word, currency sign
+  // or operator; where it ends.
+  function otherToken(text, i, space, tokens) {
+    var c = text[i];
+    // "√16", "∛27": the root signs are their functions.
+    if (c === "√" || c === "∛") {
+      tokens.push(token("w", undefined, c, c === "√" ? "sqrt" : "cbrt", space, i));
+      return i + 1;
+    }
+    if (c === "º") c = "°";   // the ordinal sign some keyboards give for a degree
+    if (c === "°") {
+      DEGREE.lastIndex = i;
+      var md = DEGREE.exec(text.slice(0, i) + "°" + text.slice(i + 1));
+      var deg = md ? "°" + md[1].toUpperCase() : "°";
+      tokens.push(token("w", undefined, deg, deg.toLowerCase(), space, i));
+      return i + (md ? md[0].length : 1);
+    }
+    // Any other character: the parser will not read past it.
+    var ch = String.fromCodePoint(text.codePointAt(i));
+    tokens.push(token("x", undefined, ch, undefined, space, i));
+    return i + ch.length;
   }
 
   Calc.tokenize = tokenize;

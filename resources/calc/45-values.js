@@ -52,6 +52,12 @@
       if (op === "/") return a % b === 0 ? a / b : undefined;
       if (op === "mod") return remainder(a, b, 0);
     }
+    return big(op, a, b);
+  }
+
+  // exactly() past the safe integers, kept apart so that sums of small
+  // numbers compile no BigInt arithmetic.
+  function big(op, a, b) {
     var x = BigInt(a), y = BigInt(b);
     switch (op) {
       case "+": return small(x + y);
@@ -100,6 +106,12 @@
       if (!((d >= 48 && d <= 57) || d === 44 || d === 39 || d === 8217)) break;
     }
     if (k === n) return Number.isSafeInteger(v) ? v : small(BigInt(raw.replace(/[,'’]/g, "")));
+    return written(raw, k);
+  }
+
+  // literal() of a number with decimals, an exponent or a base letter,
+  // whose digits before them end at k.
+  function written(raw, k) {
     // "0.5", "2.25": decimals that are not all zeros.
     if (raw.charCodeAt(k) === 46 && hasFraction(raw, k + 1)) return undefined;
     var c = raw.charCodeAt(1) | 32;

@@ -130,6 +130,13 @@
 
   P.add = function (a, b, op) {
     if (a.head || b.head) fail("syntax");
+    if (a.u || b.u || a.pct || b.pct) return this.addAmounts(a, b, op);
+    return withExact(val(cancelled(op, a.v, b.v), null, a.s + (op === "+" ? " + " : " - ") + b.s), op, a, b);
+  };
+
+  // Units and percentages, kept out of the sums of plain numbers so that
+  // the first of those compiles less.
+  P.addAmounts = function (a, b, op) {
     var word = op === "+" ? " + " : " - ";
     if (a.u && b.u && isMoney(a.u) && b.u.money) b = sterling(b);
     if (a.u && b.u && isMoney(b.u) && a.u.money) a = sterling(a);
@@ -304,41 +311,8 @@
       return minus ? negate(y) : y;
     }
     if (t.t === "w") {
-      var w = t.lo;
-      if (w === "minus" || w === "negative") { this.i++; return negate(this.unary()); }
-      if (w === "the" && (this.word(1) === "square" || this.word(1) === "cube") && this.word(2) === "root") { this.i++; w = this.word(); }
-      if ((w === "square" || w === "cube") && this.word(1) === "root") {
-        this.i += this.word(2) === "of" ? 3 : 2;
-        return this.applyFunction(w === "square" ? "sqrt" : "cbrt", [this.unary()]);
-      }
-      if ((w === "square" || w === "cube") && this.word(1) === "of") {
-        this.i += 2;
-        var base = this.unary();
-        return this.raise(base, val(w === "square" ? 2 : 3, null, ""), w === "square" ? "²" : "³");
-      }
-      if (w === "half" && this.word(1) !== "of" && this.word(1) !== "a" && this.word(1) !== "an") {
-        // "half 30" reads like "half of 30".
-        this.i++;
-        return scaled(this.unary(), 0.5, "half of ");
-      }
-      if (w in TIMES_WORDS) {
-        this.i += this.word(1) === "of" ? 2 : 1;
-        return scaled(this.unary(), TIMES_WORDS[w], w + " ");
-      }
-      var count = COUNTS[w];
-      var den = count !== undefined ? FRACTIONS[this.word(1)] : undefined;
-      var start = 1;
-      if (w === "half") { count = 1; den = 2; start = 0; }
-      // "third of 90", "quarter of 100"
-      else if (w in FRACTIONS && this.word(1) === "of") { count = 1; den = FRACTIONS[w]; start = 0; }
-      if (den !== undefined) {
-        var fw = this.word(start);
-        this.i += start + 1;
-        if (this.word() === "of") this.i++;
-        this.need();
-        var label = (start ? w + " " : "") + fw + " of ";
-        return scaled(this.unary(), count / den, label);
-      }
+      var x = this.wordUnary(t);
+      if (x) return x;
     }
     // "3 quarters of an hour", "2 thirds of 90"
     var c = this.peek();
@@ -349,6 +323,47 @@
       return scaled(this.unary(), c.v / FRACTIONS[part], c.s + " " + part + " of ");
     }
     return this.power();
+  };
+
+  // A value that starts with a word: "minus 5", "square root of 9", "half
+  // of 30", "twice 4", "a third of 90"; null when the word starts none.
+  P.wordUnary = function (t) {
+    var w = t.lo;
+    if (w === "minus" || w === "negative") { this.i++; return negate(this.unary()); }
+    if (w === "the" && (this.word(1) === "square" || this.word(1) === "cube") && this.word(2) === "root") { this.i++; w = this.word(); }
+    if ((w === "square" || w === "cube") && this.word(1) === "root") {
+      this.i += this.word(2) === "of" ? 3 : 2;
+      return this.applyFunction(w === "square" ? "sqrt" : "cbrt", [this.unary()]);
+    }
+    if ((w === "square" || w === "cube") && this.word(1) === "of") {
+      this.i += 2;
+      var base = this.unary();
+      return this.raise(base, val(w === "square" ? 2 : 3, null, ""), w === "square" ? "²" : "³");
+    }
+    if (w === "half" && this.word(1) !== "of" && this.word(1) !== "a" && this.word(1) !== "an") {
+      // "half 30" reads like "half of 30".
+      this.i++;
+      return scaled(this.unary(), 0.5, "half of ");
+    }
+    if (w in TIMES_WORDS) {
+      this.i += this.word(1) === "of" ? 2 : 1;
+      return scaled(this.unary(), TIMES_WORDS[w], w + " ");
+    }
+    var count = COUNTS[w];
+    var den = count !== undefined ? FRACTIONS[this.word(1)] : undefined;
+    var start = 1;
+    if (w === "half") { count = 1; den = 2; start = 0; }
+    // "third of 90", "quarter of 100"
+    else if (w in FRACTIONS && this.word(1) === "of") { count = 1; den = FRACTIONS[w]; start = 0; }
+    if (den !== undefined) {
+      var fw = this.word(start);
+      this.i += start + 1;
+      if (this.word() === "of") this.i++;
+      this.need();
+      var label = (start ? w + " " : "") + fw + " of ";
+      return scaled(this.unary(), count / den, label);
+    }
+    return null;
   };
 
   function negate(x) {
@@ -466,25 +481,28 @@
       case "c":
         return this.signedAmount();
       case "o":
-        if (t.v === "(") {
-          this.i++;
-          var depth = this.env.depth = (this.env.depth || 0) + 1;
-          if (depth > 200) oops("Too many brackets inside each other");
-          var x = this.conversion();
-          this.env.depth--;
-          this.need();
-          if (!this.isOp(")")) fail("syntax", "", this.i);
-          this.i++;
-          var inner = { v: x.v, u: x.u, pct: x.pct, s: "(" + x.s + ")", head: x.head, z: x.z };
-          if (!inner.u && !inner.pct && !inner.head) return this.unitsAfter(inner);
-          return inner;
-        }
+        if (t.v === "(") return this.bracket();
         fail("syntax", "", this.i);
         break;
       case "w":
         return this.wordValue(t);
     }
     fail("syntax", "", this.i);
+  };
+
+  // "(2 + 3)", "(20 kg)": the value in brackets.
+  P.bracket = function () {
+    this.i++;
+    var depth = this.env.depth = (this.env.depth || 0) + 1;
+    if (depth > 200) oops("Too many brackets inside each other");
+    var x = this.conversion();
+    this.env.depth--;
+    this.need();
+    if (!this.isOp(")")) fail("syntax", "", this.i);
+    this.i++;
+    var inner = { v: x.v, u: x.u, pct: x.pct, s: "(" + x.s + ")", head: x.head, z: x.z };
+    if (!inner.u && !inner.pct && !inner.head) return this.unitsAfter(inner);
+    return inner;
   };
 
   P.wordValue = function (t) {

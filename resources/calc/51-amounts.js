@@ -148,18 +148,9 @@
     if (g && g.t === "w" && !g.sp && g.lo === ordinalSuffix(t.v)) fail("syntax");
     // "1/3e400" is no 0: the number itself is past what can be counted.
     if (!isFinite(t.v)) oops("That number is too large");
-    var d = this.peek(1);
-    var w = this.peek(2);
-    // "3/4 cup", "1/2 h": a fraction written tight before a unit is one
-    // number of that unit, not a number divided by the unit.
-    if (g && g.t === "o" && g.v === "/" && !g.sp && d && d.t === "n" && !d.sp && d.v !== 0 &&
-        w && w.t === "w" && !KEYWORDS[w.lo] && units.lookup(w.s)) {
-      this.i += 2;
-      var f = val(t.v / d.v, null, t.s + "/" + d.s);
-      f.lit = true;
-      f = this.unitsAfter(f);
-      f.leaf = true;
-      return f;
+    if (g && g.t === "o" && g.v === "/" && !g.sp) {
+      var f = this.tightFraction(t);
+      if (f) return f;
     }
     var z = literal(t.s, t.v);
     var x = val(t.v, null, inBaseNotation(t.s) ? t.s : z !== undefined ? Calc.formatWhole(z) : format(t.v));
@@ -168,6 +159,21 @@
     x = this.amount(x, true);
     x.leaf = true;
     return x;
+  };
+
+  // "3/4 cup", "1/2 h": a fraction written tight before a unit is one
+  // number of that unit, not a number divided by the unit; null for any
+  // other number before "/".
+  P.tightFraction = function (t) {
+    var d = this.peek(1);
+    var w = this.peek(2);
+    if (!(d && d.t === "n" && !d.sp && d.v !== 0 && w && w.t === "w" && !KEYWORDS[w.lo] && units.lookup(w.s))) return null;
+    this.i += 2;
+    var f = val(t.v / d.v, null, t.s + "/" + d.s);
+    f.lit = true;
+    f = this.unitsAfter(f);
+    f.leaf = true;
+    return f;
   };
 
   function ordinalSuffix(v) {

@@ -50,16 +50,7 @@
   };
 
   P.convert = function (x, target, keyword) {
-    if (target.pct) {
-      if (x.pct) return x;
-      if (x.u) oops("Can't show " + symbolOf(x.u, 2) + " as a percentage");
-      return { v: x.v, u: null, pct: true, s: x.s };
-    }
-    if (target.base === 10 && x.pct) return val(x.v, null, x.s);
-    if (target.base) {
-      if (x.pct || x.u) oops("Only plain numbers have a " + baseName(target.base) + " form");
-      return { v: x.v, u: null, pct: false, s: x.s, head: inBase(x, target.base) };
-    }
+    if (target.pct || target.base) return asForm(x, target);
     var to = target.u;
     if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
     var alt = x.u ? otherReading(to, x.u) : null;
@@ -96,6 +87,18 @@
   // Units with a second reading that the other side of a conversion picks:
   // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),
   // and "pt" beside a volume is a pint, not a point ("1 qt in pt").
+
+  // "0.25 as %", "255 in hex"
+  function asForm(x, target) {
+    if (target.pct) {
+      if (x.pct) return x;
+      if (x.u) oops("Can't show " + symbolOf(x.u, 2) + " as a percentage");
+      return { v: x.v, u: null, pct: true, s: x.s };
+    }
+    if (target.base === 10 && x.pct) return val(x.v, null, x.s);
+    if (x.pct || x.u) oops("Only plain numbers have a " + baseName(target.base) + " form");
+    return { v: x.v, u: null, pct: false, s: x.s, head: inBase(x, target.base) };
+  }
 
   function baseName(base) {
     return base === 16 ? "hex" : base === 2 ? "binary" : base === 8 ? "octal" : "decimal";
