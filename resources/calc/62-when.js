@@ -57,6 +57,10 @@
 
   // ---- words of a question
   function normalize(text) {
+    // Most questions are plain words, numbers and signs: of the rest, only
+    // hyphens between words and runs of spaces apply to them.
+    var lower = text.toLowerCase();
+    if (!/[^a-z0-9 :+()-]/.test(lower)) return lower.replace(/([a-z])-(?=[a-z])/g, "$1 ").replace(/ {2,}/g, " ").trim();
     // Accents only matter in place names ("São Paulo").
     if (/[^\x00-\x7f]/.test(text)) text = text.normalize("NFD").replace(/[\u0300-\u036f]/g, "");
     return text.toLowerCase()

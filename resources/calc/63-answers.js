@@ -399,7 +399,22 @@
     }
   }
 
-  var FORMS = [unixForm, nowInForm, spanForm, countForm, weekdayForm, mainForm];
+  // The readings in order, each with what a question needs for it to be
+  // tried at all: a word it must hold, or its first word. Without them the
+  // reading would answer nothing, and its code is not even compiled.
+  var FORMS = [
+    [unixForm, null, null],
+    [nowInForm, { time: 1 }, null],
+    [spanForm, null, null],
+    [countForm, { until: 1, till: 1, til: 1, to: 1, before: 1, since: 1 }, null],
+    [weekdayForm, null, { day: 1, weekday: 1, what: 1, which: 1 }],
+    [mainForm, null, null],
+  ];
+
+  function holds(tokens, words) {
+    for (var i = 0; i < tokens.length; i++) if (tokens[i].t === "word" && Calc.hasOwn(words, tokens[i].v)) return true;
+    return false;
+  }
 
   function worthReading(tokens) {
     for (var i = 0; i < tokens.length; i++) {
@@ -444,8 +459,11 @@
   function readForms(tokens, env) {
     var p = new W.Parser(tokens, env);
     for (var i = 0; i < FORMS.length; i++) {
+      var form = FORMS[i];
+      if (form[1] && !holds(tokens, form[1])) continue;
+      if (form[2] && !(tokens[0].t === "word" && Calc.hasOwn(form[2], tokens[0].v))) continue;
       p.i = 0;
-      var reply = FORMS[i](p, env);
+      var reply = form[0](p, env);
       if (reply) return reply;
     }
     return null;
