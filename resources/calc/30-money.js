@@ -478,6 +478,8 @@
       named = false;
       names = Object.create(null);
       phrases = Object.create(null);
+      codes = Object.create(null);
+      lengths = Object.create(null);
     }
   };
 })(Calc);

@@ -48,6 +48,7 @@
     this.n = this.toks.length;
     this.env = env;
     this.listing = false;   // reading a list: "and" parts its items
+    this.opWords = 1;       // the words of the last word operator
   }
 
   var P = Parser.prototype;
@@ -179,23 +180,8 @@
         if (t.v === "*" || t.v === "/") op = t.v;
         else if (t.v === "(") { op = "*"; step = 0; }
       } else if (t.t === "w") {
-        var w = t.lo;
-        if (w === "times" || w === "x") op = "*";
-        else if (w === "multiplied" && this.word(1) === "by") { op = "*"; step = 2; }
-        else if (w === "divided" && this.word(1) === "by") { op = "/"; step = 2; }
-        // "25 out of 200 as %"
-        else if (w === "out" && this.word(1) === "of") { op = "/"; step = 2; }
-        else if (w === "over" || w === "per") op = "/";
-        else if (w === "mod" || w === "modulo") op = "mod";
-        else if (x.pct && (w === "of" || w === "off" || w === "on")) {
-          op = w;
-          // "10% off of 80"
-          if (w === "off" && this.word(1) === "of") step = 2;
-        }
-        // "1/2 of 30", "0.5 of 30": a fraction of something.
-        else if (w === "of" && !x.u && !x.head && (!x.lit || Math.abs(x.v) < 1)) op = "*";
-        else if (x.pct && this.nounOn()) op = "share";
-        else if (this.startsOperand(t, x)) { op = "*"; step = 0; }
+        op = this.wordOperator(t, x);
+        step = this.opWords;
       }
       if (!op) break;
       if (op === "share") {
@@ -211,6 +197,29 @@
       x = this.multiply(x, y, op);
     }
     return x;
+  };
+
+  // The operator that the word t after x stands for, its words in
+  // this.opWords; null for none.
+  P.wordOperator = function (t, x) {
+    var w = t.lo;
+    this.opWords = 1;
+    if (w === "times" || w === "x") return "*";
+    if ((w === "multiplied" || w === "divided") && this.word(1) === "by") { this.opWords = 2; return w === "divided" ? "/" : "*"; }
+    // "25 out of 200 as %"
+    if (w === "out" && this.word(1) === "of") { this.opWords = 2; return "/"; }
+    if (w === "over" || w === "per") return "/";
+    if (w === "mod" || w === "modulo") return "mod";
+    if (x.pct && (w === "of" || w === "off" || w === "on")) {
+      // "10% off of 80"
+      if (w === "off" && this.word(1) === "of") this.opWords = 2;
+      return w;
+    }
+    // "1/2 of 30", "0.5 of 30": a fraction of something.
+    if (w === "of" && !x.u && !x.head && (!x.lit || Math.abs(x.v) < 1)) return "*";
+    if (x.pct && this.nounOn()) return "share";
+    if (this.startsOperand(t, x)) { this.opWords = 0; return "*"; }
+    return null;
   };
 
   // A word right after an operand that multiplies: "2 pi", "3 sqrt(4)",
@@ -432,28 +441,32 @@
         if (t.v === "%") { this.i++; x = percent(x); this.percentLabel(); continue; }
         break;
       }
-      if (t.t === "w") {
-        if (t.lo === "percent" || t.lo === "pct" || (t.lo === "per" && this.word(1) === "cent")) {
-          this.i += t.lo === "per" ? 2 : 1;
-          x = percent(x);
-          this.percentLabel();
-          continue;
-        }
-        if (t.lo === "factorial" && !this.isOp("(", 1) && this.word(1) !== "of") {
-          this.i++;
-          x = this.factorial(x);
-          continue;
-        }
-        if (t.lo === "squared" || t.lo === "cubed") {
-          this.i++;
-          var e = t.lo === "squared" ? 2 : 3;
-          x = this.raise(x, val(e, null, String(e)), " ^ ");
-          continue;
-        }
-      }
-      break;
+      var y = t.t === "w" ? this.wordPostfix(x, t) : null;
+      if (!y) break;
+      x = y;
     }
     return x;
+  };
+
+  // x with the word t after it: "5 percent", "5 factorial", "3 squared";
+  // null when t is none of these.
+  P.wordPostfix = function (x, t) {
+    if (t.lo === "percent" || t.lo === "pct" || (t.lo === "per" && this.word(1) === "cent")) {
+      this.i += t.lo === "per" ? 2 : 1;
+      x = percent(x);
+      this.percentLabel();
+      return x;
+    }
+    if (t.lo === "factorial" && !this.isOp("(", 1) && this.word(1) !== "of") {
+      this.i++;
+      return this.factorial(x);
+    }
+    if (t.lo === "squared" || t.lo === "cubed") {
+      this.i++;
+      var e = t.lo === "squared" ? 2 : 3;
+      return this.raise(x, val(e, null, String(e)), " ^ ");
+    }
+    return null;
   };
 
   // A word naming what a percentage is for, where nothing else follows

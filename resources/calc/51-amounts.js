@@ -199,19 +199,7 @@
   P.amount = function (x, glued) {
     var t = this.peek();
     var counted = false;
-    if (glued && t && t.t === "w" && !t.sp && t.s === "m" && (this.moneyFollows(1) || this.countsInThousands())) {
-      times(x, 1e6);
-      x.s += t.s;
-      x.glued = true;
-      this.i++;
-    } else if (glued && t && t.t === "w" && !t.sp && t.s in GLUED) {
-      if (!(t.s === "B" && this.dataQuestion())) {
-        times(x, GLUED[t.s]);
-        x.s += t.s;
-        x.glued = true;
-        this.i++;
-      }
-    }
+    if (glued && t && t.t === "w" && !t.sp) this.gluedMultiplier(x, t);
     for (;;) {
       t = this.peek();
       if (!t || t.t !== "w") break;
@@ -229,6 +217,16 @@
     x = this.unitsAfter(x);
     // "5 dozen eggs": the words after a dozen say what is counted.
     return counted && !x.u ? this.labels(x) : x;
+  };
+
+  // "5k", "2.5m usd", "1B": the multiplier glued to x, if the word t is one.
+  P.gluedMultiplier = function (x, t) {
+    var m = t.s === "m" && (this.moneyFollows(1) || this.countsInThousands()) ? 1e6 : GLUED[t.s];
+    if (m === undefined || (t.s === "B" && this.dataQuestion())) return;
+    times(x, m);
+    x.s += t.s;
+    x.glued = true;
+    this.i++;
   };
 
   // Whether a currency sign or code stands k tokens ahead: "2.5m usd".
@@ -344,7 +342,8 @@
     // Words after a code in capitals are a label ("1,200 USD rent"); after
     // a lowercase name they are more likely prose.
     if (isMoney(u)) return written === written.toUpperCase() ? this.labels(x) : x;
-    return this.moreParts(x);
+    var next = this.peek(this.word() === "and" && !this.listing ? 1 : 0);
+    return next && next.t === "n" ? this.moreParts(x) : x;
   };
 
   // "5 ft 11 in", "1 h 30 min", "2 hours and 30 minutes", "3 lb 4 oz".
