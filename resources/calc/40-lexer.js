@@ -186,7 +186,8 @@
       tokens.push(token("w", undefined, c, c === "√" ? "sqrt" : "cbrt", space, i));
       return i + 1;
     }
-    if (c === "º") c = "°";   // the ordinal sign some keyboards give for a degree
+    // The ordinal sign some keyboards give for a degree.
+    if (c === "º") c = "°";
     if (c === "°") {
       DEGREE.lastIndex = i;
       var md = DEGREE.exec(text.slice(0, i) + "°" + text.slice(i + 1));

@@ -47,8 +47,10 @@
     this.i = 0;
     this.n = this.toks.length;
     this.env = env;
-    this.listing = false;   // reading a list: "and" parts its items
-    this.opWords = 1;       // the words of the last word operator
+    // Reading a list: "and" parts its items.
+    this.listing = false;
+    // The words of the last word operator.
+    this.opWords = 1;
   }
 
   var P = Parser.prototype;

@@ -185,7 +185,8 @@
 
   // "0xff", "0b101", "0o17" are shown as written.
   function inBaseNotation(written) {
-    var letter = written.charCodeAt(1) | 32;   // lower case
+    // In lower case.
+    var letter = written.charCodeAt(1) | 32;
     return written.charCodeAt(0) === 48 && (letter === 120 || letter === 98 || letter === 111);
   }
 

@@ -45,7 +45,8 @@
 
   function Env() {
     this.names = state.names;
-    this.codes = [];      // currencies converted between (rates used)
+    // The currencies converted between (rates used).
+    this.codes = [];
     this.exchange = null;
     this.extra = null;
     this.memo = null;
@@ -188,7 +189,8 @@
       var lo = upper ? word.toLowerCase() : word;
       var value = null;
       if (names && isName(lo)) {
-        if (!seen) seen = Object.create(null);   // the names being put in
+        // The names being put in.
+        if (!seen) seen = Object.create(null);
         if (seen[lo]) Calc.oops("“" + lo + "” is defined through itself");
         seen[lo] = true;
         value = resolveText(names[lo], seen, depth + 1);
