@@ -15,27 +15,30 @@
   // The tables, made from the unit definitions at build time
   // (tools/unit-definitions.js) and carried by the joined script as JSON in
   // Calc.unitTables. They are read on first use (a question without units,
-  // "2+2", never needs them) and used as parsed: a name's entry is turned
-  // into its unit when it is looked up, which is far cheaper than building
-  // every entry of every table.
+  // "2+2", never needs them). The names of the units stay two texts of
+  // "|name=unit" entries, searched for each name the first time it is looked
+  // up: a question uses a few names, and building a table of every name
+  // costs far more than finding those.
   var data = null;
   var bases;       // id -> base
-  var exact;       // name as written -> unit reference
-  var lower;       // lowercase name -> unit reference
+  var exact;       // the names read as written
+  var lower;       // the names read in any letter case, in lowercase
   var phrases;     // first word (lowercase) -> longest phrase in words
   var named;       // units with parts, for naming products ("kWh", "km/h")
   var own = null;  // the units of their own (data.units), made on first use
   var durations = null;
+  var exactFound = Object.create(null);   // name -> unit or null, once looked up
+  var lowerFound = Object.create(null);
 
   function single(base) { return [{ u: base, p: 1 }]; }
 
   function load() {
     data = JSON.parse(Calc.unitTables);
-    // Tables keyed by the user's words: without a prototype, so that
-    // "toString" or "constructor" is never found in them by accident.
     bases = Object.setPrototypeOf(data.bases, null);
-    exact = Object.setPrototypeOf(data.exact, null);
-    lower = Object.setPrototypeOf(data.lower, null);
+    exact = data.exact;
+    lower = data.lower;
+    // Keyed by the user's words: without a prototype, so that "toString"
+    // or "constructor" is never found in it by accident.
     phrases = Object.setPrototypeOf(data.phrases, null);
     // Each base is its own unit; named compounds learn their parts.
     named = [];
@@ -49,9 +52,10 @@
     }
   }
 
-  // A table's reference: a base's id, or an index into the units of their own.
+  // A unit as the names texts give it: a base's id (its own unit), or "#"
+  // and an index into the units of their own.
   function unitOf(ref) {
-    if (typeof ref !== "number") return bases[ref].unit;
+    if (ref[0] !== "#") return bases[ref].unit;
     if (!own) {
       own = data.units.map(function (u) {
         var unit = u.terms.map(function (t) { return { u: bases[t[0]], p: t[1] }; });
@@ -60,7 +64,24 @@
         return unit;
       });
     }
-    return own[ref];
+    return own[+ref.slice(1)];
+  }
+
+  // The unit a names text gives a name, or null; remembered in `found`.
+  function entry(text, found, name) {
+    if (name in found) return found[name];
+    var unit = null;
+    if (name.indexOf("|") < 0 && name.indexOf("=") < 0) {
+      var key = "|" + name + "=";
+      var at = text.indexOf(key);
+      if (at >= 0) {
+        var from = at + key.length;
+        var to = text.indexOf("|", from);
+        unit = unitOf(text.slice(from, to < 0 ? text.length : to));
+      }
+    }
+    found[name] = unit;
+    return unit;
   }
 
   // ---- compound units
@@ -258,11 +279,11 @@
 
   function lookup(word) {
     if (!data) load();
-    if (word in exact) return unitOf(exact[word]);
+    var unit = entry(exact, exactFound, word);
+    if (unit) return unit;
     // A single capital means only what it means as written: "M" is no metre.
     if (word.length === 1 && word !== word.toLowerCase()) return null;
-    var lo = word.toLowerCase();
-    return lo in lower ? unitOf(lower[lo]) : null;
+    return entry(lower, lowerFound, word.toLowerCase());
   }
 
   Calc.units = {
@@ -290,7 +311,7 @@
     // name of the sheet.
     isWord: function (lo) {
       if (!data) load();
-      return lo.indexOf(" ") < 0 && (lo in lower || lo in exact);
+      return lo.indexOf(" ") < 0 && !!(entry(lower, lowerFound, lo) || entry(exact, exactFound, lo));
     },
     get inch() { return this.bases.in.unit; },
     get seconds() { return this.bases.s.unit; },

@@ -312,10 +312,11 @@
   // (a unit of its own: squares, "points", "pounds").
 
   // The tables as data, in the shape 20-units.js reads as it is: bases by
-  // id in the order they were made, and each name's unit as the id of a
-  // base (its own unit) or an index into `units` (a unit of its own:
-  // squares, "points", "pounds"). The unit words are not in them: they are
-  // the names of one lowercase word.
+  // id in the order they were made, and the names read as written and in
+  // any letter case each as a text of "|name=unit" entries, the unit being
+  // the id of a base (its own unit) or "#" and an index into `units` (a unit
+  // of its own: squares, "points", "pounds"). The unit words are not in
+  // them: they are the names of one lowercase word.
   function tables() {
     var own = [];
     function ref(unit) {
@@ -325,16 +326,20 @@
         i = own.length;
         own.push(unit);
       }
-      return i;
+      return "#" + i;
     }
-    var out = { bases: {}, exact: {}, lower: {}, phrases: phrases, units: null };
+    function text(names) {
+      return Object.keys(names).map(function (n) {
+        if (/[|=]/.test(n)) throw new Error("A unit's name holds | or =: " + n);
+        return "|" + n + "=" + ref(names[n]);
+      }).join("");
+    }
+    var out = { bases: {}, exact: text(exact), lower: text(lower), phrases: phrases, units: null };
     for (var id in bases) {
       var b = bases[id], copy = {};
       for (var k in b) if (k !== "unit") copy[k] = b[k];
       out.bases[id] = copy;
     }
-    for (var e in exact) out.exact[e] = ref(exact[e]);
-    for (var l in lower) out.lower[l] = ref(lower[l]);
     out.units = own.map(function (u) {
       return { terms: u.map(function (t) { return [t.u.id, t.p]; }), oneReading: !!u.oneReading, money: u.money || null };
     });
