@@ -108,13 +108,13 @@
   function builtIn() {
     if (!fb) {
       var x = Calc.fallbackRates || {};
-      fb = { date: isDate(x.date) ? x.date : "", rates: text(x.rates), names: text(x.names),
+      fb = { date: isDate(x.date) ? x.date : "", rates: jsonText(x.rates), names: jsonText(x.names),
         fine: Array.isArray(x.fine) ? x.fine : [], current: Array.isArray(x.current) ? x.current : [] };
     }
     return fb;
   }
 
-  function text(x) { return typeof x === "string" ? x : "{}"; }
+  function jsonText(x) { return typeof x === "string" ? x : "{}"; }
 
   var NUMBER = /^-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?$/;
   var VALUE = /[^,}]*/y;
