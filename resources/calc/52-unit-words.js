@@ -20,18 +20,8 @@
     var t = this.peek();
     if (t.t === "w" && (t.lo === "a" || t.lo === "an")) { this.i++; this.need(); t = this.peek(); }
     if (t.t === "o" && t.v === "%") { this.i++; return { pct: true }; }
-    if (t.t === "w") {
-      switch (t.lo) {
-        case "percent": case "percentage": case "pct": this.i++; return { pct: true };
-        case "per":
-          if (this.word(1) === "cent") { this.i += 2; return { pct: true }; }
-          break;
-        case "hex": case "hexadecimal": this.i++; return { base: 16 };
-        case "binary": case "bin": this.i++; return { base: 2 };
-        case "octal": case "oct": this.i++; return { base: 8 };
-        case "decimal": case "dec": this.i++; return { base: 10 };
-      }
-    }
+    var form = t.t === "w" ? this.formTarget(t) : null;
+    if (form) return form;
     var start = this.i;
     var u = this.unit(true);
     if (!u) {
@@ -47,6 +37,21 @@
     }
     // A unit spelt like a constant ("PI"): a plain number never takes it.
     return { u: u, constant: this.i === start + 1 && t.t === "w" && t.lo in Calc.constants };
+  };
+
+  // "as percent", "in hex": a form to show a number in, or null.
+  P.formTarget = function (t) {
+    switch (t.lo) {
+      case "percent": case "percentage": case "pct": this.i++; return { pct: true };
+      case "per":
+        if (this.word(1) === "cent") { this.i += 2; return { pct: true }; }
+        break;
+      case "hex": case "hexadecimal": this.i++; return { base: 16 };
+      case "binary": case "bin": this.i++; return { base: 2 };
+      case "octal": case "oct": this.i++; return { base: 8 };
+      case "decimal": case "dec": this.i++; return { base: 10 };
+    }
+    return null;
   };
 
   P.convert = function (x, target, keyword) {
@@ -198,30 +203,35 @@
     }
     if (t.t !== "w") return null;
     var longest = Math.min(Math.max(units.phraseLength(t.lo), money.phraseLength(t.lo)), this.n - this.i);
-    if (longest > 1) {
-      // The phrases that start here, longest first: "swiss francs", "fl oz".
-      // A number may stand inside one: "litres per 100 km".
-      var phrases = [];
-      var phrase = t.lo;
-      for (var k = 1; k < longest; k++) {
-        var next = this.toks[this.i + k];
-        if (next.t !== "w" && next.t !== "n") break;
-        phrase += " " + (next.t === "w" ? next.lo : next.s);
-        phrases.push(phrase);
-      }
-      for (var len = phrases.length; len > 0; len--) {
-        var u = units.lookup(phrases[len - 1]);
-        if (u) { this.i += len + 1; return u; }
-        var c = money.codeOf(phrases[len - 1]);
-        if (c) { this.i += len + 1; return currencyUnit(c); }
-      }
-    }
+    var named = longest > 1 ? this.unitPhrase(t, longest) : null;
+    if (named) return named;
     var one = units.lookup(t.s);
     // As a target a single letter is read in either case: "in f", "to c".
     if (!one && target && t.s.length === 1) one = units.lookup(t.s.toUpperCase());
     if (one) { this.i++; return one; }
     var code = money.codeOf(t.s);
     if (code) { this.i++; return currencyUnit(code); }
+    return null;
+  };
+
+  // The longest unit or currency name of up to `longest` words starting
+  // at the word t: "swiss francs", "fl oz"; null for none. A number may
+  // stand inside one: "litres per 100 km".
+  P.unitPhrase = function (t, longest) {
+    var phrases = [];
+    var phrase = t.lo;
+    for (var k = 1; k < longest; k++) {
+      var next = this.toks[this.i + k];
+      if (next.t !== "w" && next.t !== "n") break;
+      phrase += " " + (next.t === "w" ? next.lo : next.s);
+      phrases.push(phrase);
+    }
+    for (var len = phrases.length; len > 0; len--) {
+      var u = units.lookup(phrases[len - 1]);
+      if (u) { this.i += len + 1; return u; }
+      var c = money.codeOf(phrases[len - 1]);
+      if (c) { this.i += len + 1; return currencyUnit(c); }
+    }
     return null;
   };
 
