@@ -6,6 +6,7 @@
 #include "engine/Home.h"
 #include "engine/JsString.h"
 #include "engine/ScriptNatives.h"
+#include "engine/ScriptTexts.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -255,7 +256,11 @@ std::unique_ptr<LauncherScript> LauncherScript::load(const QString& calcPath, co
     impl->context = JSGlobalContextCreate(nullptr);
     ScriptNatives::install(impl->context);
     impl->installHost();
-    impl->run(*calc, calcPath);
+    // As the engine does: the script's big texts are handed over when used.
+    ScriptTexts::Lifted lifted = ScriptTexts::lift(*calc);
+    if (!lifted.texts.isEmpty())
+        ScriptTexts::install(impl->context, std::move(lifted.texts));
+    impl->run(lifted.source, calcPath);
     impl->run(*launcher, launcherPath);
 
     JsString name("handle");
