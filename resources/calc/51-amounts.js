@@ -323,8 +323,12 @@
       x.s += " " + t.v;
       return this.labels(x);
     }
+    return t.t === "w" ? this.unitWordsAfter(x, t) : x;
+  };
+
+  // unitsAfter() where the word t follows the number.
+  P.unitWordsAfter = function (x, t) {
     var written = t.s;
-    if (t.t !== "w") return x;
     var u = null;
     if (t.lo === "in") {
       if (!this.inchFollows()) return x;

@@ -293,14 +293,17 @@
     // A number as typed needs no explanation: "1200$" is "1,200.00 USD".
     var detail = shown && shown !== head && !x.leaf ? shown + " = " + head : "";
     if (env.extra) detail = withLine(detail, env.extra);
-    if (env.codes.length) {
-      var rates = money.note(env.codes);
-      var rate = env.exchange ? money.exchange(env.exchange[0], env.exchange[1]) : "";
-      // "1 BTC = 90,000.00 EUR" already says what one is worth.
-      if (rate && detail.startsWith("1 " + env.exchange[0] + " = ")) rate = "";
-      detail = withLine(detail, rate ? rate + ", " + rates : rates);
-    }
+    if (env.codes.length) detail = withLine(detail, rateNote(env, detail));
     return Calc.answer(head, detail);
+  }
+
+  // "1 USD = 0.9 EUR, rates of 2026-12-01" for the currencies converted.
+  function rateNote(env, detail) {
+    var rates = money.note(env.codes);
+    var rate = env.exchange ? money.exchange(env.exchange[0], env.exchange[1]) : "";
+    // "1 BTC = 90,000.00 EUR" already says what one is worth.
+    if (rate && detail.startsWith("1 " + env.exchange[0] + " = ")) rate = "";
+    return rate ? rate + ", " + rates : rates;
   }
 
   function withLine(text, line) {
