@@ -39,6 +39,12 @@ set(deferred "")
 foreach(part IN LISTS PARTS)
     file(READ "${part}" body)
     string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" body "${body}")
+    # Indentation is left out too, as the script engine reads it space by
+    # space; not in a part with template literals or strings continued on
+    # the next line, where the spaces that start a line are text.
+    if(NOT body MATCHES "`" AND NOT body MATCHES "\\\\\n")
+        string(REGEX REPLACE "\n[ \t]+" "\n" body "${body}")
+    endif()
     # Data tables as JSON in a literal of their own line ("  rates: '{...}',").
     string(REGEX REPLACE "(\n[ \t]*[A-Za-z_$][A-Za-z0-9_$]*: )'{\"" "\\1/*text*/'{\"" body "${body}")
     get_filename_component(name "${part}" NAME)
