@@ -13,12 +13,12 @@
   var N = DIMS.length;
 
   // The tables, made from the unit definitions at build time
-  // (tools/unit-definitions.js) and carried by the joined script as JSON in
-  // Calc.unitTables. They are read on first use (a question without units,
-  // "2+2", never needs them). The names of the units stay two texts of
-  // "|name=unit" entries, searched for each name the first time it is looked
-  // up: a question uses a few names, and building a table of every name
-  // costs far more than finding those.
+  // (resources/tools/unit-definitions.js) and carried by the joined script
+  // as JSON in Calc.unitTables. They are read on first use (a question
+  // without units, "2+2", never needs them). The names of the units stay
+  // two texts of "|name=unit" entries, searched for each name the first
+  // time it is looked up: a question uses a few names, and building a table
+  // of every name costs far more than finding those.
   var data = null;
   var bases;       // id -> base
   var exact;       // the names read as written

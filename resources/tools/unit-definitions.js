@@ -360,7 +360,6 @@
     lookup: lookup,
     bases: bases,
     names: function () { return Object.keys(exact).concat(Object.keys(lower)); },
-    phrases: phrases,
     words: words
   };
 })(Calc);

@@ -13,8 +13,8 @@ constexpr QStringView marker = u"/*text*/'";
 
 // The value of the literal whose body starts at `from`; `end` is set to
 // its closing quote. Nothing when it has another escape or no end on its
-// line. The texts are long and escapes few: the plain runs between them are
-// found and copied whole.
+// line. The plain runs between escapes, tens of characters in code and
+// thousands in data, are found and copied whole.
 std::optional<QString> unescaped(QStringView source, qsizetype from, qsizetype* end)
 {
     QString text;
