@@ -15,6 +15,9 @@
 # less to load than code it must parse. The place names (58-*) are a string
 # of their own, Calc.placeParts: a name check needs them, not the readings.
 #
+# The running sums (85-sums.js) are a string too, Calc.sumParts, run by the
+# stand-in before them (84-sums-gate.js) on the engine's first sum.
+#
 # A text most questions never read goes in as a single-quoted literal
 # marked /*text*/: the script's host takes it out of what the script engine
 # reads at load and hands it over when the script reaches it (ScriptTexts);
@@ -53,6 +56,12 @@ foreach(part IN LISTS PARTS)
         set(places "${body}")
         deferred_function(places placeParts calc-places.js)
         string(APPEND text "${places}")
+        continue()
+    endif()
+    if(name MATCHES "^85-")
+        string(APPEND text "// ---- ${name}\n")
+        deferred_function(body sumParts calc-sums.js)
+        string(APPEND text "${body}")
         continue()
     endif()
     if(name MATCHES "^6[0-9]-")

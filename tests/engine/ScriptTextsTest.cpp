@@ -81,13 +81,43 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("time");
         else if (text.contains(QStringLiteral("sourceURL=calc-places.js")))
             kinds << QStringLiteral("places");
+        else if (text.contains(QStringLiteral("sourceURL=calc-sums.js")))
+            kinds << QStringLiteral("sums");
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
     EXPECT_EQ(kinds.count(QStringLiteral("time")), 1) << kinds.join(u' ').toStdString();
     EXPECT_EQ(kinds.count(QStringLiteral("places")), 1) << kinds.join(u' ').toStdString();
+    EXPECT_EQ(kinds.count(QStringLiteral("sums")), 1) << kinds.join(u' ').toStdString();
     // The unit tables, the built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 3) << kinds.join(u' ').toStdString();
+}
+
+// The running sums load on the engine's first sum, through a stand-in
+// that must hand every call on to them: the first block, a block added to,
+// a fresh one, and values the sums can't add.
+TEST(ScriptTexts, TheFirstRunningSumLoadsTheSums)
+{
+    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
+    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(context->hasRunningSum());
+    const struct {
+        QStringList added;
+        bool fresh;
+        std::optional<QString> sum;
+    } calls[] = {
+        {{"1200", "300"}, true, "1,500"},
+        {{"20 kg"}, false, "1,520 kg"},
+        {{"2.5", "-1"}, true, "1.5"},
+        {{"$10"}, false, "11.50 USD"},
+        {{"1 km", "500 m"}, true, "1.5 km"},
+        {{"5 kg"}, false, std::nullopt},
+    };
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.added.join(u' ').toStdString());
+        EXPECT_EQ(context->runningSum(call.added, call.fresh), call.sum);
+    }
 }
 
 } // namespace
