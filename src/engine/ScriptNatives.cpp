@@ -95,16 +95,11 @@ Zones& zones()
 // first line of /etc/timezone.
 std::string systemZoneName()
 {
-    const std::string_view folder = zoneFolder.substr(0, zoneFolder.size() - 1);
     for (const char* link : {"/etc/localtime", "/etc/TZ"}) {
         char target[PATH_MAX + 1] = {};
         const ssize_t size = readlink(link, target, PATH_MAX);
-        if (size <= 0)
-            continue;
-        std::string name(target, static_cast<size_t>(size));
-        if (const size_t at = name.find(folder); at != std::string::npos)
-            name.erase(0, at + folder.size() + 1);
-        return name;
+        if (size > 0)
+            return ZoneFile::nameInPath(std::string_view(target, static_cast<size_t>(size)));
     }
     std::ifstream file("/etc/timezone");
     std::string line;

@@ -88,6 +88,18 @@ bool ZoneFile::isZoneName(std::string_view name)
     return true;
 }
 
+std::string ZoneFile::nameInPath(std::string_view path)
+{
+    constexpr std::string_view folder = "zoneinfo/";
+    if (const size_t at = path.rfind(folder); at != std::string_view::npos)
+        path.remove_prefix(at + folder.size());
+    for (std::string_view copy : {"posix/", "right/"}) {
+        if (path.starts_with(copy))
+            path.remove_prefix(copy.size());
+    }
+    return std::string(path);
+}
+
 std::optional<ZoneFile> ZoneFile::read(std::string_view folder, std::string_view name)
 {
     if (!isZoneName(name))

@@ -30,6 +30,11 @@ public:
     // Whether `name` can name a zone: a relative path without "." parts.
     static bool isZoneName(std::string_view name);
 
+    // The zone a path into a database names: "Europe/Paris" for
+    // "/usr/share/zoneinfo/Europe/Paris", for macOS's
+    // "/var/db/timezone/zoneinfo/Europe/Paris" and for the "posix" copy.
+    static std::string nameInPath(std::string_view path);
+
     Period at(long long seconds) const;
 
     // The rule, in the form of TZ ("CET-1CEST,M3.5.0,M10.5.0/3"), that the

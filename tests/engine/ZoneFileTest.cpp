@@ -64,3 +64,18 @@ TEST(ZoneFile, RefusesWhatIsNoZone)
     EXPECT_EQ(tokyo->at(0).abbr, "JST");
     EXPECT_EQ(tokyo->rule(), "JST-9");
 }
+
+// The links that say which zone a computer is set to.
+TEST(ZoneFile, NamesTheZoneAPathLeadsTo)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/share/zoneinfo/Europe/Paris", "Europe/Paris"},
+        {"../usr/share/zoneinfo/America/Argentina/Buenos_Aires", "America/Argentina/Buenos_Aires"},
+        {"/var/db/timezone/zoneinfo/Asia/Tokyo", "Asia/Tokyo"},
+        {"/usr/share/zoneinfo/posix/Europe/Berlin", "Europe/Berlin"},
+        {"/usr/share/zoneinfo/UTC", "UTC"},
+        {"Europe/Paris", "Europe/Paris"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(ZoneFile::nameInPath(path), name) << path;
+}
