@@ -12,8 +12,10 @@
 # The readings of time (parts 6x-*) are kept as one string, run by
 # Calc.timeParts, which the gate in front of them (59-time-gate.js) calls on
 # the first question that needs them: a string costs the script engine far
-# less to load than code it must parse. The place names (58-*) are a string
-# of their own, Calc.placeParts: a name check needs them, not the readings.
+# less to load than code it must parse. The rarer readings (parts 64-* on)
+# are Calc.timeMoreParts, which those open on the first question with their
+# words. The place names (58-*) are a string of their own, Calc.placeParts:
+# a name check needs them, not the readings.
 #
 # The running sums (85-sums.js) are a string too, Calc.sumParts, run by the
 # stand-in before them (84-sums-gate.js) on the engine's first sum.
@@ -39,6 +41,7 @@ endfunction()
 
 set(text "// SPDX-License-Identifier: MIT\n")
 set(deferred "")
+set(more "")
 foreach(part IN LISTS PARTS)
     file(READ "${part}" body)
     string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" body "${body}")
@@ -64,14 +67,20 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "${body}")
         continue()
     endif()
+    if(name MATCHES "^6[4-9]-")
+        string(APPEND more "// ---- ${name}\n${body}\n")
+        continue()
+    endif()
     if(name MATCHES "^6[0-9]-")
         string(APPEND deferred "// ---- ${name}\n${body}\n")
         continue()
     endif()
     if(NOT deferred STREQUAL "")
         deferred_function(deferred timeParts calc-time.js)
-        string(APPEND text "${deferred}")
+        deferred_function(more timeMoreParts calc-time-more.js)
+        string(APPEND text "${deferred}${more}")
         set(deferred "")
+        set(more "")
     endif()
     if(name STREQUAL "20-units.js" AND DEFINED UNIT_TABLES)
         file(READ "${UNIT_TABLES}" tables)
@@ -82,7 +91,8 @@ foreach(part IN LISTS PARTS)
 endforeach()
 if(NOT deferred STREQUAL "")
     deferred_function(deferred timeParts calc-time.js)
-    string(APPEND text "${deferred}")
+    deferred_function(more timeMoreParts calc-time-more.js)
+    string(APPEND text "${deferred}${more}")
 endif()
 set(tmp "${OUT}.tmp")
 file(WRITE "${tmp}" "${text}")

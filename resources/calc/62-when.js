@@ -64,7 +64,7 @@
     // Accents only matter in place names ("São Paulo").
     if (/[^\x00-\x7f]/.test(text)) text = text.normalize("NFD").replace(/[\u0300-\u036f]/g, "");
     return text.toLowerCase()
-      .replace(/[’‘`´']/g, "")
+      .replace(/[’‘\x60´']/g, "")
       .replace(/(^|[^a-z])([ap])\.\s?m\.?(?![a-z])/g, "$1$2m")
       .replace(/\.(?!\d)/g, " ")
       .replace(/,(?!\d{3}(?!\d))/g, " ")

@@ -264,6 +264,7 @@ TEST_F(TimeScript, ImpossibleDatesAreErrors)
         const char* err;
     } cases[] = {
         {"30 feb", "February 2026 has 28 days"},
+        {"how many 31 feb", "February 2026 has 28 days"},
         {"29 feb 2025 + 1 day", "February 2025 has 28 days"},
         {"monday 25 dec 2026", "25 Dec 2026 is a Friday, not a Monday"},
         {"christmas + new year", "Dates can be subtracted but not added"},
@@ -346,6 +347,48 @@ TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
     const auto reply = script->evaluate(QStringLiteral("words the gate misses"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->head.value_or(QString()), QStringLiteral("[]"));
+}
+
+// The rarer readings (unix time, spans, counts, weekdays) are opened by the
+// first question with their words; a zone conversion or a date leaves them
+// shut, and each of them still answers once opened.
+TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
+{
+    const QByteArray probe = R"(
+;(function () {
+  var evaluate = Tallyvane.evaluate;
+  Tallyvane.evaluate = function (q) {
+    return q === "rarer opened" ? { head: String(!!Calc.rarerTimeForms) } : evaluate(q);
+  };
+})();
+)";
+    const struct {
+        const char* question;
+        const char* head;
+        bool opens;
+    } cases[] = {
+        {"3pm tokyo in london", "06:00", false},
+        {"now in tokyo", "13:19", false},
+        {"25 dec 2026", "Fri 25 Dec 2026", false},
+        {"tokyo time", "13:19", false},
+        {"1700000000 as date", "Tue 14 Nov 2023 22:13:20", true},
+        {"25 dec 2026 as unix", "1798156800", true},
+        {"-86400 as date", "Wed 31 Dec 1969 00:00:00", true},
+        {"9am to 5pm", "8 h", true},
+        {"days until christmas", "8 days", true},
+        {"weekday of 1 jan 2027", "Friday", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        auto script = pinnedScript(pinnedNow, probe);
+        ASSERT_TRUE(script);
+        const auto reply = script->evaluate(QString::fromUtf8(c.question));
+        ASSERT_TRUE(reply && reply->head);
+        EXPECT_EQ(*reply->head, QString::fromUtf8(c.head));
+        const auto opened = script->evaluate(QStringLiteral("rarer opened"));
+        ASSERT_TRUE(opened && opened->head);
+        EXPECT_EQ(*opened->head, c.opens ? QStringLiteral("true") : QStringLiteral("false"));
+    }
 }
 
 // Place names are found by searching the text of their tables and of the
