@@ -17,8 +17,10 @@
 # words. The place names (58-*) are a string of their own, Calc.placeParts:
 # a name check needs them, not the readings.
 #
-# The running sums (85-sums.js) are a string too, Calc.sumParts, run by the
-# stand-in before them (84-sums-gate.js) on the engine's first sum.
+# Parts of their own that most questions never run are strings too, each
+# run by stand-ins for its functions on their first call: the products and
+# powers of units (21-*, Calc.unitProductParts, stand-ins in 20-units.js)
+# and the running sums (85-*, Calc.sumParts, stand-in in 84-sums-gate.js).
 #
 # A text most questions never read goes in as a single-quoted literal
 # marked /*text*/: the script's host takes it out of what the script engine
@@ -61,10 +63,13 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "${places}")
         continue()
     endif()
-    if(name MATCHES "^85-")
-        string(APPEND text "// ---- ${name}\n")
-        deferred_function(body sumParts calc-sums.js)
-        string(APPEND text "${body}")
+    if(name MATCHES "^(21|85)-")
+        if(name MATCHES "^21-")
+            deferred_function(body unitProductParts calc-unit-products.js)
+        else()
+            deferred_function(body sumParts calc-sums.js)
+        endif()
+        string(APPEND text "// ---- ${name}\n${body}")
         continue()
     endif()
     if(name MATCHES "^6[4-9]-")

@@ -83,14 +83,45 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("places");
         else if (text.contains(QStringLiteral("sourceURL=calc-sums.js")))
             kinds << QStringLiteral("sums");
+        else if (text.contains(QStringLiteral("sourceURL=calc-unit-products.js")))
+            kinds << QStringLiteral("unit-products");
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
     EXPECT_EQ(kinds.count(QStringLiteral("time")), 1) << kinds.join(u' ').toStdString();
     EXPECT_EQ(kinds.count(QStringLiteral("places")), 1) << kinds.join(u' ').toStdString();
     EXPECT_EQ(kinds.count(QStringLiteral("sums")), 1) << kinds.join(u' ').toStdString();
+    EXPECT_EQ(kinds.count(QStringLiteral("unit-products")), 1) << kinds.join(u' ').toStdString();
     // The unit tables, the built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 3) << kinds.join(u' ').toStdString();
+}
+
+// The products and powers of units load on the first question that needs
+// one: each of their stand-ins, called first in a new script, hands its
+// question on to them, and later ones reach them as well.
+TEST(ScriptTexts, EveryProductOfUnitsLoadsThem)
+{
+    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
+    const struct {
+        const char* question;
+        const char* head;
+    } cases[] = {
+        {"60 km/h * 2 h", "120 km"},
+        {"3 kWh / 2 km", "1.5 kWh/km"},
+        {"(3 m)^2", "9 m²"},
+        {"sqrt(16 m^2)", "4 m"},
+        {"1 / 4 s", "0.25 /s"},
+    };
+    for (const auto& first : cases) {
+        SCOPED_TRACE(first.question);
+        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        ASSERT_TRUE(context);
+        for (const auto& c : cases) {
+            const auto reply = context->evaluate(QString::fromUtf8(c.question));
+            ASSERT_TRUE(reply && reply->head) << c.question;
+            EXPECT_EQ(*reply->head, QString::fromUtf8(c.head)) << c.question;
+        }
+    }
 }
 
 // The running sums load on the engine's first sum, through a stand-in
