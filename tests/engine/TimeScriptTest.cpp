@@ -336,6 +336,13 @@ TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
   [Calc.when.MONTH_WORDS, Calc.when.WEEKDAY_WORDS, Calc.when.UNIT_WORDS, Calc.timeReading.ownWords].forEach(function (table) {
     for (var w in table) if (!gate.isWord(w)) missing.push(w);
   });
+  // The named days are opened by their first word, which the gate must let through too.
+  Calc.timeMoreParts();
+  for (var name in Calc.timeLengths.NAMED_DAYS) {
+    var first = name.split(" ")[0];
+    if (!Calc.hasOwn(Calc.when.NAMED_FIRST_WORDS, first)) missing.push(first);
+    if (!name.split(" ").some(gate.isWord)) missing.push(name);
+  }
   var evaluate = Tallyvane.evaluate;
   Tallyvane.evaluate = function (q) {
     return q === "words the gate misses" ? { head: "[" + missing.join(" ") + "]" } : evaluate(q);
@@ -349,9 +356,9 @@ TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
     EXPECT_EQ(reply->head.value_or(QString()), QStringLiteral("[]"));
 }
 
-// The rarer readings (unix time, spans, counts, weekdays) are opened by the
-// first question with their words; a zone conversion or a date leaves them
-// shut, and each of them still answers once opened.
+// The rarer readings (unix time, spans, counts, weekdays, lengths of time,
+// named days) are opened by the first question with their words; a zone
+// conversion or a date leaves them shut, and each still answers once opened.
 TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
 {
     const QByteArray probe = R"(
@@ -375,6 +382,8 @@ TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
         {"25 dec 2026 as unix", "1798156800", true},
         {"-86400 as date", "Wed 31 Dec 1969 00:00:00", true},
         {"9am to 5pm", "8 h", true},
+        {"christmas", "Fri 25 Dec 2026", true},
+        {"in 3 days", "Sun 20 Dec 2026", true},
         {"days until christmas", "8 days", true},
         {"weekday of 1 jan 2027", "Friday", true},
     };

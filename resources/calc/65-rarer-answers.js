@@ -2,13 +2,15 @@
 // The rarer readings of time: unix time, spans between two dates or times,
 // counts until or since one, and the weekday of a date. The joined script
 // keeps them apart from the other readings (63-answers.js), which open them
-// on the first question that holds their words.
+// on the first question that holds their words, with the lengths of time
+// (64-lengths.js).
 (function (Calc) {
   "use strict";
 
   var T = Calc.time;
   var W = Calc.when;
   var A = Calc.timeAnswers;
+  var L = Calc.timeLengths;
   var DAY = T.DAY;
   var Fail = W.Fail;
   var AS = A.AS, unitWord = A.unitWord, targetUnit = A.targetUnit, diffAnswer = A.diffAnswer, side = A.side;
@@ -89,7 +91,7 @@
     b = p.expr();
     if (!b || !W.isWhen(a) || !W.isWhen(b)) return null;
     // "from christmas to 1 jan": a date without a year comes after the first.
-    if (a.k === "day" && b.k === "day" && b.recur && b.n < a.n) b = W.day(W.nextOf(b, a.n), b.recur);
+    if (a.k === "day" && b.k === "day" && b.recur && b.n < a.n) b = W.day(L.nextOf(b, a.n), b.recur);
     unit = targetUnit(p) || unit;
     if (!p.atEnd()) return null;
     return diffAnswer(W.difference(b, a, env, true), unit, spanLabel(a, b), env);
@@ -111,13 +113,13 @@
     var now = W.nowValue(env);
     var d;
     if (v.k === "day" && !(unit && unit.ms < DAY)) {
-      var n = since ? W.lastOf(v, env.today) : W.nextOf(v, env.today);
+      var n = since ? L.lastOf(v, env.today) : L.nextOf(v, env.today);
       var target = W.day(n);
       d = since ? W.difference(W.day(env.today), target, env) : W.difference(target, W.day(env.today), env);
       return diffAnswer(d, unit, since ? "from " + target.desc + " to today" : "from today to " + target.desc, env);
     }
     if (v.k === "day") {
-      var at = W.day(since ? W.lastOf(v, env.today) : W.nextOf(v, env.today));
+      var at = W.day(since ? L.lastOf(v, env.today) : L.nextOf(v, env.today));
       d = since ? W.difference(now, at, env) : W.difference(at, now, env);
       return diffAnswer(d, unit, since ? "from " + at.desc + " to now" : "from now to " + at.desc, env);
     }
