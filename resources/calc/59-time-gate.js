@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The gate before the readings of dates, times of day, time zones and unix
-// time (60-clock.js to 64-rarer-answers.js). They are a third of the script and
+// time (60-clock.js to 65-rarer-answers.js). They are a third of the script and
 // most questions are not about time, so they run only on the first question
 // that may be about time, or the first check of whether a word of this
 // gate's list can name a value (their words and place names can't). The
@@ -9,6 +9,7 @@
 //   read(question, ctx)   the reader, asked only past this gate
 //   isOwnWord(word)       whether they read the lowercase word themselves
 //   ownWords              the words they read besides months and weekdays
+// and the readings ask Calc.timeGate.places() for the place names.
 (function (Calc) {
   "use strict";
 
@@ -37,10 +38,11 @@
     return Calc.places;
   }
 
+  // The readings open the place names only when they look for a place:
+  // "today" or "christmas" needs none.
   var reading = null;
   function load() {
     if (!reading) {
-      placeNames();
       Calc.timeParts();
       reading = Calc.timeReading;
     }
@@ -128,5 +130,5 @@
     return reading || isWord(word) ? load().isOwnWord(word) : placeNames().has(word);
   });
 
-  Calc.timeGate = { longest: LONGEST, isWord: isWord, load: load };
+  Calc.timeGate = { longest: LONGEST, isWord: isWord, load: load, places: placeNames };
 })(Calc);

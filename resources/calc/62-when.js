@@ -169,15 +169,16 @@
       }
       // "the" before a country is optional: "the uk", "the philippines".
       var skip = t.v === "the" ? 1 : 0;
+      var places = zone ? null : Calc.timeGate.places();
       for (var from = 0; from <= skip && !zone; from++) {
         var words = [];
-        for (var k = from; k < from + Calc.places.longest(); k++) {
+        for (var k = from; k < from + places.longest(); k++) {
           var w = this.peek(k);
           if (!w || w.t !== "word") break;
           words.push(w.v);
         }
         for (var len = words.length; len > 0 && !zone; len--) {
-          var found = Calc.places.lookup(Calc.places.key(words.slice(0, len).join(" ")));
+          var found = places.lookup(places.key(words.slice(0, len).join(" ")));
           if (found) {
             zone = found;
             this.i += from + len;

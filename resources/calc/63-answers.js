@@ -385,7 +385,7 @@
   Calc.timeReading = {
     read: reader,
     isOwnWord: function (word) {
-      return OWN_WORDS[word] === true || W.isOwnWord(word) || Calc.places.has(word);
+      return OWN_WORDS[word] === true || W.isOwnWord(word) || G.places().has(word);
     },
     ownWords: OWN_WORDS,
   };

@@ -365,27 +365,27 @@ TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
 ;(function () {
   var evaluate = Tallyvane.evaluate;
   Tallyvane.evaluate = function (q) {
-    return q === "rarer opened" ? { head: String(!!Calc.rarerTimeForms) } : evaluate(q);
+    return q === "parts opened" ? { head: !!Calc.rarerTimeForms + " " + !!Calc.places } : evaluate(q);
   };
 })();
 )";
     const struct {
         const char* question;
         const char* head;
-        bool opens;
+        const char* opened;   // the rarer readings, the place names
     } cases[] = {
-        {"3pm tokyo in london", "06:00", false},
-        {"now in tokyo", "13:19", false},
-        {"25 dec 2026", "Fri 25 Dec 2026", false},
-        {"tokyo time", "13:19", false},
-        {"1700000000 as date", "Tue 14 Nov 2023 22:13:20", true},
-        {"25 dec 2026 as unix", "1798156800", true},
-        {"-86400 as date", "Wed 31 Dec 1969 00:00:00", true},
-        {"9am to 5pm", "8 h", true},
-        {"christmas", "Fri 25 Dec 2026", true},
-        {"in 3 days", "Sun 20 Dec 2026", true},
-        {"days until christmas", "8 days", true},
-        {"weekday of 1 jan 2027", "Friday", true},
+        {"3pm tokyo in london", "06:00", "false true"},
+        {"now in tokyo", "13:19", "false true"},
+        {"25 dec 2026", "Fri 25 Dec 2026", "false false"},
+        {"tokyo time", "13:19", "false true"},
+        {"1700000000 as date", "Tue 14 Nov 2023 22:13:20", "true false"},
+        {"25 dec 2026 as unix", "1798156800", "true false"},
+        {"-86400 as date", "Wed 31 Dec 1969 00:00:00", "true false"},
+        {"9am to 5pm", "8 h", "true true"},
+        {"christmas", "Fri 25 Dec 2026", "true false"},
+        {"in 3 days", "Sun 20 Dec 2026", "true false"},
+        {"days until christmas", "8 days", "true false"},
+        {"weekday of 1 jan 2027", "Friday", "true false"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);
@@ -394,9 +394,9 @@ TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
         const auto reply = script->evaluate(QString::fromUtf8(c.question));
         ASSERT_TRUE(reply && reply->head);
         EXPECT_EQ(*reply->head, QString::fromUtf8(c.head));
-        const auto opened = script->evaluate(QStringLiteral("rarer opened"));
+        const auto opened = script->evaluate(QStringLiteral("parts opened"));
         ASSERT_TRUE(opened && opened->head);
-        EXPECT_EQ(*opened->head, c.opens ? QStringLiteral("true") : QStringLiteral("false"));
+        EXPECT_EQ(*opened->head, QString::fromUtf8(c.opened));
     }
 }
 
