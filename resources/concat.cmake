@@ -47,6 +47,14 @@ set(more "")
 foreach(part IN LISTS PARTS)
     file(READ "${part}" body)
     string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" body "${body}")
+    # A table written as a template literal ("var T = `\n...`;", with no
+    # substitutions or escapes) goes in as a quoted string, which the script
+    # engine reads faster; the part's indentation can then go too.
+    while(body MATCHES "= `(\n[^`$\\']*)`;")
+        set(table "${CMAKE_MATCH_1}")
+        string(REPLACE "\n" "\\n" quoted "${table}")
+        string(REPLACE "= `${table}`;" "= '${quoted}';" body "${body}")
+    endwhile()
     # Indentation is left out too, as the script engine reads it space by
     # space; not in a part with template literals or strings continued on
     # the next line, where the spaces that start a line are text.
