@@ -6,7 +6,7 @@
 # the script each time it loads it, and they are a sixth of the text. Their
 # lines stay, empty, so that the lines of the joined file do not move.
 #
-# The unit tables (UNIT_TABLES, JSON made from the unit definitions at build
+# The unit tables (UNIT_TABLES, text made from the unit definitions at build
 # time) go in before 20-units.js as a string, which it reads.
 #
 # The readings of time (parts 6x-*) are kept as one string, run by

@@ -14,18 +14,24 @@
 
   // The tables, made from the unit definitions at build time
   // (resources/tools/unit-definitions.js) and carried by the joined script
-  // as JSON in Calc.unitTables. They are read on first use (a question
-  // without units, "2+2", never needs them). The names of the units stay
-  // two texts of "|name=unit" entries, searched for each name the first
-  // time it is looked up: a question uses a few names, and building a table
-  // of every name costs far more than finding those.
-  var data = null;
-  var bases;       // id -> base
+  // as the text Calc.unitTables, read on first use (a question without
+  // units, "2+2", never needs them). Its first four lines are the names
+  // read as written and in any letter case, each a text of "|name=unit"
+  // entries searched for a name the first time it is looked up; the longest
+  // phrase starting with a word (JSON); and the units of their own (JSON).
+  // Then comes a line "id {base as JSON}" for each base, made the first
+  // time it is asked for: a question uses a few names and bases, and
+  // making all of them costs far more than finding those.
+  var text = null;
   var exact;       // the names read as written
   var lower;       // the names read in any letter case, in lowercase
   var phrases;     // first word (lowercase) -> longest phrase in words
-  var named;       // units with parts, for naming products ("kWh", "km/h")
-  var own = null;  // the units of their own (data.units), made on first use
+  var ownText;     // the units of their own, as JSON
+  var basesAt;     // where the lines of the bases begin (at their "\n")
+  var own = null;  // the units of their own, made on first use
+  var made = Object.create(null);  // id -> base, once made
+  var all = null;  // every base by id, in the tables' order, once asked for
+  var named = null;  // units with parts, for naming products ("kWh", "km/h")
   var durations = null;
   var exactFound = Object.create(null);   // name -> unit or null, once looked up
   var lowerFound = Object.create(null);
@@ -33,32 +39,58 @@
   function single(base) { return [{ u: base, p: 1 }]; }
 
   function load() {
-    data = JSON.parse(Calc.unitTables);
-    bases = Object.setPrototypeOf(data.bases, null);
-    exact = data.exact;
-    lower = data.lower;
+    text = Calc.unitTables;
+    var a = text.indexOf("\n"), b = text.indexOf("\n", a + 1), c = text.indexOf("\n", b + 1);
+    basesAt = text.indexOf("\n", c + 1);
+    exact = text.slice(0, a);
+    lower = text.slice(a + 1, b);
     // Keyed by the user's words: without a prototype, so that "toString"
     // or "constructor" is never found in it by accident.
-    phrases = Object.setPrototypeOf(data.phrases, null);
-    // Each base is its own unit; named compounds learn their parts.
-    named = [];
-    for (var id in bases) {
-      var b = bases[id];
-      b.unit = single(b);
-      if (b.partsOf) named.push(b);
+    phrases = Object.setPrototypeOf(JSON.parse(text.slice(b + 1, c)), null);
+    ownText = text.slice(c + 1, basesAt);
+  }
+
+  // The base of an id, the same object each time; undefined for none.
+  function base(id) {
+    if (id in made) return made[id];
+    if (!text) load();
+    var key = "\n" + id + " ";
+    var at = text.indexOf(key, basesAt);
+    return at < 0 ? undefined : baseAt(at + key.length);
+  }
+
+  // The base whose JSON starts at text[from]: its own unit, and its parts
+  // for a named compound.
+  function baseAt(from) {
+    var to = text.indexOf("\n", from);
+    var b = JSON.parse(text.slice(from, to < 0 ? text.length : to));
+    b.unit = single(b);
+    made[b.id] = b;
+    if (b.partsOf) b.parts = b.partsOf.map(function (pp) { return { u: base(pp[0]), p: pp[1] }; });
+    return b;
+  }
+
+  // Every base, for the products of units and for tests.
+  function allBases() {
+    if (!all) {
+      if (!text) load();
+      all = Object.create(null);
+      for (var at = basesAt; at >= 0 && at < text.length; at = text.indexOf("\n", at + 1)) {
+        var space = text.indexOf(" ", at);
+        var id = text.slice(at + 1, space);
+        all[id] = id in made ? made[id] : baseAt(space + 1);
+      }
     }
-    for (var i = 0; i < named.length; i++) {
-      named[i].parts = named[i].partsOf.map(function (pp) { return { u: bases[pp[0]], p: pp[1] }; });
-    }
+    return all;
   }
 
   // A unit as the names texts give it: a base's id (its own unit), or "#"
   // and an index into the units of their own.
   function unitOf(ref) {
-    if (ref[0] !== "#") return bases[ref].unit;
+    if (ref[0] !== "#") return base(ref).unit;
     if (!own) {
-      own = data.units.map(function (u) {
-        var unit = u.terms.map(function (t) { return { u: bases[t[0]], p: t[1] }; });
+      own = JSON.parse(ownText).map(function (u) {
+        var unit = u.terms.map(function (t) { return { u: base(t[0]), p: t[1] }; });
         if (u.oneReading) unit.oneReading = true;
         if (u.money) unit.money = u.money;
         return unit;
@@ -68,16 +100,16 @@
   }
 
   // The unit a names text gives a name, or null; remembered in `found`.
-  function entry(text, found, name) {
+  function entry(names, found, name) {
     if (name in found) return found[name];
     var unit = null;
     if (name.indexOf("|") < 0 && name.indexOf("=") < 0) {
       var key = "|" + name + "=";
-      var at = text.indexOf(key);
+      var at = names.indexOf(key);
       if (at >= 0) {
         var from = at + key.length;
-        var to = text.indexOf("|", from);
-        unit = unitOf(text.slice(from, to < 0 ? text.length : to));
+        var to = names.indexOf("|", from);
+        unit = unitOf(names.slice(from, to < 0 ? names.length : to));
       }
     }
     found[name] = unit;
@@ -186,7 +218,7 @@
   // ---- looking names up
 
   function lookup(word) {
-    if (!data) load();
+    if (!text) load();
     var unit = entry(exact, exactFound, word);
     if (unit) return unit;
     // A single capital means only what it means as written: "M" is no metre.
@@ -195,13 +227,15 @@
   }
 
   Calc.units = {
-    get bases() {
-      if (!data) load();
-      return bases;
-    },
-    // Units with parts, for naming products.
+    get bases() { return allBases(); },
+    base: base,
+    // Units with parts, for naming products, in the tables' order.
     get named() {
-      if (!data) load();
+      if (!named) {
+        var b = allBases();
+        named = [];
+        for (var id in b) if (b[id].partsOf) named.push(b[id]);
+      }
       return named;
     },
     dims: unitDims,
@@ -218,20 +252,20 @@
     lookup: lookup,
     // Longest phrase of up to this many words that starts with the word.
     phraseLength: function (firstWordLower) {
-      if (!data) load();
+      if (!text) load();
       return phrases[firstWordLower] || 1;
     },
     // Whether a lowercase word is a unit's name, so that it can't be a
     // name of the sheet.
     isWord: function (lo) {
-      if (!data) load();
+      if (!text) load();
       return lo.indexOf(" ") < 0 && !!(entry(lower, lowerFound, lo) || entry(exact, exactFound, lo));
     },
-    get inch() { return this.bases.in.unit; },
-    get seconds() { return this.bases.s.unit; },
+    get inch() { return base("in").unit; },
+    get seconds() { return base("s").unit; },
     get durations() {
-      var b = this.bases;
-      return durations || (durations = { s: b.s, min: b.min, h: b.h, day: b.day, week: b.week, month: b.month, year: b.year });
+      return durations || (durations = { s: base("s"), min: base("min"), h: base("h"), day: base("day"),
+        week: base("week"), month: base("month"), year: base("year") });
     }
   };
 })(Calc);

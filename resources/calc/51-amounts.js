@@ -362,7 +362,7 @@
       this.i += k;
       var y = this.number();
       // "6 ft 2 in cm", "5 ft 11": the part after feet is in inches.
-      if (!y.u && x.u === units.bases.ft.unit) {
+      if (!y.u && x.u === units.base("ft").unit) {
         y = val(y.v, units.inch, y.s + " in");
       }
       if (!y.u || units.isTemperature(y.u) || !units.sameDims(units.dims(y.u), units.dims(x.u)) || isMoney(y.u)) {

@@ -130,8 +130,8 @@
   function otherReading(u, beside) {
     if (u.length !== 1 || u[0].p !== 1 || u.oneReading) return null;
     for (var i = 0; i < OTHER_READING.length; i++) {
-      if (u[0].u !== units.bases[OTHER_READING[i][0]].unit[0].u) continue;
-      var alt = units.bases[OTHER_READING[i][1]].unit;
+      if (u[0].u.id !== OTHER_READING[i][0]) continue;
+      var alt = units.base(OTHER_READING[i][1]).unit;
       var dims = units.dims(beside);
       return units.sameDims(units.dims(alt), dims) && !units.sameDims(units.dims(u), dims) ? alt : null;
     }

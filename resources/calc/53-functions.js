@@ -214,7 +214,7 @@
     if (x.pct) fail("syntax");
     var angle = x.v;
     if (x.u) {
-      angle = units.convert(x.v, x.u, units.bases.rad.unit);
+      angle = units.convert(x.v, x.u, units.base("rad").unit);
       if (angle === null) oops(name + " needs an angle or a plain number");
     }
     var v = Math[name](angle);

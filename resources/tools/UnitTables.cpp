@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Build step: runs the calculation script's unit definitions and writes the
-// tables they make as JSON, which the joined script carries as data.
-// Usage: unit_tables OUT.json PART.js...
+// tables they make as text, which the joined script carries as data.
+// Usage: unit_tables OUT.txt PART.js...
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstdio>
@@ -44,7 +44,7 @@ bool run(JSGlobalContextRef context, const std::string& source, const char* wher
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: unit_tables OUT.json PART.js...\n");
+        std::fprintf(stderr, "usage: unit_tables OUT.txt PART.js...\n");
         return 2;
     }
     JSGlobalContextRef context = JSGlobalContextCreate(nullptr);
@@ -59,11 +59,11 @@ int main(int argc, char** argv)
         if (!run(context, source.str(), argv[i], nullptr))
             return 1;
     }
-    std::string json;
-    if (!run(context, "JSON.stringify(Calc.unitDefinitions.tables())", "unit_tables", &json) || json.empty())
+    std::string tables;
+    if (!run(context, "Calc.unitDefinitions.tables()", "unit_tables", &tables) || tables.empty())
         return 1;
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << json;
+    out << tables;
     JSGlobalContextRelease(context);
     return out ? 0 : 1;
 }

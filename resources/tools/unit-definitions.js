@@ -307,16 +307,14 @@
     });
   }
 
-  // The tables as data: the bases in the order they were made, and each
-  // name's unit as the id of a base (its own unit) or an index into `units`
-  // (a unit of its own: squares, "points", "pounds").
-
-  // The tables as data, in the shape 20-units.js reads as it is: bases by
-  // id in the order they were made, and the names read as written and in
-  // any letter case each as a text of "|name=unit" entries, the unit being
-  // the id of a base (its own unit) or "#" and an index into `units` (a unit
-  // of its own: squares, "points", "pounds"). The unit words are not in
-  // them: they are the names of one lowercase word.
+  // The tables as the text 20-units.js reads: the names read as written
+  // and in any letter case, each a text of "|name=unit" entries, the unit
+  // being the id of a base (its own unit) or "#" and an index into the
+  // units of their own (squares, "points", "pounds"); the longest phrase
+  // starting with a word; the units of their own; then the bases in the
+  // order they were made, a line "id {base}" each. One line each, so that
+  // a base is found by its id without reading the others. The unit words
+  // are not in them: they are the names of one lowercase word.
   function tables() {
     var own = [];
     function ref(unit) {
@@ -330,20 +328,21 @@
     }
     function text(names) {
       return Object.keys(names).map(function (n) {
-        if (/[|=]/.test(n)) throw new Error("A unit's name holds | or =: " + n);
+        if (/[|=\n]/.test(n)) throw new Error("A unit's name holds |, = or a line break: " + n);
         return "|" + n + "=" + ref(names[n]);
       }).join("");
     }
-    var out = { bases: {}, exact: text(exact), lower: text(lower), phrases: phrases, units: null };
+    var lines = [text(exact), text(lower), JSON.stringify(phrases)];
+    lines.push(JSON.stringify(own.map(function (u) {
+      return { terms: u.map(function (t) { return [t.u.id, t.p]; }), oneReading: !!u.oneReading, money: u.money || null };
+    })));
     for (var id in bases) {
+      if (/[ \n]/.test(id)) throw new Error("A unit's id holds a space or a line break: " + id);
       var b = bases[id], copy = {};
       for (var k in b) if (k !== "unit") copy[k] = b[k];
-      out.bases[id] = copy;
+      lines.push(id + " " + JSON.stringify(copy));
     }
-    out.units = own.map(function (u) {
-      return { terms: u.map(function (t) { return [t.u.id, t.p]; }), oneReading: !!u.oneReading, money: u.money || null };
-    });
-    return out;
+    return lines.join("\n");
   }
 
   function lookup(word) {

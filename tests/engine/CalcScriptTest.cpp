@@ -451,7 +451,7 @@ TEST(CalcScript, UnitTablesAsDataMatchTheDefinitions)
     const QByteArray probe = R"(
 ;Tallyvane.evaluate = function () {
   var defs = Calc.unitDefinitions, units = Calc.units, bad = [];
-  if (Calc.unitTables !== JSON.stringify(defs.tables())) bad.push("the tables");
+  if (Calc.unitTables !== defs.tables()) bad.push("the tables");
   function describe(unit, own) {
     if (!unit) return "none";
     return JSON.stringify({

@@ -85,6 +85,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("sums");
         else if (text.contains(QStringLiteral("sourceURL=calc-unit-products.js")))
             kinds << QStringLiteral("unit-products");
+        else if (text.startsWith(u'|') && text.contains(QStringLiteral("\nm {\"id\":\"m\"")))
+            kinds << QStringLiteral("unit-tables");
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
@@ -92,8 +94,9 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
     EXPECT_EQ(kinds.count(QStringLiteral("places")), 1) << kinds.join(u' ').toStdString();
     EXPECT_EQ(kinds.count(QStringLiteral("sums")), 1) << kinds.join(u' ').toStdString();
     EXPECT_EQ(kinds.count(QStringLiteral("unit-products")), 1) << kinds.join(u' ').toStdString();
-    // The unit tables, the built-in rates and the currency names.
-    EXPECT_GE(kinds.count(QStringLiteral("json")), 3) << kinds.join(u' ').toStdString();
+    EXPECT_EQ(kinds.count(QStringLiteral("unit-tables")), 1) << kinds.join(u' ').toStdString();
+    // The built-in rates and the currency names.
+    EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
 }
 
 // The products and powers of units load on the first question that needs
