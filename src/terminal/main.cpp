@@ -39,6 +39,11 @@ int runWindow(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--calc") == 0) {
+        // Compiling the sheet's patterns to machine code costs more than
+        // this process ever matches with them, even over a long sheet. Set
+        // before the first pattern exists: the setting is read once.
+        if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
+            qputenv("QT_ENABLE_REGEXP_JIT", "0");
         QStringList args;
         for (int i = 2; i < argc; ++i)
             args.append(QString::fromLocal8Bit(argv[i]));
