@@ -19,8 +19,12 @@
 #
 # Parts of their own that most questions never run are strings too, each
 # run by stand-ins for its functions on their first call: the products and
-# powers of units (21-*, Calc.unitProductParts, stand-ins in 20-units.js)
-# and the running sums (85-*, Calc.sumParts, stand-in in 84-sums-gate.js).
+# powers of units (21-*, Calc.unitProductParts, stand-ins in 20-units.js),
+# what the functions do (54-*, Calc.functionCallParts, stand-ins in
+# 53-functions.js), the parser's rarer operations and readings (55-*,
+# Calc.parserMoreParts, stand-ins in 50-parser.js), the phrasings of whole questions (71-*,
+# Calc.phrasingParts, stand-in in 70-phrases.js) and the running sums (85-*, Calc.sumParts, stand-in in
+# 84-sums-gate.js).
 #
 # A text most questions never read goes in as a single-quoted literal
 # marked /*text*/: the script's host takes it out of what the script engine
@@ -71,9 +75,15 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "${places}")
         continue()
     endif()
-    if(name MATCHES "^(21|85)-")
+    if(name MATCHES "^(21|54|55|71|85)-")
         if(name MATCHES "^21-")
             deferred_function(body unitProductParts calc-unit-products.js)
+        elseif(name MATCHES "^54-")
+            deferred_function(body functionCallParts calc-function-calls.js)
+        elseif(name MATCHES "^55-")
+            deferred_function(body parserMoreParts calc-parser-more.js)
+        elseif(name MATCHES "^71-")
+            deferred_function(body phrasingParts calc-phrasings.js)
         else()
             deferred_function(body sumParts calc-sums.js)
         endif()

@@ -201,6 +201,27 @@ var Calc = {
 
   var hasOwn = Object.prototype.hasOwnProperty;
   Calc.hasOwn = function (object, key) { return object != null && hasOwn.call(object, key); };
+  // Stands in for the methods `names` of `object` until the first call of
+  // any of them: that runs `load`, a part of the script most questions
+  // never need (kept as text, run on demand), which defines them; the call
+  // is then handed on. A part that leaves a stand-in in place is a fault of
+  // the script, never of the question.
+  Calc.later = function (object, names, load, what) {
+    var loaded = false;
+    names.forEach(function (name) {
+      var standIn = function () {
+        if (!loaded) {
+          loaded = true;
+          load();
+        }
+        var method = object[name];
+        if (method === standIn) throw new Error(what + " did not load");
+        return method.apply(this, arguments);
+      };
+      object[name] = standIn;
+    });
+  };
+
   // A lookup table keyed by the user's words: without a prototype, so that
   // "toString" or "constructor" is never found in it by accident.
   Calc.table = function (entries) {

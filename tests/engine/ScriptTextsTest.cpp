@@ -85,16 +85,20 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("sums");
         else if (text.contains(QStringLiteral("sourceURL=calc-unit-products.js")))
             kinds << QStringLiteral("unit-products");
+        else if (text.contains(QStringLiteral("sourceURL=calc-function-calls.js")))
+            kinds << QStringLiteral("function-calls");
+        else if (text.contains(QStringLiteral("sourceURL=calc-parser-more.js")))
+            kinds << QStringLiteral("parser-more");
+        else if (text.contains(QStringLiteral("sourceURL=calc-phrasings.js")))
+            kinds << QStringLiteral("phrasings");
         else if (text.startsWith(u'|') && text.contains(QStringLiteral("\nm {\"id\":\"m\"")))
             kinds << QStringLiteral("unit-tables");
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
-    EXPECT_EQ(kinds.count(QStringLiteral("time")), 1) << kinds.join(u' ').toStdString();
-    EXPECT_EQ(kinds.count(QStringLiteral("places")), 1) << kinds.join(u' ').toStdString();
-    EXPECT_EQ(kinds.count(QStringLiteral("sums")), 1) << kinds.join(u' ').toStdString();
-    EXPECT_EQ(kinds.count(QStringLiteral("unit-products")), 1) << kinds.join(u' ').toStdString();
-    EXPECT_EQ(kinds.count(QStringLiteral("unit-tables")), 1) << kinds.join(u' ').toStdString();
+    for (const char* part : {"time", "places", "sums", "unit-products", "function-calls", "parser-more", "phrasings",
+                             "unit-tables"})
+        EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
 }
@@ -125,6 +129,83 @@ TEST(ScriptTexts, EveryProductOfUnitsLoadsThem)
             EXPECT_EQ(*reply->head, QString::fromUtf8(c.head)) << c.question;
         }
     }
+}
+
+// What the functions do, the parser's rarer operations and readings, and
+// the phrasings of whole questions are parts run on first need: a question
+// asked first in a new script reaches its part through the stand-in it
+// meets first, and the others are answered after it.
+TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
+{
+    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
+    const struct {
+        const char* question;
+        const char* answer;   // the head, or the error
+    } cases[] = {
+        {"sqrt(16)", "4"},
+        {"5!", "120"},
+        {"sum of 3, 4 and 5", "12"},
+        {"round 17 to the nearest 5", "15"},
+        {"square root of 81", "9"},
+        {"3 * 4", "12"},
+        {"2 kg + 300 g", "2.3 kg"},
+        {"2^10", "1,024"},
+        {"(2 + 3) * 4", "20"},
+        {"pi", "3.1416"},
+        {"3 quarters of an hour", "0.75 h"},
+        {"20% tip on $50", "10.00 USD"},
+        {"$10 / kg", "10 USD/kg"},
+        {"$50 + 10% tax", "55.00 USD"},
+        {"10 apples in kg", "Unknown unit “apples”"},
+        {"25 is what % of 200", "12.5%"},
+        {"how many cm in an inch", "2.54 cm"},
+        {"subtract 10% from 50", "45"},
+    };
+    for (const auto& first : cases) {
+        SCOPED_TRACE(first.question);
+        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        ASSERT_TRUE(context);
+        for (const auto& c : cases) {
+            const auto reply = context->evaluate(QString::fromUtf8(c.question));
+            ASSERT_TRUE(reply) << c.question;
+            EXPECT_EQ(reply->head.value_or(reply->err.value_or(QString())), QString::fromUtf8(c.answer)) << c.question;
+        }
+    }
+}
+
+// Each of those parts defines exactly the methods that stand in for it:
+// one it left out would stay a stand-in, and one without a stand-in would
+// be missing until something else loaded the part.
+TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
+{
+    QFile staged(QDir(Resources::folder()).filePath(QStringLiteral("calc.js")));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    const QByteArray probe = R"(
+;(function () {
+  var holders = { parser: Calc.Parser.prototype, phrasings: Calc.phrasings };
+  var before = {};
+  for (var h in holders) before[h] = Object.assign({}, holders[h]);
+  Calc.functionCallParts();
+  Calc.parserMoreParts();
+  Calc.phrasingParts();
+  var wrong = [];
+  for (h in holders) {
+    for (var k in holders[h]) {
+      if (!(k in before[h])) wrong.push("no stand-in: " + k);
+      else if (String(holders[h][k]).indexOf("did not load") >= 0) wrong.push("left standing: " + k);
+    }
+  }
+  Tallyvane.evaluate = function () { return { head: "[" + wrong.join(", ") + "]" }; };
+})();
+)";
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("calc.js"));
+    ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + probe));
+    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    ASSERT_TRUE(context);
+    const auto reply = context->evaluate(QStringLiteral("x"));
+    ASSERT_TRUE(reply && reply->head);
+    EXPECT_EQ(*reply->head, QStringLiteral("[]"));
 }
 
 // The running sums load on the engine's first sum, through a stand-in
