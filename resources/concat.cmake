@@ -12,9 +12,11 @@
 # The readings of time (parts 6x-*) are kept as one string, run by
 # Calc.timeParts, which the gate in front of them (59-time-gate.js) calls on
 # the first question that needs them: a string costs the script engine far
-# less to load than code it must parse. The rarer readings (parts 64-* on)
-# are Calc.timeMoreParts, which those open on the first question with their
-# words. The place names (58-*) are a string of their own, Calc.placeParts:
+# less to load than code it must parse. Calendar dates and the answers
+# that show them (64-*) are Calc.timeDateParts, which those open on the
+# first question that may hold a date: a time of day in a place needs none
+# of them. The rarer readings (parts 65-* on) are Calc.timeMoreParts, which
+# those open on the first question with their words. The place names (58-*) are a string of their own, Calc.placeParts:
 # a name check needs them, not the readings.
 #
 # Parts of their own that most questions never run are strings too, each
@@ -47,6 +49,7 @@ endfunction()
 
 set(text "// SPDX-License-Identifier: MIT\n")
 set(deferred "")
+set(dates "")
 set(more "")
 foreach(part IN LISTS PARTS)
     file(READ "${part}" body)
@@ -90,7 +93,11 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "// ---- ${name}\n${body}")
         continue()
     endif()
-    if(name MATCHES "^6[4-9]-")
+    if(name MATCHES "^64-")
+        string(APPEND dates "// ---- ${name}\n${body}\n")
+        continue()
+    endif()
+    if(name MATCHES "^6[5-9]-")
         string(APPEND more "// ---- ${name}\n${body}\n")
         continue()
     endif()
@@ -100,9 +107,11 @@ foreach(part IN LISTS PARTS)
     endif()
     if(NOT deferred STREQUAL "")
         deferred_function(deferred timeParts calc-time.js)
+        deferred_function(dates timeDateParts calc-time-dates.js)
         deferred_function(more timeMoreParts calc-time-more.js)
-        string(APPEND text "${deferred}${more}")
+        string(APPEND text "${deferred}${dates}${more}")
         set(deferred "")
+        set(dates "")
         set(more "")
     endif()
     if(name STREQUAL "20-units.js" AND DEFINED UNIT_TABLES)
@@ -114,8 +123,9 @@ foreach(part IN LISTS PARTS)
 endforeach()
 if(NOT deferred STREQUAL "")
     deferred_function(deferred timeParts calc-time.js)
+    deferred_function(dates timeDateParts calc-time-dates.js)
     deferred_function(more timeMoreParts calc-time-more.js)
-    string(APPEND text "${deferred}${more}")
+    string(APPEND text "${deferred}${dates}${more}")
 endif()
 set(tmp "${OUT}.tmp")
 file(WRITE "${tmp}" "${text}")

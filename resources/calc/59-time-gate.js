@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The gate before the readings of dates, times of day, time zones and unix
-// time (60-clock.js to 65-rarer-answers.js). They are a third of the script and
+// time (60-clock.js to 66-rarer-answers.js). They are a third of the script and
 // most questions are not about time, so they run only on the first question
 // that may be about time, or the first check of whether a word of this
 // gate's list can name a value (their words and place names can't). The

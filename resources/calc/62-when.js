@@ -106,12 +106,6 @@
     return out;
   }
 
-  // ---- values
-  function day(n, recur) {
-    if (!T.inRange(n)) throw new Fail("That date is out of range");
-    return { k: "day", n: n, recur: recur || null, desc: T.dayText(n) };
-  }
-
   // ---- the parser: each reading returns a value or null, and on null
   // leaves the position where it was.
   function Parser(tokens, env) {
@@ -279,134 +273,18 @@
     return c.zone ? text + " " + (c.zone.label || "") : text;
   }
 
-  // ---- dates
-  P.year = function () {
-    var t = this.peek();
-    if (t && t.t === "num" && /^\d{4}$/.test(t.text) && t.v >= 1) { this.i++; return t.v; }
-    return null;
-  };
-
-  P.dayOfMonth = function () {
-    var t = this.peek();
-    if (!t || t.t !== "num" || !/^\d{1,2}$/.test(t.text) || t.v < 1 || t.v > 31) return null;
-    this.i++;
-    var s = this.peek();
-    if (s && !s.gap && s.t === "word" && /^(st|nd|rd|th)$/.test(s.v)) this.i++;
-    return t.v;
-  };
-
-  function calendarDay(y, m, d) {
-    if (d > T.monthLength(y, m)) {
-      throw new Fail(T.MONTH_NAMES[m - 1] + " " + y + " has " + T.monthLength(y, m) + " days");
-    }
-    return T.daysFromCivil(y, m, d);
-  }
-
-  // A date with a month and day, and a year when given.
-  P.monthDay = function (m, d) {
-    var y = this.year();
-    var today = this.env.today;
-    if (y !== null) return day(calendarDay(y, m, d));
-    var thisYear = T.civilFromDays(today).y;
-    // Without a year, 29 February is the next one there is.
-    var year = m === 2 && d === 29 ? nextLeap(thisYear) : thisYear;
-    return day(calendarDay(year, m, d), { m: m, d: d });
-  };
-
-  function nextLeap(y) {
-    while (T.monthLength(y, 2) !== 29) y++;
-    return y;
-  }
-
-  P.dayAtom = function () {
-    return this.attempt(function () {
-      var env = this.env;
-      var t = this.peek();
-      if (!t) return null;
-      if (t.t === "iso") {
-        if (t.time || t.m < 1 || t.m > 12 || t.d < 1) return null;
-        this.i++;
-        return day(calendarDay(t.y, t.m, t.d));
-      }
-      if (t.t === "num") {
-        var start = this.i;
-        var d = this.dayOfMonth();
-        if (d !== null) {
-          this.word("of");
-          if (this.isWord(MONTH_WORDS)) {
-            var m = MONTH_WORDS[this.peek().v];
-            this.i++;
-            return this.monthDay(m, d);
-          }
-        }
-        this.i = start;
-        return this.relative();
-      }
-      if (t.t !== "word") return null;
-      if (this.word("the")) {
-        if (this.isWord("day")) return this.dayAtom();
-        var dd = this.dayOfMonth();
-        if (dd === null) return null;
-        this.word("of");
-        if (!this.isWord(MONTH_WORDS)) return null;
-        var mm = MONTH_WORDS[this.peek().v];
-        this.i++;
-        return this.monthDay(mm, dd);
-      }
-      if (this.word("today")) return day(env.today);
-      if (this.word("tomorrow")) return day(env.today + 1);
-      if (this.word("yesterday")) return day(env.today - 1);
-      if (this.words("day", "after", "tomorrow")) return day(env.today + 2);
-      if (this.words("day", "before", "yesterday")) return day(env.today - 2);
-      if (this.isWord(MONTH_WORDS)) {
-        var month = MONTH_WORDS[t.v];
-        this.i++;
-        var md = this.dayOfMonth();
-        if (md === null) return null;
-        return this.monthDay(month, md);
-      }
-      // "next friday", "last monday", "this sunday"
-      if (this.isWord({ next: 1, last: 1, this: 1, coming: 1, previous: 1 }) && this.isWord(WEEKDAY_WORDS, 1)) {
-        var which = t.v;
-        var wd = WEEKDAY_WORDS[this.peek(1).v];
-        this.i += 2;
-        var ahead = (wd - T.weekday(env.today) + 7) % 7;
-        if (which === "next" || which === "coming") return day(env.today + (ahead || 7));
-        if (which === "this") return day(env.today + ahead);
-        var back = (T.weekday(env.today) - wd + 7) % 7;
-        return day(env.today - (back || 7));
-      }
-      if (this.isWord(WEEKDAY_WORDS)) {
-        var w = WEEKDAY_WORDS[t.v];
-        this.i++;
-        // "friday 25 dec 2026": the weekday must fit.
-        var dated = this.attempt(function () { return this.dayAtom(); });
-        if (dated) {
-          if (T.weekday(dated.n) !== w) {
-            throw new Fail(T.dayText(dated.n).slice(4) + " is a " + T.WEEKDAYS[T.weekday(dated.n)] + ", not a " + T.WEEKDAYS[w]);
-          }
-          return dated;
-        }
-        var v = day(env.today + ((w - T.weekday(env.today) + 7) % 7), { wd: w });
-        v.bare = true;
-        return v;
-      }
-      var named = this.named();
-      if (named) return named;
-      if (t.v === "in" || t.v === "a" || t.v === "an" || t.v === "one") return this.relative();
-      return null;
-    });
-  };
-
   function nowValue(env) {
     return { k: "moment", ms: env.now, zone: T.localZone(), timeish: true, desc: "now" };
   }
 
   // ---- lengths of time, named days and moving a date by a length are
-  // read by a part of their own (64-lengths.js), opened on the first
+  // read by a part of their own (65-lengths.js), opened on the first
   // question that holds their words: without them they read nothing.
   function lengths() {
-    if (!Calc.timeLengths) Calc.timeMoreParts();
+    if (!Calc.timeLengths) {
+      dates();
+      Calc.timeMoreParts();
+    }
     return Calc.timeLengths;
   }
 
@@ -429,6 +307,35 @@
   P.named = function () { return this.holds("hasNamedDay", NAMED_FIRST_WORDS) ? lengths().named.call(this) : null; };
   function shift(v, dur, sign, env) { return lengths().shift(v, dur, sign, env); }
 
+  // ---- calendar dates, and differences between dates and times, are read
+  // by a part of their own (64-dates.js), opened on the first question
+  // that may hold a date: one written as digits ("2026-12-25"), or a word
+  // that starts one (a month, a weekday, "today") or that its readings go
+  // on to (a length of time, a named day). Without them no date is read.
+  function dates() {
+    if (!Calc.dates) Calc.timeDateParts();
+    return Calc.dates;
+  }
+
+  function isDateWord(w) {
+    return MONTH_WORDS[w] !== undefined || WEEKDAY_WORDS[w] !== undefined || UNIT_WORDS[w] !== undefined ||
+      NAMED_FIRST_WORDS[w] !== undefined || w === "today" || w === "tomorrow" || w === "yesterday";
+  }
+  P.mayHoldDate = function () {
+    if (this.hasDate === undefined) {
+      this.hasDate = false;
+      for (var i = 0; i < this.toks.length; i++) {
+        var t = this.toks[i];
+        if (t.t === "iso" || (t.t === "word" && isDateWord(t.v))) { this.hasDate = true; break; }
+      }
+    }
+    return this.hasDate;
+  };
+  P.dayAtom = function () { return this.mayHoldDate() ? dates().dayAtom.call(this) : null; };
+  function day(n, recur) { return dates().day(n, recur); }
+  function calendarDay(y, m, d) { return dates().calendarDay(y, m, d); }
+  function difference(a, b, env, wrap) { return dates().difference(a, b, env, wrap); }
+
   // ---- arithmetic on dates and times
   function resolve(v, env) {
     if (v.k === "clock") {
@@ -441,19 +348,6 @@
       return { k: "moment", ms: T.instantOf(local, v.n * DAY), zone: local, timeish: false };
     }
     return v;
-  }
-
-  // a - b for two dates or times.
-  function difference(a, b, env, wrap) {
-    if (a.k === "day" && b.k === "day") return { k: "diff", days: a.n - b.n, ms: (a.n - b.n) * DAY };
-    if (a.k === "clock" && b.k === "clock" && a.day === null && b.day === null && !a.zoned && !b.zoned) {
-      var s = (a.sec + a.carry * 86400) - (b.sec + b.carry * 86400);
-      if (wrap && s < 0) s += 86400;
-      return { k: "diff", days: null, ms: s * 1000, clocks: true };
-    }
-    var ms = resolve(a, env).ms - resolve(b, env).ms;
-    if (wrap && a.k === "clock" && b.k === "clock" && ms < 0 && a.day === null) ms += DAY;
-    return { k: "diff", days: null, ms: ms, clocks: a.k === "clock" && b.k === "clock" };
   }
 
   function isWhen(v) { return v.k === "day" || v.k === "clock" || v.k === "moment"; }
@@ -562,5 +456,6 @@
     Fail: Fail, Parser: Parser, normalize: normalize, tokenize: tokenize, read: read,
     UNIT_WORDS: UNIT_WORDS, NAMED_FIRST_WORDS: NAMED_FIRST_WORDS, resolve: resolve,
     difference: difference, isWhen: isWhen, day: day, nowValue: nowValue, clockDesc: clockDesc,
+    dates: dates, lengths: lengths,
   };
 })(Calc);

@@ -54,55 +54,6 @@
     return " (" + (n > 0 ? "+" : "-") + Math.abs(n) + (Math.abs(n) === 1 ? " day)" : " days)");
   }
 
-  // A length of time as a numeric answer: "358 days", "8 h", "1 week".
-  function amount(value, unit, ctx) {
-    if (ctx && typeof ctx.durationHead === "function" && unit.shared) {
-      var head = ctx.durationHead(value * unit.ms / 1000, unit.shared);
-      if (typeof head === "string" && head) return head;
-    }
-    var shown = Calc.format(value);
-    if (shown === null) throw new Fail("That length of time is too large");
-    return shown + " " + (Math.abs(value) === 1 ? unit.one : unit.many);
-  }
-
-  // "51 weeks 1 day", "8 h 20 min"
-  function breakdown(ms, days) {
-    var neg = ms < 0 ? "-" : "";
-    var a = Math.abs(ms);
-    var parts = [];
-    if (days !== null && days !== undefined) {
-      var d = Math.abs(days);
-      if (d >= 7) parts.push(Calc.format(Math.floor(d / 7)) + (Math.floor(d / 7) === 1 ? " week" : " weeks"));
-      if (d % 7) parts.push((d % 7) + (d % 7 === 1 ? " day" : " days"));
-    } else {
-      var wholeDays = Math.floor(a / DAY);
-      var h = Math.floor((a % DAY) / HOUR);
-      var m = Math.floor((a % HOUR) / MINUTE);
-      var s = Math.round((a % MINUTE) / 1000);
-      if (wholeDays) parts.push(Calc.format(wholeDays) + (wholeDays === 1 ? " day" : " days"));
-      if (h) parts.push(h + " h");
-      if (m) parts.push(m + " min");
-      if (s) parts.push(s + " s");
-    }
-    // "2 weeks 1 day earlier": a sign before the first part alone would
-    // read as "-2 weeks + 1 day".
-    if (neg && parts.length > 1) return parts.join(" ") + " earlier";
-    return parts.length ? neg + parts.join(" ") : "";
-  }
-
-  function relativeText(n, today) {
-    var d = n - today;
-    if (d === 0) return "today";
-    if (d === 1) return "tomorrow";
-    if (d === -1) return "yesterday";
-    return d > 0 ? "in " + amount(d, DIFF_UNITS.day) : amount(-d, DIFF_UNITS.day) + " ago";
-  }
-
-  function longDay(n) {
-    var c = T.civilFromDays(n);
-    return T.WEEKDAYS[T.weekday(n)] + " " + c.d + " " + T.MONTH_NAMES[c.m - 1] + " " + c.y;
-  }
-
   // One end of a zone conversion: "Thu 17 Dec 15:00 Tokyo (JST, UTC+9)".
   function side(zone, ms, env, seconds) {
     var info = T.infoAt(zone, ms);
@@ -114,13 +65,13 @@
     return { text: name.note ? text + " " + name.note : text, wall: wall, day: n };
   }
 
-  // ---- answers
-  function dateAnswer(v, env) {
-    var head = T.dayText(v.n);
-    var detail = longDay(v.n) + ", " + relativeText(v.n, env.today);
-    if (v.steps) detail = v.steps + " = " + head + "\n" + detail;
-    return { head: head, detail: detail };
-  }
+  // ---- answers; those of dates, differences and clocks moved by a length
+  // are made by the date readings (64-dates.js).
+  function dateAnswer(v, env) { return W.dates().dateAnswer(v, env); }
+  function momentAnswer(m, env) { return W.dates().momentAnswer(m, env); }
+  function clockAnswer(c) { return W.dates().clockAnswer(c); }
+  function diffAnswer(d, unit, label, env) { return W.dates().diffAnswer(d, unit, label, env); }
+  function datedAfter(p, v) { return W.dates().datedAfter(p, v); }
 
   function zoneAnswer(v, target, env) {
     var m = W.resolve(v, env);
@@ -130,47 +81,6 @@
     var detail = from.text + " = " + to.text;
     if (v.steps) detail = v.steps + "\n" + detail;
     return { head: T.clockText(to.wall, seconds) + dayNote(to.day - from.day), detail: detail };
-  }
-
-  function momentAnswer(m, env) {
-    var here = side(m.zone, m.ms, env);
-    var head;
-    if (m.timeish) {
-      var ref = m.refDay !== undefined ? m.refDay : Math.floor(T.wallAt(m.zone, env.now) / DAY);
-      head = T.clockText(here.wall) + dayNote(here.day - ref);
-    } else {
-      head = T.dayText(here.day) + " " + T.clockText(here.wall);
-    }
-    return { head: head, detail: m.steps ? m.steps + " = " + here.text : here.text };
-  }
-
-  function clockAnswer(c) {
-    var head = T.clockText(c.sec * 1000, c.sec % 60 !== 0) + dayNote(c.carry);
-    return { head: head, detail: c.steps + " = " + head };
-  }
-
-  function diffAnswer(d, unit, label, env) {
-    var value, u;
-    if (unit) {
-      u = unit;
-      value = d.ms / unit.ms;
-    } else if (d.days !== null && d.days !== undefined) {
-      u = DIFF_UNITS.day;
-      value = d.days;
-    } else if (Math.abs(d.ms) >= DAY && !d.clocks) {
-      u = DIFF_UNITS.day;
-      value = d.ms / DAY;
-    } else if (Math.abs(d.ms) >= HOUR) {
-      u = DIFF_UNITS.hour;
-      value = d.ms / HOUR;
-    } else {
-      u = DIFF_UNITS.minute;
-      value = d.ms / MINUTE;
-    }
-    var head = amount(value, u, env.ctx);
-    var more = breakdown(d.ms, d.days);
-    var detail = label + " = " + head + (more && more !== head ? " (" + more + ")" : "");
-    return { head: head, detail: detail };
   }
 
   function unitWord(p) {
@@ -214,21 +124,6 @@
     return p.atEnd() ? zoneAnswer(W.nowValue(env), place, env) : null;
   }
 
-  // "3pm tokyo in london on 1 july 2025": a date after the target belongs
-  // to the time of day before it, as in "3pm tokyo on 1 july 2025 in london".
-  function datedAfter(p, v) {
-    if (v.k !== "clock" || v.day !== null || v.steps) return null;
-    var d = p.attempt(function () {
-      this.word("on");
-      return this.dayAtom();
-    });
-    if (!d) return null;
-    if (d.recur && d.recur.wd !== undefined && d.bare) d = W.day(d.n);
-    var dated = Object.assign({}, v, { day: d.n });
-    dated.desc = W.clockDesc(dated);
-    return dated;
-  }
-
   function mainForm(p, env) {
     var v = p.expr();
     if (!v) return null;
@@ -268,7 +163,7 @@
   function rarerForm(name) {
     return function (p, env) {
       if (!rarer) {
-        Calc.timeMoreParts();
+        W.lengths();
         rarer = Calc.rarerTimeForms;
       }
       return rarer[name](p, env);
@@ -376,10 +271,9 @@
   ("today tomorrow yesterday now time noon midday midnight am pm christmas xmas halloween valentines nye " +
     "unix timestamp epoch ago until till since weekday").split(" ").forEach(function (w) { OWN_WORDS[w] = true; });
 
-  // For the rarer readings.
+  // For the date readings and the rarer ones.
   Calc.timeAnswers = {
-    AS: AS, unitWord: unitWord, targetUnit: targetUnit, diffAnswer: diffAnswer, side: side,
-    longDay: longDay, relativeText: relativeText,
+    AS: AS, DIFF_UNITS: DIFF_UNITS, unitWord: unitWord, targetUnit: targetUnit, side: side, dayNote: dayNote,
   };
 
   Calc.timeReading = {

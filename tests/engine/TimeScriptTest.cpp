@@ -356,36 +356,46 @@ TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
     EXPECT_EQ(reply->head.value_or(QString()), QStringLiteral("[]"));
 }
 
-// The rarer readings (unix time, spans, counts, weekdays, lengths of time,
-// named days) are opened by the first question with their words; a zone
-// conversion or a date leaves them shut, and each still answers once opened.
+// The date readings are opened by the first question that may hold a date
+// or needs their answers, the rarer ones (unix time, spans, counts,
+// weekdays, lengths of time, named days) by the first with their words; a
+// zone conversion leaves both shut, and each still answers once opened.
 TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
 {
     const QByteArray probe = R"(
 ;(function () {
   var evaluate = Tallyvane.evaluate;
   Tallyvane.evaluate = function (q) {
-    return q === "parts opened" ? { head: !!Calc.rarerTimeForms + " " + !!Calc.places } : evaluate(q);
+    return q === "parts opened" ? { head: !!Calc.dates + " " + !!Calc.rarerTimeForms + " " + !!Calc.places }
+      : evaluate(q);
   };
 })();
 )";
     const struct {
         const char* question;
         const char* head;
-        const char* opened;   // the rarer readings, the place names
+        const char* opened;   // the date readings, the rarer readings, the place names
     } cases[] = {
-        {"3pm tokyo in london", "06:00", "false true"},
-        {"now in tokyo", "13:19", "false true"},
-        {"25 dec 2026", "Fri 25 Dec 2026", "false false"},
-        {"tokyo time", "13:19", "false true"},
-        {"1700000000 as date", "Tue 14 Nov 2023 22:13:20", "true false"},
-        {"25 dec 2026 as unix", "1798156800", "true false"},
-        {"-86400 as date", "Wed 31 Dec 1969 00:00:00", "true false"},
-        {"9am to 5pm", "8 h", "true true"},
-        {"christmas", "Fri 25 Dec 2026", "true false"},
-        {"in 3 days", "Sun 20 Dec 2026", "true false"},
-        {"days until christmas", "8 days", "true false"},
-        {"weekday of 1 jan 2027", "Friday", "true false"},
+        {"3pm tokyo in london", "06:00", "false false true"},
+        {"now in tokyo", "13:19", "false false true"},
+        {"tokyo time", "13:19", "false false true"},
+        {"25 dec 2026", "Fri 25 Dec 2026", "true false false"},
+        {"2026-12-25", "Fri 25 Dec 2026", "true false false"},
+        {"the 25th of december", "Fri 25 Dec 2026", "true false false"},
+        {"today", "Thu 17 Dec 2026", "true false false"},
+        {"next friday", "Fri 18 Dec 2026", "true false false"},
+        {"3pm tokyo in london on 1 july 2025", "07:00", "true false true"},
+        {"2026-12-25T10:00Z in tokyo", "19:00", "true false true"},
+        {"17:30 - 9:15", "8.25 h", "true false false"},
+        {"what time is it", "04:19", "true false false"},
+        {"1700000000 as date", "Tue 14 Nov 2023 22:13:20", "true true false"},
+        {"25 dec 2026 as unix", "1798156800", "true true false"},
+        {"-86400 as date", "Wed 31 Dec 1969 00:00:00", "true true false"},
+        {"9am to 5pm", "8 h", "true true true"},
+        {"christmas", "Fri 25 Dec 2026", "true true false"},
+        {"in 3 days", "Sun 20 Dec 2026", "true true false"},
+        {"days until christmas", "8 days", "true true false"},
+        {"weekday of 1 jan 2027", "Friday", "true true false"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);

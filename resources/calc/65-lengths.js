@@ -12,6 +12,8 @@
   var Fail = W.Fail;
   var UNIT_WORDS = W.UNIT_WORDS;
   var day = W.day, resolve = W.resolve, clockDesc = W.clockDesc, nowValue = W.nowValue;
+  // Dates are read with the date readings' parser steps (this.year()).
+  W.dates();
 
   // Named days: month, day; `coming` ones mean the next one when no year
   // is given (the new year is always ahead).

@@ -3,7 +3,7 @@
 // counts until or since one, and the weekday of a date. The joined script
 // keeps them apart from the other readings (63-answers.js), which open them
 // on the first question that holds their words, with the lengths of time
-// (64-lengths.js).
+// (65-lengths.js).
 (function (Calc) {
   "use strict";
 
@@ -13,7 +13,8 @@
   var L = Calc.timeLengths;
   var DAY = T.DAY;
   var Fail = W.Fail;
-  var AS = A.AS, unitWord = A.unitWord, targetUnit = A.targetUnit, diffAnswer = A.diffAnswer, side = A.side;
+  var D = W.dates();
+  var AS = A.AS, unitWord = A.unitWord, targetUnit = A.targetUnit, diffAnswer = D.diffAnswer, side = A.side;
 
   var UNTIL = { until: 1, till: 1, til: 1 };
 
@@ -150,7 +151,7 @@
     if (v.k === "day") n = v.n;
     else if (v.k === "clock" || v.k === "moment") n = Math.floor(T.wallAt(W.resolve(v, env).zone, W.resolve(v, env).ms) / DAY);
     else return null;
-    return { head: T.WEEKDAYS[T.weekday(n)], detail: A.longDay(n) + ", " + A.relativeText(n, env.today) };
+    return { head: T.WEEKDAYS[T.weekday(n)], detail: D.longDay(n) + ", " + D.relativeText(n, env.today) };
   }
 
   Calc.rarerTimeForms = { unix: unixForm, span: spanForm, count: countForm, weekday: weekdayForm };
