@@ -79,6 +79,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
     for (const QString& text : lifted.texts) {
         if (text.contains(QStringLiteral("sourceURL=calc-time.js")))
             kinds << QStringLiteral("time");
+        else if (text.contains(QStringLiteral("sourceURL=calc-time-dates.js")))
+            kinds << QStringLiteral("dates");
         else if (text.contains(QStringLiteral("sourceURL=calc-places.js")))
             kinds << QStringLiteral("places");
         else if (text.contains(QStringLiteral("sourceURL=calc-sums.js")))
@@ -96,8 +98,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
-    for (const char* part : {"time", "places", "sums", "unit-products", "function-calls", "parser-more", "phrasings",
-                             "unit-tables"})
+    for (const char* part : {"time", "dates", "places", "sums", "unit-products", "function-calls", "parser-more",
+                             "phrasings", "unit-tables"})
         EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
