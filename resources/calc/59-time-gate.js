@@ -29,6 +29,9 @@
     WORDS[w] = true;
   });
 
+  var LONGEST_WORD = 0;
+  for (var w in WORDS) LONGEST_WORD = Math.max(LONGEST_WORD, w.length);
+
   function isWord(w) {
     return WORDS[w] === true;
   }
@@ -62,7 +65,7 @@
     var word = "";        // the word that ended last
     for (var i = 0, n = lower.length; i <= n; i++) {
       var c = i < n ? lower.charCodeAt(i) : 32;
-      var kind = charKind(c, lower, i);
+      var kind = c < 128 ? ASCII_KINDS[c] : charKind(c, lower, i);
       if (kind === NEUTRAL) {
         plain = false;
         continue;
@@ -75,8 +78,9 @@
       }
       if (start >= 0) {
         if (!plain) return true;
-        word = lower.slice(start, i);
-        if (isWord(word)) return true;
+        // No word of the list is longer; only "a" and "p" matter past here.
+        word = i - start <= LONGEST_WORD ? lower.slice(start, i) : "";
+        if (WORDS[word] === true) return true;
         start = -1;
       }
       if (kind === DIGIT) {
@@ -95,6 +99,11 @@
   }
 
   var DIGIT = 0, NEUTRAL = 1, LETTER = 2, OTHER = 3;
+
+  // charKind of every ASCII character, looked up rather than computed:
+  // this loop runs over every character of every question.
+  var ASCII_KINDS = [];
+  for (var k = 0; k < 128; k++) ASCII_KINDS.push(charKind(k, String.fromCharCode(k), 0));
 
   // How the readings treat the character c at text[i]: a digit; dropped
   // (marks and apostrophes); a letter, accented ones included; else other.
