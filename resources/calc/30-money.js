@@ -259,6 +259,7 @@
   var sources = null;
   var cryptoSource = null;
   var payload = null;
+  var version = 0;
   var CODE = /^[A-Z0-9]{2,10}$/;
 
   // The valid pairs of a rates object as code -> rate, rebased to USD when
@@ -471,9 +472,13 @@
     note: note,
     exchange: exchange,
     writtenWith: writtenWith,
-    setPayload: function (p) { payload = p && typeof p === "object" ? p : null; table = null; },
+    setPayload: function (p) { payload = p && typeof p === "object" ? p : null; table = null; version++; },
+    // Counts the changes of rates and names, so that what was learnt of
+    // them elsewhere can be forgotten with them.
+    version: function () { return version; },
     // Forgets what first uses made: the rates worked out and the names.
     reset: function () {
+      version++;
       table = null;
       named = false;
       names = Object.create(null);

@@ -318,7 +318,9 @@
 
   P.isName = function (w) {
     var names = this.env.names;
-    return !!names && Calc.hasOwn(names, w) && typeof names[w] === "string" && !Calc.isWordRead(w);
+    // The lookup first: most words are no name, and nothing a table
+    // inherits is a string.
+    return !!names && typeof names[w] === "string" && Calc.hasOwn(names, w) && !Calc.isWordRead(w);
   };
 
   // Reads a whole text into a value with the given environment; throws a

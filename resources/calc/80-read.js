@@ -23,8 +23,34 @@
   // numbers ("3 x 4") or before a fraction ("a third of 90").
   ["x", "a", "an"].forEach(function (w) { delete OWN_WORDS[w]; });
 
+  // The answers so far, per lowercase word: a sheet asks about every name
+  // on every line, often more than once. Rates that arrive can make a word
+  // a currency code, so the answers go with the rates they were given for.
+  var wordsRead = Object.create(null);
+  var wordsReadCount = 0;
+  var wordsReadFor = -1;
+  var wordsReadCheckers = -1;
+  var MOST_WORDS_READ = 10000;
+
   Calc.isWordRead = function (word) {
     var lo = String(word).toLowerCase();
+    if (wordsReadFor !== money.version() || wordsReadCheckers !== Calc.wordCheckers.length) {
+      wordsRead = Object.create(null);
+      wordsReadCount = 0;
+      wordsReadFor = money.version();
+      wordsReadCheckers = Calc.wordCheckers.length;
+    }
+    var known = wordsRead[lo];
+    if (known !== undefined) return known;
+    known = isWordRead(lo);
+    if (wordsReadCount < MOST_WORDS_READ) {
+      wordsRead[lo] = known;
+      wordsReadCount++;
+    }
+    return known;
+  };
+
+  function isWordRead(lo) {
     if (OWN_WORDS[lo] || units.isWord(lo) || money.isWordRead(lo)) return true;
     for (var i = 0; i < Calc.wordCheckers.length; i++) {
       try {
@@ -34,11 +60,13 @@
       }
     }
     return false;
-  };
+  }
 
   function isName(lo) {
     var names = state.names;
-    return !!names && Calc.hasOwn(names, lo) && typeof names[lo] === "string" && !Calc.isWordRead(lo);
+    // The lookup first: most words are no name, and nothing a table
+    // inherits is a string.
+    return !!names && typeof names[lo] === "string" && Calc.hasOwn(names, lo) && !Calc.isWordRead(lo);
   }
 
   // ---- the environment of one reading: names, last answer, money notes
@@ -163,11 +191,6 @@
   var ANS_WORDS = { ans: true, answer: true, prev: true };
   var MENTIONS_ANSWER = /ans|prev/i;
 
-  // Letters and "_": the characters of a name.
-  function isNameChar(c) {
-    return (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95;
-  }
-
   function isDigitAt(text, i) {
     var c = text.charCodeAt(i);
     return c >= 48 && c <= 57;
@@ -178,13 +201,19 @@
     var names = state.names;
     var out = "";
     var copied = 0;
+    // Every question with names about is walked here: the character tests
+    // are written out rather than called.
     for (var i = 0, n = text.length; i < n;) {
-      if (!isNameChar(text.charCodeAt(i))) { i++; continue; }
+      var c = text.charCodeAt(i);
+      if (!((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95)) { i++; continue; }
       var at = i;
       var upper = false;
-      for (var c = text.charCodeAt(i); i < n && isNameChar(c); c = text.charCodeAt(++i)) if (c <= 90) upper = true;
+      do {
+        if (c <= 90) upper = true;
+        c = text.charCodeAt(++i);
+      } while ((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95);
       // A word glued to a digit is a unit or a multiplier ("5k"), not a name.
-      if (isDigitAt(text, at - 1) || isDigitAt(text, i)) continue;
+      if ((c >= 48 && c <= 57) || isDigitAt(text, at - 1)) continue;
       var word = text.slice(at, i);
       var lo = upper ? word.toLowerCase() : word;
       var value = null;
