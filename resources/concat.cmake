@@ -25,7 +25,9 @@
 # what the functions do (54-*, Calc.functionCallParts, stand-ins in
 # 53-functions.js), the parser's rarer operations and readings (55-*,
 # Calc.parserMoreParts, stand-ins in 50-parser.js), the phrasings of whole questions (71-*,
-# Calc.phrasingParts, stand-in in 70-phrases.js) and the running sums (85-*, Calc.sumParts, stand-in in
+# Calc.phrasingParts, stand-in in 70-phrases.js), what few questions need of
+# the reading (81-*, Calc.readMoreParts, stand-ins in 80-read.js) and the
+# running sums (85-*, Calc.sumParts, stand-in in
 # 84-sums-gate.js).
 #
 # A text most questions never read goes in as a single-quoted literal
@@ -78,7 +80,7 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "${places}")
         continue()
     endif()
-    if(name MATCHES "^(21|54|55|71|85)-")
+    if(name MATCHES "^(21|54|55|71|81|85)-")
         if(name MATCHES "^21-")
             deferred_function(body unitProductParts calc-unit-products.js)
         elseif(name MATCHES "^54-")
@@ -87,6 +89,8 @@ foreach(part IN LISTS PARTS)
             deferred_function(body parserMoreParts calc-parser-more.js)
         elseif(name MATCHES "^71-")
             deferred_function(body phrasingParts calc-phrasings.js)
+        elseif(name MATCHES "^81-")
+            deferred_function(body readMoreParts calc-read-more.js)
         else()
             deferred_function(body sumParts calc-sums.js)
         endif()

@@ -201,25 +201,29 @@ var Calc = {
 
   var hasOwn = Object.prototype.hasOwnProperty;
   Calc.hasOwn = function (object, key) { return object != null && hasOwn.call(object, key); };
-  // Stands in for the methods `names` of `object` until the first call of
-  // any of them: that runs `load`, a part of the script most questions
-  // never need (kept as text, run on demand), which defines them; the call
-  // is then handed on. A part that leaves a stand-in in place is a fault of
-  // the script, never of the question.
-  Calc.later = function (object, names, load, what) {
+  // Stands in for methods of the script until the first call of any of
+  // them: that runs `load`, a part of the script most questions never need
+  // (kept as text, run on demand), which defines them; the call is then
+  // handed on. `methods` pairs each object with the names of its methods
+  // that the part defines: [object, [name, ...], ...]. A part that leaves a
+  // stand-in in place is a fault of the script, never of the question.
+  Calc.later = function (what, load, methods) {
     var loaded = false;
-    names.forEach(function (name) {
-      var standIn = function () {
+    function standIn(object, name) {
+      var self = function () {
         if (!loaded) {
           loaded = true;
           load();
         }
         var method = object[name];
-        if (method === standIn) throw new Error(what + " did not load");
+        if (method === self) throw new Error(what + " did not load");
         return method.apply(this, arguments);
       };
-      object[name] = standIn;
-    });
+      object[name] = self;
+    }
+    for (var i = 0; i < methods.length; i += 2) {
+      for (var k = 0; k < methods[i + 1].length; k++) standIn(methods[i], methods[i + 1][k]);
+    }
   };
 
   // A lookup table keyed by the user's words: without a prototype, so that

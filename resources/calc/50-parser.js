@@ -330,9 +330,9 @@
   };
 
   // Run by the first call of any of them: 55-parser-more.js.
-  Calc.later(P, ["leftover", "failAt", "addAmounts", "nounOn", "share", "unitOperand", "multiply", "wordUnary",
-    "raise", "percentLabel", "bracket", "wordValue", "known"], function () { Calc.parserMoreParts(); },
-    "the rarer readings");
+  Calc.later("the rarer readings", function () { Calc.parserMoreParts(); },
+    [P, ["leftover", "failAt", "addAmounts", "nounOn", "share", "unitOperand", "multiply", "wordUnary", "raise",
+      "percentLabel", "bracket", "wordValue", "known"]]);
 
   // For 55-parser-more.js.
   Calc.parsing = { fractions: FRACTIONS, ans: ANS, cancelled: cancelled, negate: negate, scaled: scaled };

@@ -31,7 +31,8 @@
     return !!f && (!f.bracket || this.isOp("(", 1) || (!!f.list && this.word(1) === "of"));
   };
 
-  Calc.later(P, ["call", "list", "applyFunction", "factorial"], function () { Calc.functionCallParts(); }, "the functions");
+  Calc.later("the functions", function () { Calc.functionCallParts(); },
+    [P, ["call", "list", "applyFunction", "factorial"]]);
 
   Calc.functions = FUNCTIONS;
 })(Calc);

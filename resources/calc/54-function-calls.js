@@ -269,6 +269,4 @@
     for (var k = 2; k <= n; k++) r = exactly("*", r, k);
     return exact(r, x.s + "!");
   };
-
-  Calc.functionCalls = FUNCTIONS;
 })(Calc);

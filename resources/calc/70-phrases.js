@@ -44,7 +44,7 @@
   // script holds as Calc.phrasingParts: its stand-in runs it on the first
   // question that might be phrased.
   Calc.phrasings = {};
-  Calc.later(Calc.phrasings, ["read"], function () { Calc.phrasingParts(); }, "the phrasings");
+  Calc.later("the phrasings", function () { Calc.phrasingParts(); }, [Calc.phrasings, ["read"]]);
 
   // The value of a phrased question, or null when none of the phrasings
   // fits.

@@ -93,13 +93,15 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("parser-more");
         else if (text.contains(QStringLiteral("sourceURL=calc-phrasings.js")))
             kinds << QStringLiteral("phrasings");
+        else if (text.contains(QStringLiteral("sourceURL=calc-read-more.js")))
+            kinds << QStringLiteral("read-more");
         else if (text.startsWith(u'|') && text.contains(QStringLiteral("\nm {\"id\":\"m\"")))
             kinds << QStringLiteral("unit-tables");
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
     for (const char* part : {"time", "dates", "places", "sums", "unit-products", "function-calls", "parser-more",
-                             "phrasings", "unit-tables"})
+                             "phrasings", "read-more", "unit-tables"})
         EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
@@ -133,8 +135,9 @@ TEST(ScriptTexts, EveryProductOfUnitsLoadsThem)
     }
 }
 
-// What the functions do, the parser's rarer operations and readings, and
-// the phrasings of whole questions are parts run on first need: a question
+// What the functions do, the parser's rarer operations and readings, the
+// phrasings of whole questions, and the reading's names, last answer and
+// replies to what it can't read are parts run on first need: a question
 // asked first in a new script reaches its part through the stand-in it
 // meets first, and the others are answered after it.
 TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
@@ -142,7 +145,7 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
     const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
     const struct {
         const char* question;
-        const char* answer;   // the head, or the error
+        const char* answer;   // the head, the error, or "" for none
     } cases[] = {
         {"sqrt(16)", "4"},
         {"5!", "120"},
@@ -162,6 +165,8 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
         {"25 is what % of 200", "12.5%"},
         {"how many cm in an inch", "2.54 cm"},
         {"subtract 10% from 50", "45"},
+        {"hello world", ""},
+        {"ans + 1", "There is no answer above yet"},
     };
     for (const auto& first : cases) {
         SCOPED_TRACE(first.question);
@@ -169,8 +174,8 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
         ASSERT_TRUE(context);
         for (const auto& c : cases) {
             const auto reply = context->evaluate(QString::fromUtf8(c.question));
-            ASSERT_TRUE(reply) << c.question;
-            EXPECT_EQ(reply->head.value_or(reply->err.value_or(QString())), QString::fromUtf8(c.answer)) << c.question;
+            const QString answer = reply ? reply->head.value_or(reply->err.value_or(QString())) : QString();
+            EXPECT_EQ(answer, QString::fromUtf8(c.answer)) << c.question;
         }
     }
 }
@@ -184,17 +189,23 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
     const QByteArray probe = R"(
 ;(function () {
-  var holders = { parser: Calc.Parser.prototype, phrasings: Calc.phrasings };
+  var holders = {
+    Calc: Calc, parser: Calc.Parser.prototype, phrasings: Calc.phrasings, reading: Calc.reading,
+    Env: Calc.Env.prototype, Ctx: Calc.Ctx.prototype
+  };
   var before = {};
   for (var h in holders) before[h] = Object.assign({}, holders[h]);
   Calc.functionCallParts();
   Calc.parserMoreParts();
   Calc.phrasingParts();
+  Calc.readMoreParts();
   var wrong = [];
   for (h in holders) {
     for (var k in holders[h]) {
-      if (!(k in before[h])) wrong.push("no stand-in: " + k);
-      else if (String(holders[h][k]).indexOf("did not load") >= 0) wrong.push("left standing: " + k);
+      if (!(k in before[h])) wrong.push("no stand-in: " + h + "." + k);
+      else if (typeof holders[h][k] === "function" && holders[h][k] !== Calc.later &&
+               String(holders[h][k]).indexOf("did not load") >= 0)
+        wrong.push("left standing: " + h + "." + k);
     }
   }
   Tallyvane.evaluate = function () { return { head: "[" + wrong.join(", ") + "]" }; };
