@@ -16,8 +16,9 @@
 # that show them (64-*) are Calc.timeDateParts, which those open on the
 # first question that may hold a date: a time of day in a place needs none
 # of them. The rarer readings (parts 65-* on) are Calc.timeMoreParts, which
-# those open on the first question with their words. The place names (58-*) are a string of their own, Calc.placeParts:
-# a name check needs them, not the readings.
+# those open on the first question with their words. The code of the place
+# names (58-*) is a string of its own, Calc.placeParts: a name check needs
+# it, not the readings; their tables (57-*) are texts lifted on their own.
 #
 # Parts of their own that most questions never run are strings too, each
 # run by stand-ins for its functions on their first call: the products and
@@ -58,11 +59,12 @@ foreach(part IN LISTS PARTS)
     string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" body "${body}")
     # A table written as a template literal ("var T = `\n...`;", with no
     # substitutions or escapes) goes in as a quoted string, which the script
-    # engine reads faster; the part's indentation can then go too.
+    # engine reads faster, marked as a text to lift where it is not in a
+    # part kept as a string; the part's indentation can then go too.
     while(body MATCHES "= `(\n[^`$\\']*)`;")
         set(table "${CMAKE_MATCH_1}")
         string(REPLACE "\n" "\\n" quoted "${table}")
-        string(REPLACE "= `${table}`;" "= '${quoted}';" body "${body}")
+        string(REPLACE "= `${table}`;" "= /*text*/'${quoted}';" body "${body}")
     endwhile()
     # Indentation is left out too, as the script engine reads it space by
     # space; not in a part with template literals or strings continued on
