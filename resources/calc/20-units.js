@@ -163,10 +163,12 @@
 
   // "km/h", "m²", "kg m/s²", "USD/kg"; plurals for words ("3 days").
   function unitSymbol(unit, value) {
-    if (unit.length === 1 && unit[0].p === 1) {
-      var b = unit[0].u;
-      return b.plural && value !== 1 ? b.plural : b.sym;
-    }
+    if (unit.length !== 1 || unit[0].p !== 1) return productSymbol(unit);
+    var b = unit[0].u;
+    return b.plural && value !== 1 ? b.plural : b.sym;
+  }
+
+  function productSymbol(unit) {
     var num = [], den = [];
     for (var i = 0; i < unit.length; i++) {
       var t = unit[i];
@@ -186,13 +188,16 @@
   // Temperatures shift by their offsets; fuel economies invert.
   function convert(v, from, to) {
     var df = unitDims(from), dt = unitDims(to);
-    if (sameDims(df, dt)) {
-      if (isTemperature(from) && isTemperature(to)) {
-        var kelvin = v * from[0].u.f + from[0].u.off;
-        return (kelvin - to[0].u.off) / to[0].u.f;
-      }
-      return v * unitFactor(from) / unitFactor(to);
+    if (!sameDims(df, dt)) return inverted(v, from, to, df, dt);
+    if (isTemperature(from) && isTemperature(to)) {
+      var kelvin = v * from[0].u.f + from[0].u.off;
+      return (kelvin - to[0].u.off) / to[0].u.f;
     }
+    return v * unitFactor(from) / unitFactor(to);
+  }
+
+  // convert() between units of opposite dimensions: fuel economies.
+  function inverted(v, from, to, df, dt) {
     if (negated(df, dt) && (isFuel(from) || isFuel(to))) {
       if (v === 0) return Infinity;
       return 1 / (v * unitFactor(from)) / unitFactor(to);

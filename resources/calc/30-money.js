@@ -185,7 +185,8 @@
   // as :"n", so a word it lacks names no built-in currency.
   var builtInText = null;
   function builtInNames() {
-    if (builtInText === null) builtInText = builtIn().names.toLowerCase();
+    // Without the rest of builtIn(), which a unit word need not compile.
+    if (builtInText === null) builtInText = jsonText((Calc.fallbackRates || {}).names).toLowerCase();
     return builtInText;
   }
 

@@ -136,7 +136,9 @@
       if (t.t === "o") {
         if (t.v === "*" || t.v === "/") op = t.v;
         else if (t.v === "(") { op = "*"; step = 0; }
-      } else if (t.t === "w") {
+      } else if (t.t === "w" && !CONVERT[t.lo]) {
+        // A conversion word ends the product without asking what else the
+        // word could be, which a first conversion would compile for nothing.
         op = this.wordOperator(t, x);
         step = this.opWords;
       }
@@ -263,7 +265,7 @@
         if (t.v === "%") { this.i++; x = percent(x); this.percentLabel(); continue; }
         break;
       }
-      var y = t.t === "w" ? this.wordPostfix(x, t) : null;
+      var y = t.t === "w" && !CONVERT[t.lo] ? this.wordPostfix(x, t) : null;
       if (!y) break;
       x = y;
     }

@@ -20,24 +20,32 @@
     var t = this.peek();
     if (t.t === "w" && (t.lo === "a" || t.lo === "an")) { this.i++; this.need(); t = this.peek(); }
     if (t.t === "o" && t.v === "%") { this.i++; return { pct: true }; }
-    var form = t.t === "w" ? this.formTarget(t) : null;
+    var form = t.t === "w" && FORM_WORDS[t.lo] ? this.formTarget(t) : null;
     if (form) return form;
     var start = this.i;
     var u = this.unit(true);
-    if (!u) {
-      if (t.t === "w" && !this.known(t)) {
-        // A single unknown word is a unit that doesn't exist; more words
-        // are prose ("5 km to the beach"), and so is a word after "to" or
-        // with a capital, more likely a verb or a place ("3 days to go",
-        // "5 km in Paris").
-        var rest = this.n - this.i;
-        if (rest === 1 && (keyword === "in" || keyword === "as") && t.s[0] === t.lo[0]) fail("unit", "Unknown unit “" + t.s + "”");
-      }
-      fail("syntax");
-    }
+    if (!u) this.noTarget(t, keyword);
     // A unit spelt like a constant ("PI"): a plain number never takes it.
     return { u: u, constant: this.i === start + 1 && t.t === "w" && t.lo in Calc.constants };
   };
+
+  // Fails for the token t after a conversion word, which names no unit.
+  P.noTarget = function (t, keyword) {
+    if (t.t === "w" && !this.known(t)) {
+      // A single unknown word is a unit that doesn't exist; more words
+      // are prose ("5 km to the beach"), and so is a word after "to" or
+      // with a capital, more likely a verb or a place ("3 days to go",
+      // "5 km in Paris").
+      var rest = this.n - this.i;
+      if (rest === 1 && (keyword === "in" || keyword === "as") && t.s[0] === t.lo[0]) fail("unit", "Unknown unit “" + t.s + "”");
+    }
+    fail("syntax");
+  };
+
+  var FORM_WORDS = Calc.table({
+    percent: true, percentage: true, pct: true, per: true, hex: true, hexadecimal: true, binary: true, bin: true,
+    octal: true, oct: true, decimal: true, dec: true
+  });
 
   // "as percent", "in hex": a form to show a number in, or null.
   P.formTarget = function (t) {
@@ -57,6 +65,25 @@
   P.convert = function (x, target, keyword) {
     if (target.pct || target.base) return asForm(x, target);
     var to = target.u;
+    // Percentages, plain numbers, second readings and pounds that may be
+    // money are settled apart, so that a plain conversion compiles less.
+    if (x.pct || !x.u || x.u.money || to.money || twoWays(x.u) || twoWays(to)) {
+      var settled = settle(x, to, target, keyword);
+      if (settled.done) return settled.done;
+      x = settled.x;
+      to = settled.to;
+    }
+    var v = units.convert(x.v, x.u, to);
+    if (v === null) oops("Can't convert " + symbolOf(x.u, 2) + " to " + symbolOf(to, 2));
+    this.rated(x.u, to);
+    if (isNaN(v)) oops("No rate for " + missingRate(x.u, to));
+    if (isMoney(x.u) && isMoney(to) && x.u[0].u.cur !== to[0].u.cur) this.exchanged(x.u[0].u.cur, to[0].u.cur);
+    return val(v, to, x.s);
+  };
+
+  // The value and unit a conversion of x to `to` starts from, as {x, to},
+  // or its answer as {done}.
+  function settle(x, to, target, keyword) {
     if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
     var alt = x.u ? otherReading(to, x.u) : null;
     if (alt) to = alt;
@@ -69,29 +96,18 @@
       // letter takes no unit, and "2PI in PI" is no amount of PI.
       if (x.glued || target.constant) fail("syntax");
       // "10 in cm": a bare number before "in" and a length is in inches.
-      if (x.lit && keyword === "in" && units.sameDims(units.dims(to), units.dims(units.inch))) {
-        x = val(x.v, units.inch, x.s + " in");
-      } else {
-        return val(x.v, to, x.s);
-      }
+      if (!(x.lit && keyword === "in" && units.sameDims(units.dims(to), units.dims(units.inch)))) return { done: val(x.v, to, x.s) };
+      x = val(x.v, units.inch, x.s + " in");
     }
-    var v = units.convert(x.v, x.u, to);
-    if (v === null) oops("Can't convert " + symbolOf(x.u, 2) + " to " + symbolOf(to, 2));
-    this.rated(x.u, to);
-    if (isNaN(v)) oops("No rate for " + missingRate(x.u, to));
-    var out = val(v, to, x.s);
-    if (isMoney(x.u) && isMoney(to) && x.u[0].u.cur !== to[0].u.cur) {
-      // "€100 in usd in gbp" shows what one euro is in pounds.
-      var prev = this.env.exchange;
-      var from = prev && prev[1] === x.u[0].u.cur ? prev[0] : x.u[0].u.cur;
-      this.env.exchange = from !== to[0].u.cur ? [from, to[0].u.cur] : null;
-    }
-    return out;
-  };
+    return { x: x, to: to };
+  }
 
-  // Units with a second reading that the other side of a conversion picks:
-  // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),
-  // and "pt" beside a volume is a pint, not a point ("1 qt in pt").
+  // "€100 in usd in gbp" shows what one euro is in pounds.
+  P.exchanged = function (from, to) {
+    var prev = this.env.exchange;
+    if (prev && prev[1] === from) from = prev[0];
+    this.env.exchange = from !== to ? [from, to] : null;
+  };
 
   // "0.25 as %", "255 in hex"
   function asForm(x, target) {
@@ -126,6 +142,11 @@
   // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),
   // and "pt" beside a volume is a pint, not a point ("1 qt in pt").
   var OTHER_READING = [["oz", "floz"], ["pt", "pint"]];
+  var TWO_WAYS = Calc.table({ oz: true, pt: true });
+
+  function twoWays(u) {
+    return u.length === 1 && TWO_WAYS[u[0].u.id] === true;
+  }
 
   function otherReading(u, beside) {
     if (u.length !== 1 || u[0].p !== 1 || u.oneReading) return null;
@@ -168,13 +189,22 @@
   P.unitPower = function (target) {
     var t = this.peek();
     if (!t) return null;
-    var p = 1;
     var w = t.t === "w" ? t.lo : null;
-    if (w === "sq" || w === "square") p = 2;
-    else if (w === "cubic" || w === "cu") p = 3;
+    var p = POWER_WORDS[w] || 1;
     if (p > 1) this.i++;
     var u = this.unitWord(target);
     if (!u) return null;
+    var n = this.peek();
+    if (p === 1 && !(n && (n.t === "o" ? POWER_SIGNS[n.v] : n.t === "w" && POWER_AFTER[n.lo]))) return u;
+    return this.poweredUnit(u, p);
+  };
+
+  var POWER_WORDS = Calc.table({ sq: 2, square: 2, cubic: 3, cu: 3 });
+  var POWER_SIGNS = Calc.table({ "²": true, "³": true, "^": true });
+  var POWER_AFTER = Calc.table({ squared: true, cubed: true });
+
+  // The unit u to the power p its words before gave, and any power after.
+  P.poweredUnit = function (u, p) {
     var q = 1;
     var n = this.peek();
     if (n && n.t === "o" && (n.v === "²" || n.v === "³")) { q = n.v === "²" ? 2 : 3; this.i++; }
