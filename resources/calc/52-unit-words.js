@@ -20,7 +20,7 @@
     var t = this.peek();
     if (t.t === "w" && (t.lo === "a" || t.lo === "an")) { this.i++; this.need(); t = this.peek(); }
     if (t.t === "o" && t.v === "%") { this.i++; return { pct: true }; }
-    var form = t.t === "w" && FORM_WORDS[t.lo] ? this.formTarget(t) : null;
+    var form = t.t === "w" ? this.formTarget(t) : null;
     if (form) return form;
     var start = this.i;
     var u = this.unit(true);
@@ -41,11 +41,6 @@
     }
     fail("syntax");
   };
-
-  var FORM_WORDS = Calc.table({
-    percent: true, percentage: true, pct: true, per: true, hex: true, hexadecimal: true, binary: true, bin: true,
-    octal: true, oct: true, decimal: true, dec: true
-  });
 
   // "as percent", "in hex": a form to show a number in, or null.
   P.formTarget = function (t) {
@@ -142,10 +137,9 @@
   // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),
   // and "pt" beside a volume is a pint, not a point ("1 qt in pt").
   var OTHER_READING = [["oz", "floz"], ["pt", "pint"]];
-  var TWO_WAYS = Calc.table({ oz: true, pt: true });
 
   function twoWays(u) {
-    return u.length === 1 && TWO_WAYS[u[0].u.id] === true;
+    return u.length === 1 && (u[0].u.id === "oz" || u[0].u.id === "pt");
   }
 
   function otherReading(u, beside) {
@@ -189,19 +183,17 @@
   P.unitPower = function (target) {
     var t = this.peek();
     if (!t) return null;
+    var p = 1;
     var w = t.t === "w" ? t.lo : null;
-    var p = POWER_WORDS[w] || 1;
+    if (w === "sq" || w === "square") p = 2;
+    else if (w === "cubic" || w === "cu") p = 3;
     if (p > 1) this.i++;
     var u = this.unitWord(target);
     if (!u) return null;
     var n = this.peek();
-    if (p === 1 && !(n && (n.t === "o" ? POWER_SIGNS[n.v] : n.t === "w" && POWER_AFTER[n.lo]))) return u;
+    if (p === 1 && !(n && (n.t === "o" || n.lo === "squared" || n.lo === "cubed"))) return u;
     return this.poweredUnit(u, p);
   };
-
-  var POWER_WORDS = Calc.table({ sq: 2, square: 2, cubic: 3, cu: 3 });
-  var POWER_SIGNS = Calc.table({ "²": true, "³": true, "^": true });
-  var POWER_AFTER = Calc.table({ squared: true, cubed: true });
 
   // The unit u to the power p its words before gave, and any power after.
   P.poweredUnit = function (u, p) {
