@@ -25,7 +25,8 @@
 # powers of units (21-*, Calc.unitProductParts, stand-ins in 20-units.js),
 # what the functions do (54-*, Calc.functionCallParts, stand-ins in
 # 53-functions.js), the parser's rarer operations and readings (55-*,
-# Calc.parserMoreParts, stand-ins in 50-parser.js), the phrasings of whole questions (71-*,
+# Calc.parserMoreParts, stand-ins in 50-parser.js), the rarer amounts
+# (56-*, Calc.amountMoreParts, stand-ins in 51-amounts.js), the phrasings of whole questions (71-*,
 # Calc.phrasingParts, stand-in in 70-phrases.js), what few questions need of
 # the reading (81-*, Calc.readMoreParts, stand-ins in 80-read.js) and the
 # running sums (85-*, Calc.sumParts, stand-in in
@@ -82,13 +83,15 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "${places}")
         continue()
     endif()
-    if(name MATCHES "^(21|54|55|71|81|85)-")
+    if(name MATCHES "^(21|54|55|56|71|81|85)-")
         if(name MATCHES "^21-")
             deferred_function(body unitProductParts calc-unit-products.js)
         elseif(name MATCHES "^54-")
             deferred_function(body functionCallParts calc-function-calls.js)
         elseif(name MATCHES "^55-")
             deferred_function(body parserMoreParts calc-parser-more.js)
+        elseif(name MATCHES "^56-")
+            deferred_function(body amountMoreParts calc-amounts-more.js)
         elseif(name MATCHES "^71-")
             deferred_function(body phrasingParts calc-phrasings.js)
         elseif(name MATCHES "^81-")

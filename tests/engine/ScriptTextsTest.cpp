@@ -91,6 +91,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("function-calls");
         else if (text.contains(QStringLiteral("sourceURL=calc-parser-more.js")))
             kinds << QStringLiteral("parser-more");
+        else if (text.contains(QStringLiteral("sourceURL=calc-amounts-more.js")))
+            kinds << QStringLiteral("amounts-more");
         else if (text.contains(QStringLiteral("sourceURL=calc-phrasings.js")))
             kinds << QStringLiteral("phrasings");
         else if (text.contains(QStringLiteral("sourceURL=calc-read-more.js")))
@@ -101,7 +103,7 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("json");
     }
     for (const char* part : {"time", "dates", "places", "sums", "unit-products", "function-calls", "parser-more",
-                             "phrasings", "read-more", "unit-tables"})
+                             "amounts-more", "phrasings", "read-more", "unit-tables"})
         EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
@@ -136,8 +138,9 @@ TEST(ScriptTexts, EveryProductOfUnitsLoadsThem)
 }
 
 // What the functions do, the parser's rarer operations and readings, the
-// phrasings of whole questions, and the reading's names, last answer and
-// replies to what it can't read are parts run on first need: a question
+// rarer amounts, the phrasings of whole questions, and the reading's
+// names, last answer and replies to what it can't read are parts run on
+// first need: a question
 // asked first in a new script reaches its part through the stand-in it
 // meets first, and the others are answered after it.
 TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
@@ -161,6 +164,10 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
         {"20% tip on $50", "10.00 USD"},
         {"$10 / kg", "10 USD/kg"},
         {"$50 + 10% tax", "55.00 USD"},
+        {"forty two", "42"},
+        {"5k", "5,000"},
+        {"3/4 cup", "0.75 cups"},
+        {"5 ft 11 in", "5.9167 ft"},
         {"10 apples in kg", "Unknown unit “apples”"},
         {"25 is what % of 200", "12.5%"},
         {"how many cm in an inch", "2.54 cm"},
@@ -197,6 +204,7 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
   for (var h in holders) before[h] = Object.assign({}, holders[h]);
   Calc.functionCallParts();
   Calc.parserMoreParts();
+  Calc.amountMoreParts();
   Calc.phrasingParts();
   Calc.readMoreParts();
   var wrong = [];

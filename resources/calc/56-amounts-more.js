@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: MIT
+// The rarer amounts (51-amounts.js): number words ("forty two", "a
+// dozen"), money written with its sign or code first ("$5", "EUR 500"),
+// multipliers glued to a number ("5k", "$2.5m"), tight fractions ("3/4
+// cup"), amounts in several parts ("5 ft 11 in") and labels ("$1,200
+// rent"). The joined script holds this part as Calc.amountMoreParts, run
+// by the first call of one of the stand-ins in 51-amounts.js, which it
+// replaces.
+(function (Calc) {
+  "use strict";
+
+  var units = Calc.units;
+  var money = Calc.money;
+  var fail = Calc.fail;
+  var format = Calc.format;
+  var V = Calc.values;
+  var val = V.val, isMoney = V.isMoney, currencyUnit = V.currencyUnit, symbolOf = V.symbolOf;
+  var exact = V.exact;
+  var KEYWORDS = Calc.keywords;
+  var CONSTANTS = Calc.constants;
+  var CONVERT = Calc.convertWords;
+  var MULTIPLIERS = Calc.multipliers;
+  var NUMBER_WORDS = Calc.numberWords;
+  var times = Calc.amounts.times;
+  var P = Calc.Parser.prototype;
+
+  // Multipliers glued to a number ("5k", "1.5M", "2bn").
+  var GLUED = Calc.table({ k: 1e3, K: 1e3, M: 1e6, mn: 1e6, MM: 1e6, b: 1e9, B: 1e9, bn: 1e9, Bn: 1e9, BN: 1e9 });
+  var ONES = Calc.table({ one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
+  // Words that join number words into one number: "two thousand five hundred".
+  var SCALES = Calc.table({ thousand: 1e3, million: 1e6, billion: 1e9, trillion: 1e12 });
+
+  // A value that starts with a word: "a dozen", "an inch", "forty two",
+  // "EUR 500"; null when the word starts none.
+  P.wordAmount = function (t) {
+    var w = t.lo;
+    if ((w === "a" || w === "an") && this.word(1)) {
+      // "a hundred and twenty", "a thousand"
+      if (this.word(1) === "hundred" || this.word(1) in SCALES) return this.amount(this.numberWords(), false);
+      // "a dozen", "an inch", "a mile"
+      var save = this.i;
+      this.i++;
+      if (this.word() in MULTIPLIERS) {
+        var dozen = exact(1, t.s);
+        dozen.lit = true;
+        return this.amount(dozen, false);
+      }
+      var one = this.unit(false);
+      if (one) return val(1, one, "1 " + symbolOf(one, 1));
+      this.i = save;
+    }
+    if (w in NUMBER_WORDS) return this.amount(this.numberWords(), false);
+    // A currency named before its number: "EUR 500", "Rs 200".
+    var code = money.codeBefore(t.s);
+    if (code && this.peek(1) && (this.peek(1).t === "n" || this.isOp("-", 1) && this.peek(2) && this.peek(2).t === "n")) {
+      this.i++;
+      return this.moneyAmount(code, t.s + " ");
+    }
+    return null;
+  };
+
+  // Number words that make one number, not a sum or a product: "forty
+  // two", "twenty-five", "one hundred and twenty", "two thousand five
+  // hundred", "a million". Groups below a thousand, each followed by a
+  // smaller scale word than the one before.
+  P.numberWords = function () {
+    var first = this.peek();
+    var total = 0;
+    var last = Infinity;
+    if (first.lo === "a" || first.lo === "an") this.i++;
+    var group = this.wordsBelowThousand(first.lo === "a" || first.lo === "an");
+    for (;;) {
+      var m = SCALES[this.word()];
+      if (m === undefined || m >= last) break;
+      total += group * m;
+      group = 0;
+      last = m;
+      this.i++;
+      // "two thousand and five"
+      var and = this.word() === "and" && this.word(1) in NUMBER_WORDS && this.word(1) !== "hundred";
+      if (and) this.i++;
+      if (!(this.word() in NUMBER_WORDS) || this.word() === "hundred" || this.word() === "dozen") break;
+      group = this.wordsBelowThousand(false);
+      if (and) break;
+    }
+    total += group;
+    var end = this.toks[this.i - 1];
+    var x = exact(total, this.text.slice(first.i, end.i + end.s.length));
+    x.lit = true;
+    return x;
+  };
+
+  // "five", "twenty-five", "one hundred and twenty", "hundred"; one is the
+  // count before a "hundred" that no number word gives ("a hundred").
+  P.wordsBelowThousand = function (one) {
+    var n = one ? 1 : this.tens();
+    if (n < 100 && this.word() === "hundred") {
+      this.i++;
+      n = (n || 1) * 100;
+      var and = this.word() === "and" && this.word(1) in NUMBER_WORDS;
+      if (and) this.i++;
+      if (this.word() in NUMBER_WORDS && this.word() !== "hundred" && this.word() !== "dozen") n += this.tens();
+      else if (and) this.i--;
+    }
+    return n;
+  };
+
+  // "seven", "seventeen", "seventy", "seventy-seven", "seventy seven" at the
+  // current word, or 0 when no such word is there; "hundred" and "dozen"
+  // alone are 100 and 12.
+  P.tens = function () {
+    var w = this.word();
+    if (!(w in NUMBER_WORDS)) return 0;
+    var n = NUMBER_WORDS[w];
+    this.i++;
+    // "twenty-five" and "twenty five" are one number, not 20 - 5.
+    if (n >= 20 && n <= 90 && n % 10 === 0) {
+      var ones = this.peek(), glued = this.peek(1);
+      if (ones && ones.t === "w" && ones.lo in ONES) {
+        n += ONES[ones.lo];
+        this.i++;
+      } else if (ones && ones.t === "o" && ones.v === "-" && !ones.sp && glued && glued.t === "w" && !glued.sp && glued.lo in ONES) {
+        n += ONES[glued.lo];
+        this.i += 2;
+      }
+    }
+    return n;
+  };
+
+  // "3/4 cup", "1/2 h": a fraction written tight before a unit is one
+  // number of that unit, not a number divided by the unit; null for any
+  // other number before "/".
+  P.tightFraction = function (t) {
+    var d = this.peek(1);
+    var w = this.peek(2);
+    if (!(d && d.t === "n" && !d.sp && d.v !== 0 && w && w.t === "w" && !KEYWORDS[w.lo] && units.lookup(w.s))) return null;
+    this.i += 2;
+    var f = val(t.v / d.v, null, t.s + "/" + d.s);
+    f.lit = true;
+    f = this.unitsAfter(f);
+    f.leaf = true;
+    return f;
+  };
+
+  // "5k", "2.5m usd", "1B": the multiplier glued to x, if the word t is one.
+  P.gluedMultiplier = function (x, t) {
+    var m = t.s === "m" && (this.moneyFollows(1) || this.countsInThousands()) ? 1e6 : GLUED[t.s];
+    if (m === undefined || (t.s === "B" && this.dataQuestion())) return;
+    times(x, m);
+    x.s += t.s;
+    x.glued = true;
+    this.i++;
+  };
+
+  // Whether a currency sign or code stands k tokens ahead: "2.5m usd".
+  P.moneyFollows = function (k) {
+    var t = this.peek(k);
+    return !!t && (t.t === "c" || (t.t === "w" && !!money.codeOf(t.s)));
+  };
+
+  // Whether another number has a multiplier glued on ("1.2m + 300k"), so
+  // that a glued "m" counts millions too.
+  P.countsInThousands = function () {
+    if (this.thousands === undefined) {
+      var toks = this.toks;
+      this.thousands = false;
+      for (var k = 1; k < toks.length; k++) {
+        var t = toks[k];
+        if (t.t === "w" && !t.sp && t.s !== "m" && t.s in GLUED && toks[k - 1].t === "n") { this.thousands = true; break; }
+      }
+    }
+    return this.thousands;
+  };
+
+  // Whether the question speaks of data, so that "B" is a byte.
+  P.dataQuestion = function () {
+    if (this.env.data === undefined) this.env.data = /\b(?:[kKMGTP]i?B|bytes?|bits?|[kKMGT]b|[kMGT]bit|[kMG]bps)\b/.test(this.text);
+    return this.env.data;
+  };
+
+  // "$5", "€1,200", "US$3", "£1.2M", "-$5" is handled as a minus outside.
+  P.signedAmount = function () {
+    var t = this.toks[this.i++];
+    this.need();
+    return this.moneyAmount(t.v, t.s);
+  };
+
+  P.moneyAmount = function (code, shown) {
+    var neg = false;
+    if (this.isOp("-")) { neg = true; this.i++; this.need(); }
+    var t = this.peek();
+    if (t.t !== "n") fail("syntax", "", this.i);
+    this.i++;
+    var x = val(t.v, null, shown + format(t.v));
+    var g = this.peek();
+    // After a currency sign a glued "m" is a million, never a metre: "$1.2m";
+    // "€5m²" is no amount at all.
+    var power = this.peek(1);
+    var squared = power && !power.sp && power.t === "o" && (power.v === "²" || power.v === "³" || power.v === "^");
+    var glued = g && g.t === "w" && !g.sp ? (g.s === "m" && !squared ? 1e6 : GLUED[g.s]) : undefined;
+    if (glued !== undefined) { x.v *= glued; x.s += g.s; this.i++; }
+    for (;;) {
+      g = this.peek();
+      if (!g || g.t !== "w") break;
+      var m = MULTIPLIERS[g.lo];
+      if (m === undefined && g.s === "M") m = 1e6;
+      if (m === undefined) break;
+      x.v *= m;
+      x.s += " " + g.s;
+      this.i++;
+    }
+    // "$100 CAD", "€5 EUR": a code after the amount names the currency.
+    g = this.peek();
+    var named = g && g.t === "w" ? money.codeOf(g.s) : null;
+    if (named && money.writtenWith(shown, code, named)) {
+      if (named !== code) x.s += " " + named;
+      code = named;
+      this.i++;
+    }
+    if (neg) { x.v = -x.v; x.s = "-" + x.s; }
+    x.u = currencyUnit(code);
+    x.leaf = true;
+    return this.labels(x);
+  };
+
+  // Words after an amount of money are its label: "$1,200 rent", even
+  // where a name of the sheet is that word.
+  P.labels = function (x) {
+    while (this.i < this.n) {
+      var t = this.toks[this.i];
+      if (t.t !== "w" || this.known(t) || KEYWORDS[t.lo] || t.lo in Calc.functions || t.lo in CONSTANTS) break;
+      this.i++;
+    }
+    return x;
+  };
+
+  // "5 ft 11 in", "1 h 30 min", "2 hours and 30 minutes", "3 lb 4 oz".
+  P.moreParts = function (x) {
+    for (;;) {
+      var k = 0;
+      if (this.word() === "and" && !this.listing) k = 1;
+      var t = this.peek(k);
+      if (!t || t.t !== "n") return x;
+      var save = this.i;
+      this.i += k;
+      var y = this.number();
+      // "6 ft 2 in cm", "5 ft 11": the part after feet is in inches.
+      if (!y.u && x.u === units.base("ft").unit) {
+        y = val(y.v, units.inch, y.s + " in");
+      }
+      if (!y.u || units.isTemperature(y.u) || !units.sameDims(units.dims(y.u), units.dims(x.u)) || isMoney(y.u)) {
+        this.i = save;
+        return x;
+      }
+      var yv = units.convert(y.v, y.u, x.u);
+      x = val(x.v + yv, x.u, x.s + " " + y.s);
+    }
+  };
+
+  // After a number, "in" is an inch when it ends the question, an operator
+  // or another part follows, or another conversion word does.
+  P.inchFollows = function () {
+    var t = this.peek(1);
+    if (!t) return true;
+    // "0.25 in %": inches are never a percentage.
+    if (t.t === "o") return t.v !== "(" && t.v !== "%";
+    if (t.t === "n") return true;
+    if (t.t === "w") return !!CONVERT[t.lo] || t.lo === "and" || t.lo === "plus" || t.lo === "minus" || t.lo === "times";
+    return false;
+  };
+})(Calc);
