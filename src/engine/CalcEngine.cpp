@@ -77,7 +77,10 @@ CalcEngine::CalcEngine(bool waitingForRates, EngineOptions options)
     if (!m_options.coinbaseURL)
         m_options.coinbaseURL = coinbaseURL();
 
-    m_queue = std::make_unique<SerialQueue>("reckonette-calc", engineStackSize);
+    if (m_options.onCallingThread && SerialQueue::callerStackHolds(engineStackSize))
+        m_queue = std::make_unique<SerialQueue>("reckonette-calc", SerialQueue::OnCaller{});
+    else
+        m_queue = std::make_unique<SerialQueue>("reckonette-calc", engineStackSize);
     m_refresh = std::make_unique<Refresh>();
     m_ratesNotice = std::make_shared<RatesNotice>();
     m_queue->sync([this] { load(m_options.resourceFolder); });

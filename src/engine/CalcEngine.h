@@ -41,6 +41,12 @@ struct EngineOptions {
     // The lines a brief process answers: a short run leaves the script
     // engine's optimizing compiler off.
     qsizetype briefLines = 0;
+    // The script runs on the thread that asks, when its stack is as deep as
+    // the engine's own thread's would be: for a caller that waits for every
+    // answer anyway, that thread would only add its start and the hand-offs.
+    // Rates that a refresh brings are then handed over on the refresh's
+    // thread, between the caller's jobs.
+    bool onCallingThread = false;
 };
 
 // Answers the lines of a sheet through the calculation script, which lives

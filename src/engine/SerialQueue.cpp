@@ -8,6 +8,8 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 SerialQueue::SerialQueue(const char* threadName, std::size_t stackSize)
     : m_name(threadName)
@@ -20,6 +22,12 @@ SerialQueue::SerialQueue(const char* threadName, std::size_t stackSize)
         std::abort();
     }
     pthread_attr_destroy(&attr);
+}
+
+SerialQueue::SerialQueue(const char* name, OnCaller)
+    : m_name(name)
+    , m_onCaller(true)
+{
 }
 
 SerialQueue::~SerialQueue()
@@ -49,17 +57,33 @@ void SerialQueue::loop()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        // A fault in one job must not take the process, or the jobs behind
-        // it, down with it.
-        try {
-            if (job)
-                job();
-        } catch (const std::exception& e) {
-            qWarning("reckonette: a job on %s failed: %s", m_name, e.what());
-        } catch (...) {
-            qWarning("reckonette: a job on %s failed", m_name);
-        }
+        run(job);
     }
+}
+
+void SerialQueue::run(const std::function<void()>& job) const
+{
+    // A fault in one job must not take the process, or the jobs behind it,
+    // down with it.
+    try {
+        if (job)
+            job();
+    } catch (const std::exception& e) {
+        qWarning("reckonette: a job on %s failed: %s", m_name, e.what());
+    } catch (...) {
+        qWarning("reckonette: a job on %s failed", m_name);
+    }
+}
+
+void SerialQueue::runHere(const std::function<void()>& job)
+{
+    std::lock_guard running(m_running);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+    }
+    run(job);
 }
 
 bool SerialQueue::enqueue(std::function<void()> job, bool front)
@@ -79,11 +103,15 @@ bool SerialQueue::enqueue(std::function<void()> job, bool front)
 
 void SerialQueue::async(std::function<void()> job)
 {
+    if (m_onCaller)
+        return runHere(job);
     enqueue(std::move(job), false);
 }
 
 void SerialQueue::runAndWait(std::function<void()> job)
 {
+    if (m_onCaller)
+        return runHere(job);
     // The queued job is the promise's only owner: a job that is dropped, or
     // that throws, is destroyed without keeping it, which wakes the caller.
     auto done = std::make_shared<std::promise<void>>();
@@ -98,6 +126,17 @@ void SerialQueue::runAndWait(std::function<void()> job)
 
 void SerialQueue::finish(std::function<void()> last)
 {
+    if (m_onCaller) {
+        std::lock_guard running(m_running);
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_stopping = true;
+        }
+        run(last);
+        return;
+    }
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(m_mutex);
@@ -121,4 +160,29 @@ std::size_t SerialQueue::waiting() const
 {
     std::lock_guard lock(m_mutex);
     return m_jobs.size();
+}
+
+bool SerialQueue::callerStackHolds(std::size_t bytes)
+{
+#if defined(__APPLE__)
+    return pthread_get_stacksize_np(pthread_self()) >= bytes;
+#elif defined(__linux__)
+    // The main thread's stack grows up to its limit; asking the thread
+    // library would read the process's whole memory map to say the same.
+    if (::gettid() == ::getpid()) {
+        rlimit limit{};
+        return ::getrlimit(RLIMIT_STACK, &limit) == 0
+               && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= bytes);
+    }
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return false;
+    std::size_t size = 0;
+    pthread_attr_getstacksize(&attr, &size);
+    pthread_attr_destroy(&attr);
+    return size >= bytes;
+#else
+    (void)bytes;
+    return false;
+#endif
 }

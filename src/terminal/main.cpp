@@ -50,6 +50,7 @@ int main(int argc, char** argv)
         // The process ends with its answers, and its only engine with it.
         EngineOptions options;
         options.briefProcess = true;
+        options.onCallingThread = true;
         return CalcCommand::run(args, CalcCommand::standardStreams(), std::move(options));
     }
     return runWindow(argc, argv);

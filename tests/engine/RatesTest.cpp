@@ -97,6 +97,7 @@ struct RatesHost {
     QString scriptFolder;   // empty: the real calculation script
     MainQueueStub main;
     std::chrono::milliseconds rateWait = EngineOptions().rateWait;
+    bool onCallingThread = false;
     std::unique_ptr<CalcEngine> engine;
 
     explicit RatesHost(bool realScript = false)
@@ -121,6 +122,7 @@ struct RatesHost {
         options.mainQueue = main.queue();
         options.log = [](const QString&) {};
         options.rateWait = rateWait;
+        options.onCallingThread = onCallingThread;
         engine = std::make_unique<CalcEngine>(waiting, options);
         ASSERT_FALSE(engine->loadError());
     }
@@ -586,6 +588,27 @@ TEST(Rates, UnwritableDataFolderStillAppliesAndAnnounces)
     host.engine->setOnRatesChanged([&] { ++announced; });
     EXPECT_EQ(host.main.runAll(), 1);
     EXPECT_EQ(announced, 1);
+}
+
+TEST(Rates, AnEngineOnTheCallingThreadTakesRatesFromTheRefreshsThread)
+{
+    const QJsonObject payload = object(R"({"rates":{"EUR":0.95},"crypto":{}})");
+    for (const bool waiting : {true, false}) {
+        SCOPED_TRACE(waiting ? "waiting" : "not waiting");
+        RatesHost host;
+        host.onCallingThread = true;
+        host.server.reply(ratesPath, ok(compact(payload)));
+        host.start(waiting);
+        int announced = 0;
+        host.engine->setOnRatesChanged([&] { ++announced; });
+        ASSERT_TRUE(host.main.waitForJob(10s));
+        EXPECT_EQ(host.main.runAll(), 1);
+        EXPECT_EQ(announced, 1);
+        EXPECT_EQ(host.scriptRates(), payload);
+        EXPECT_EQ(host.scriptRateCalls(), 1);
+        host.engine.reset();
+        EXPECT_EQ(RatesCache::read(host.data.path())->rates, payload);
+    }
 }
 
 TEST(Rates, AnnouncedOnTheMainQueueAfterTheScriptHasTheRates)

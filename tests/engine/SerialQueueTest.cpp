@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -126,4 +128,94 @@ TEST(SerialQueue, AnExceptionInAJobIsLoggedAndTheQueueGoesOn)
     EXPECT_EQ(lines, QStringList({"reckonette: a job on test-queue failed",
                                   "reckonette: a job on test-queue failed: async fault",
                                   "reckonette: a job on test-queue failed: sync fault"}));
+}
+
+TEST(SerialQueue, OnTheCallerJobsRunThereInTurnAndFinishRunsTheLast)
+{
+    LogCapture log;
+    SerialQueue queue("caller-queue", SerialQueue::OnCaller{});
+    const auto caller = std::this_thread::get_id();
+    std::vector<int> order;
+    queue.async([&] { order.push_back(1); });
+    EXPECT_EQ(queue.sync([&] {
+        order.push_back(2);
+        return std::this_thread::get_id();
+    }), caller);
+    EXPECT_EQ(queue.sync([]() -> int { throw std::runtime_error("fault"); }), 0);
+    queue.async([] { throw 3; });
+    EXPECT_EQ(queue.sync([] { return 5; }), 5);
+    EXPECT_EQ(queue.waiting(), 0u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(LogCapture::lines(), QStringList({"reckonette: a job on caller-queue failed: fault",
+                                                "reckonette: a job on caller-queue failed"}));
+
+    bool last = false;
+    queue.finish([&] { last = true; });
+    EXPECT_TRUE(last);
+    bool late = false;
+    EXPECT_EQ(queue.sync([&] {
+        late = true;
+        return 7;
+    }), 0);
+    queue.async([&] { late = true; });
+    queue.finish([&] { late = true; });
+    EXPECT_FALSE(late);
+}
+
+TEST(SerialQueue, OnTheCallerJobsFromManyThreadsNeverOverlap)
+{
+    SerialQueue queue("caller-queue", SerialQueue::OnCaller{});
+    std::atomic<int> inside = 0;
+    std::atomic<int> most = 0;
+    int total = 0;   // only ever touched inside a job
+    const auto work = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            queue.sync([&] {
+                most = std::max(most.load(), ++inside);
+                ++total;
+                std::this_thread::yield();
+                --inside;
+            });
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(total, 8000);
+}
+
+TEST(SerialQueue, TellsWhetherTheCallersStackHoldsAJobs)
+{
+    const struct {
+        std::size_t stack;
+        std::size_t asked;
+        bool holds;
+    } cases[] = {
+        {1 << 20, 1 << 20, true},
+        {1 << 20, 512 << 10, true},
+        {1 << 20, 4 << 20, false},
+        {16 << 20, 8 << 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stack << " asked " << c.asked);
+        struct Probe {
+            std::size_t asked;
+            bool holds;
+        } probe{c.asked, false};
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setstacksize(&attr, c.stack);
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(&thread, &attr, [](void* p) -> void* {
+            auto* probe = static_cast<Probe*>(p);
+            probe->holds = SerialQueue::callerStackHolds(probe->asked);
+            return nullptr;
+        }, &probe), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attr);
+        EXPECT_EQ(probe.holds, c.holds);
+    }
 }
