@@ -151,6 +151,14 @@ bool mayStartAmount(const QString& text)
     return (c >= u'0' && c <= u'9') || c == u'-' || c == u'$' || c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
+// Whether text may hold a digit: an ASCII one or any character past ASCII
+// (the patterns take digits of every script). Most notes hold none, and the
+// amount patterns that all need one are not tried on them.
+bool mayHoldDigit(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80 || c.isDigit(); });
+}
+
 bool hasAsciiLetter(const QString& text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
@@ -263,6 +271,12 @@ bool CalcEngine::isContinuation(const QString& text)
 
 bool CalcEngine::isPendingPrefix(const QString& text)
 {
+    // Both patterns end in "%" and a word, or in an operator.
+    const bool mayWait = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'%' || c == u'+' || c == u'-' || c == u'*' || c == u'/';
+    });
+    if (!mayWait)
+        return false;
     const QString lower = text.toLower();
     return pendingPercentRe().match(lower).hasMatch() || pendingOpRe().match(lower).hasMatch();
 }
@@ -273,6 +287,8 @@ QString CalcEngine::compactAmount(const QString& text)
     plain.remove(u',');
     plain.remove(u'\'');
     plain.remove(QChar(0x2019));
+    if (!plain.contains(u' '))
+        return plain;
     // Taken from the left, removing a group space never changes whether a
     // later space joins a group (it keeps its digit before and its three
     // digits after), so one pass over the text as given removes them all:
@@ -334,7 +350,7 @@ std::optional<LineResult> CalcEngine::amount(const QString& text, ScriptContext&
 std::optional<LineResult> CalcEngine::trailingCurrencyAmount(const QString& text, ScriptContext& api)
 {
     const QString t = Syntax::trimmed(text);
-    if (t.isEmpty())
+    if (t.isEmpty() || !mayHoldDigit(t))
         return std::nullopt;
     if (proseQuestionStart().match(t.toLower()).hasMatch())
         return std::nullopt;

@@ -196,8 +196,75 @@ Parts split(const QString& line, Sign sign)
     return parts;
 }
 
+namespace {
+
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The number pattern read by hand for ASCII text, which most answers are:
+// a sheet asks this of every answer. Other text (Unicode digits, spaces and
+// unit signs) is left to the pattern: nullopt.
+std::optional<bool> asciiNumber(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+    }
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && text[i] == u'-')
+        ++i;
+    // Digits and commas, then an optional point and the digits after it;
+    // it ends in a digit.
+    const qsizetype start = i;
+    qsizetype point = -1;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.') {
+            if (point >= 0)
+                return false;
+            point = i;
+        } else if (c == u',') {
+            if (point >= 0)
+                return false;
+        } else if (!isAsciiDigit(c)) {
+            break;
+        }
+    }
+    if (i == start || !isAsciiDigit(text[i - 1].unicode()))
+        return false;
+    if (i == n)
+        return true;
+    // A unit after white space: a letter, "%" or "/", then those and spaces.
+    const auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto isUnitChar = [](char16_t c) { return isAsciiLetter(c) || c == u'%' || c == u'/'; };
+    if (!isSpace(text[i].unicode()))
+        return false;
+    while (i < n && isSpace(text[i].unicode()))
+        ++i;
+    if (i == n || !isUnitChar(text[i].unicode()))
+        return false;
+    for (++i; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (!isUnitChar(c) && c != u' ')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool isNumber(const QString& text)
 {
+    if (const auto ascii = asciiNumber(text))
+        return *ascii;
     return numberPattern().match(text).hasMatch();
 }
 

@@ -116,6 +116,11 @@ TEST(Syntax, RecognisesPlainNumbers)
         {"20 °C", true},   {"3 m²", true},   {"12 km/h", true}, {"44.0925 lb", true},
         {"$12", false},    {"12kg", false},  {"1e3", false},    {"5 €", false},   {"12 kg!", false},
         {",", false},      {"12\n", false},  {"+5", false},     {"", false},      {"1,250.00 EUR", true},
+        {"-.5", true},     {",5", true},     {"-", false},      {"5.", false},    {"1.2.3", false},
+        {"1.5,0", false},  {"12 9", false},  {"12 k9", false},  {"12 %", true},   {"12  kg ", true},
+        {"12\tkg", true},  {"12 kg\t", false}, {"12 ", false}, {"12 /", true},
+        // Digits and spaces of other scripts count as the pattern reads them.
+        {"\xd9\xa1\xd9\xa2", true}, {"12\xc2\xa0kg", true}, {"\xd9\xa1\xd9\xa2 kg!", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
