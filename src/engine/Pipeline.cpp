@@ -166,6 +166,18 @@ bool hasAsciiLetter(const QString& text)
     });
 }
 
+// Whether text can end in the unit of a number and its unit: it ends in an
+// ASCII letter or a space and holds a letter. "2,400" and "1,250 + 300"
+// do not.
+bool mayEndInUnit(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar last = text.back();
+    const bool letterOrSpace = (last >= u'a' && last <= u'z') || (last >= u'A' && last <= u'Z') || last == u' ';
+    return letterOrSpace && hasAsciiLetter(text);
+}
+
 QString withoutGrouping(const QString& text)
 {
     return QString(text).remove(u',');
@@ -320,7 +332,7 @@ std::optional<CalcEngine::Amount> CalcEngine::amount(const QString& text)
 
 std::optional<LineResult> CalcEngine::answer(const QString& text, ScriptContext& api)
 {
-    if (mayStartAmount(text)) {
+    if (mayStartAmount(text) && mayEndInUnit(text)) {
         if (const auto m = numberAndUnit().match(text); m.hasMatch()) {
             auto r = ask(compactAmount(text) + QStringLiteral(" in ") + m.captured(1), api);
             if (r && r->kind == Kind::Answer)
