@@ -47,7 +47,7 @@
 
   Ctx.prototype.resolved = function () {
     // Most questions name nothing: no need to look at their words.
-    if (this._resolved === undefined && !state.names && !MENTIONS_ANSWER.test(this.text)) this._resolved = this.text;
+    if (this._resolved === undefined && !namedIn(this.lower) && !MENTIONS_ANSWER.test(this.text)) this._resolved = this.text;
     if (this._resolved === undefined) {
       try {
         this._resolved = Calc.reading.resolve(this.text);
@@ -59,6 +59,20 @@
     }
     return this._resolved;
   };
+
+  // Whether a name of the sheet may stand in the lowercase text: a name is
+  // a word of ASCII letters, so it stands in it as it is. A sheet has a few
+  // names and looking for each beats walking the words; past a few, they
+  // are walked.
+  var FEW_NAMES = 8;
+  function namedIn(lower) {
+    var names = state.names;
+    if (!names) return false;
+    var keys = Object.keys(names);
+    if (keys.length > FEW_NAMES) return true;
+    for (var i = 0; i < keys.length; i++) if (lower.indexOf(keys[i]) >= 0) return true;
+    return false;
+  }
 
   Ctx.prototype.resolveError = function () {
     this.resolved();

@@ -292,16 +292,23 @@ TEST_F(TimeScript, ProseStaysText)
 
 TEST_F(TimeScript, NamesHoldDates)
 {
-    script->forgetNames();
-    ASSERT_TRUE(script->defineName(QStringLiteral("deadline"), QStringLiteral("25 dec 2026")));
-    ASSERT_TRUE(script->defineName(QStringLiteral("meeting"), QStringLiteral("3pm")));
-    expectAnswers(*script, {
-        {"deadline - today", "8 days"},
-        {"days until deadline", "8 days"},
-        {"deadline + 1 week", "Fri 1 Jan 2027"},
-        // Only the name's value says this is about time.
-        {"meeting in tokyo", "00:00 (+1 day)"},
-    });
+    // A sheet with a few names and one with many.
+    for (const int others : {0, 12}) {
+        SCOPED_TRACE(others);
+        script->forgetNames();
+        for (int i = 0; i < others; ++i)
+            ASSERT_TRUE(script->defineName(QStringLiteral("item_") + QChar(u'a' + i), QString::number(i)));
+        ASSERT_TRUE(script->defineName(QStringLiteral("deadline"), QStringLiteral("25 dec 2026")));
+        ASSERT_TRUE(script->defineName(QStringLiteral("meeting"), QStringLiteral("3pm")));
+        expectAnswers(*script, {
+            {"deadline - today", "8 days"},
+            {"days until deadline", "8 days"},
+            {"deadline + 1 week", "Fri 1 Jan 2027"},
+            // Only the name's value says this is about time.
+            {"meeting in tokyo", "00:00 (+1 day)"},
+            {"Meeting in Tokyo", "00:00 (+1 day)"},
+        });
+    }
 }
 
 // The readings of time and the place names load on the first question or
