@@ -29,8 +29,10 @@
     WORDS[w] = true;
   });
 
-  var LONGEST_WORD = 0;
-  for (var w in WORDS) LONGEST_WORD = Math.max(LONGEST_WORD, w.length);
+  // Per first letter a-z, the lengths of the list's words as bits.
+  var LENGTHS = [];
+  for (var first = 0; first < 26; first++) LENGTHS.push(0);
+  for (var w in WORDS) LENGTHS[w.charCodeAt(0) - 97] |= 1 << w.length;
 
   function isWord(w) {
     return WORDS[w] === true;
@@ -78,8 +80,10 @@
       }
       if (start >= 0) {
         if (!plain) return true;
-        // No word of the list is longer; only "a" and "p" matter past here.
-        word = i - start <= LONGEST_WORD ? lower.slice(start, i) : "";
+        // Only a word of the list's first letter and length is cut out to
+        // be looked up; past here only "a" and "p" matter.
+        var length = i - start;
+        word = length === 1 ? lower[start] : (LENGTHS[lower.charCodeAt(start) - 97] >> length) & 1 ? lower.slice(start, i) : "";
         if (WORDS[word] === true) return true;
         start = -1;
       }
