@@ -382,6 +382,20 @@
   // A word that names a currency as written (codes in capitals, the letter
   // signs), or in lowercase (lowercase codes, names); null otherwise.
   function codeOf(word) {
+    // A sheet asks about the same words on every line.
+    if (codesOf.version !== version) codesOf = { version: version, count: 0, codes: Object.create(null) };
+    var code = codesOf.codes[word];
+    if (code !== undefined) return code;
+    code = readCode(word);
+    if (codesOf.count < 10000) {
+      codesOf.codes[word] = code;
+      codesOf.count++;
+    }
+    return code;
+  }
+  var codesOf = { version: -1 };
+
+  function readCode(word) {
     if (word in SIGN_WORDS) return SIGN_WORDS[word];
     var lo = word.toLowerCase();
     var code = lowerCode(lo);

@@ -1071,19 +1071,22 @@ TEST(CalcScript, AWordBecomesACurrencyWhenItsRateArrives)
 {
     Bare bare;
     ASSERT_TRUE(bare.context);
-    // Once a rate names it, a free word is a currency code and no name.
+    // Once a rate names it, a free word is a currency code and no name;
+    // when the rate goes, so does the code.
     const struct {
         const char* payload;
         bool nameable;
+        const char* converted;
     } cases[] = {
-        {R"({"date":"2026-12-01","rates":{"EUR":0.9}})", true},
-        {R"({"date":"2026-12-01","rates":{"EUR":0.9,"QQQ":4}})", false},
-        {R"({"date":"2026-12-02","rates":{"EUR":0.9}})", true},
+        {R"({"date":"2026-12-01","rates":{"EUR":0.9}})", true, ""},
+        {R"({"date":"2026-12-01","rates":{"EUR":0.9,"QQQ":4}})", false, "1.25 USD"},
+        {R"({"date":"2026-12-02","rates":{"EUR":0.9}})", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.payload);
         bare.context->applyRates(QString::fromUtf8(c.payload));
         bare.context->forgetNames();
+        EXPECT_EQ(bare.head(QStringLiteral("5 qqq in usd")), QString::fromUtf8(c.converted));
         EXPECT_EQ(bare.context->defineName(QStringLiteral("qqq"), QStringLiteral("5")), c.nameable);
         EXPECT_EQ(bare.head(QStringLiteral("qqq * 2")), c.nameable ? QStringLiteral("10") : QString());
     }
