@@ -228,9 +228,9 @@ var Calc = {
 
   // A lookup table keyed by the user's words: without a prototype, so that
   // "toString" or "constructor" is never found in it by accident.
+  // The entries (an object literal of its own) become the table: copying
+  // them would build every key a second time at load.
   Calc.table = function (entries) {
-    var table = Object.create(null);
-    for (var k in entries) if (hasOwn.call(entries, k)) table[k] = entries[k];
-    return table;
+    return Object.setPrototypeOf(entries, null);
   };
 })(Calc);
