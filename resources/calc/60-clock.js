@@ -23,16 +23,8 @@
   };
 
   // ---- the calendar, on day numbers (days since 1 Jan 1970), proleptic
-  // Gregorian; years 1 to 9999 are the ones a sheet can name.
-  function daysFromCivil(y, m, d) {
-    y -= m <= 2 ? 1 : 0;
-    var era = Math.floor(y / 400);
-    var yoe = y - era * 400;
-    var doy = Math.floor((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5) + d - 1;
-    var doe = yoe * 365 + Math.floor(yoe / 4) - Math.floor(yoe / 100) + doy;
-    return era * 146097 + doe - 719468;
-  }
-
+  // Gregorian: what showing a day needs; the date readings (64-dates.js)
+  // add the rest.
   function civilFromDays(n) {
     n += 719468;
     var era = Math.floor(n / 146097);
@@ -45,27 +37,8 @@
     return { y: era * 400 + yoe + (m <= 2 ? 1 : 0), m: m, d: d };
   }
 
-  function isLeap(y) { return (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0; }
-
-  function monthLength(y, m) {
-    return [31, isLeap(y) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
-  }
-
   // 0 = Monday ... 6 = Sunday; 1 Jan 1970 was a Thursday.
   function weekday(n) { return ((n % 7) + 10) % 7; }
-
-  var MIN_DAY = daysFromCivil(1, 1, 1);
-  var MAX_DAY = daysFromCivil(9999, 12, 31);
-  function inRange(n) { return n >= MIN_DAY && n <= MAX_DAY; }
-
-  // Calendar months: 31 Jan + 1 month is the last day of February.
-  function addMonths(n, months) {
-    var c = civilFromDays(n);
-    var total = c.y * 12 + (c.m - 1) + months;
-    var y = Math.floor(total / 12);
-    var m = total - y * 12 + 1;
-    return daysFromCivil(y, m, Math.min(c.d, monthLength(y, m)));
-  }
 
   // ---- zones. A zone is {id, label, kind}: kind "local" (the computer's
   // own), "city" (a database name), "abbr" (shown by its current
@@ -122,8 +95,6 @@
   // ---- shown text
   var WEEKDAYS = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"];
   var MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
-  var MONTH_NAMES = ["January", "February", "March", "April", "May", "June", "July", "August",
-    "September", "October", "November", "December"];
 
   function two(n) { return (n < 10 ? "0" : "") + n; }
 
@@ -173,9 +144,8 @@
   Calc.time = {
     DAY: DAY, HOUR: HOUR, MINUTE: MINUTE,
     clock: clock,
-    daysFromCivil: daysFromCivil, civilFromDays: civilFromDays, monthLength: monthLength,
-    weekday: weekday, inRange: inRange, addMonths: addMonths,
-    WEEKDAYS: WEEKDAYS, MONTHS: MONTHS, MONTH_NAMES: MONTH_NAMES,
+    civilFromDays: civilFromDays, weekday: weekday,
+    WEEKDAYS: WEEKDAYS, MONTHS: MONTHS,
     ZoneError: ZoneError, localZone: localZone, fixedZone: fixedZone,
     infoAt: infoAt, wallAt: wallAt, instantOf: instantOf,
     dayText: dayText, clockText: clockText, offsetText: offsetText, zoneName: zoneName,

@@ -17,6 +17,44 @@
   var resolve = W.resolve;
   var P = W.Parser.prototype;
 
+  // ---- the rest of the calendar (60-clock.js), on day numbers; years 1 to
+  // 9999 are the ones a sheet can name.
+  function daysFromCivil(y, m, d) {
+    y -= m <= 2 ? 1 : 0;
+    var era = Math.floor(y / 400);
+    var yoe = y - era * 400;
+    var doy = Math.floor((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5) + d - 1;
+    var doe = yoe * 365 + Math.floor(yoe / 4) - Math.floor(yoe / 100) + doy;
+    return era * 146097 + doe - 719468;
+  }
+
+  function isLeap(y) { return (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0; }
+
+  function monthLength(y, m) {
+    return [31, isLeap(y) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
+  }
+
+  var MIN_DAY = daysFromCivil(1, 1, 1);
+  var MAX_DAY = daysFromCivil(9999, 12, 31);
+  function inRange(n) { return n >= MIN_DAY && n <= MAX_DAY; }
+
+  // Calendar months: 31 Jan + 1 month is the last day of February.
+  function addMonths(n, months) {
+    var c = T.civilFromDays(n);
+    var total = c.y * 12 + (c.m - 1) + months;
+    var y = Math.floor(total / 12);
+    var m = total - y * 12 + 1;
+    return daysFromCivil(y, m, Math.min(c.d, monthLength(y, m)));
+  }
+
+  var MONTH_NAMES = ["January", "February", "March", "April", "May", "June", "July", "August",
+    "September", "October", "November", "December"];
+
+  Object.assign(T, {
+    daysFromCivil: daysFromCivil, monthLength: monthLength, inRange: inRange, addMonths: addMonths,
+    MONTH_NAMES: MONTH_NAMES,
+  });
+
   function day(n, recur) {
     if (!T.inRange(n)) throw new Fail("That date is out of range");
     return { k: "day", n: n, recur: recur || null, desc: T.dayText(n) };
