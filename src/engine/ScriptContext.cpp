@@ -224,11 +224,22 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {nullptr, missingMessage()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {nullptr, missingMessage()};
+    // Decoded straight from the file's pages where it can be mapped: a copy
+    // of the bytes first would be a fresh buffer to fault in and fill.
+    QByteArray bytes;
+    QByteArrayView view;
+    if (const qint64 size = file.size(); size > 0) {
+        if (const uchar* mapped = file.map(0, size))
+            view = QByteArrayView(mapped, size);
+    }
+    if (view.isNull()) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return {nullptr, missingMessage()};
+        view = bytes;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString source = decoder(bytes);
+    const QString source = decoder(view);
     if (decoder.hasError())
         return {nullptr, missingMessage()};
 

@@ -79,6 +79,8 @@ Lifted lift(const QString& source)
             from = at + marker.size();
             continue;
         }
+        if (out.texts.isEmpty())
+            out.source.reserve(source.size());   // written once, never moved
         out.source.append(QStringView(source).mid(done, at - done));
         out.source.append(QStringLiteral("liftedText(%1)").arg(out.texts.size()));
         out.texts.append(std::move(*text));

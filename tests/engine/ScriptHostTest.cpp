@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 
 using Kind = LineResult::Kind;
 
@@ -195,6 +197,31 @@ TEST(ScriptHost, OnlyOwnPropertiesAcceptAName)
         EXPECT_EQ(results[i].kind, Kind::Error);
         EXPECT_TRUE(results[i].detail->endsWith(QStringLiteral("is a word reckonette already reads, so it can't be a name")));
     }
+}
+
+// A script that comes through a pipe has no pages to map: it is read.
+TEST(ScriptHost, AScriptThatCannotBeMappedIsRead)
+{
+    const QString fixture = TestSupport::fixture(QStringLiteral("replies.js"));
+    QFile source(fixture);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("calc.js"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::thread writer([&] {
+        QFile out(pipe);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    });
+    auto piped = ScriptContext::load(pipe, {});
+    writer.join();
+    auto mapped = ScriptContext::load(fixture, {});
+    ASSERT_TRUE(piped.context && mapped.context) << piped.error.toStdString();
+    const auto reply = piped.context->evaluate(QStringLiteral("head"));
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->head);
+    EXPECT_EQ(reply->head, mapped.context->evaluate(QStringLiteral("head"))->head);
 }
 
 TEST(ScriptHost, EnteredContextAnswersAsOutsideAndPassesExceptionsOn)
