@@ -21,16 +21,16 @@
 # it, not the readings; their tables (57-*) are texts lifted on their own.
 #
 # Parts of their own that most questions never run are strings too, each
-# run by stand-ins for its functions on their first call: the products and
-# powers of units (21-*, Calc.unitProductParts, stand-ins in 20-units.js),
-# what the functions do (54-*, Calc.functionCallParts, stand-ins in
+# run by stand-ins for its functions on their first call (Calc.later): the
+# products and powers of units (21-*, Calc.unitProductParts, stand-ins in
+# 20-units.js), the rarer work on values (46-*, Calc.valueMoreParts, in
+# 45-values.js), what the functions do (54-*, Calc.functionCallParts, in
 # 53-functions.js), the parser's rarer operations and readings (55-*,
-# Calc.parserMoreParts, stand-ins in 50-parser.js), the rarer amounts
-# (56-*, Calc.amountMoreParts, stand-ins in 51-amounts.js), the phrasings of whole questions (71-*,
-# Calc.phrasingParts, stand-in in 70-phrases.js), what few questions need of
-# the reading (81-*, Calc.readMoreParts, stand-ins in 80-read.js) and the
-# running sums (85-*, Calc.sumParts, stand-in in
-# 84-sums-gate.js).
+# Calc.parserMoreParts, in 50-parser.js), the rarer amounts (56-*,
+# Calc.amountMoreParts, in 51-amounts.js), the phrasings of whole
+# questions (71-*, Calc.phrasingParts, in 70-phrases.js), what few
+# questions need of the reading (81-*, Calc.readMoreParts, in 80-read.js)
+# and the running sums (85-*, Calc.sumParts, in 84-sums-gate.js).
 #
 # A text most questions never read goes in as a single-quoted literal
 # marked /*text*/: the script's host takes it out of what the script engine
@@ -83,9 +83,11 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "${places}")
         continue()
     endif()
-    if(name MATCHES "^(21|54|55|56|71|81|85)-")
+    if(name MATCHES "^(21|46|54|55|56|71|81|85)-")
         if(name MATCHES "^21-")
             deferred_function(body unitProductParts calc-unit-products.js)
+        elseif(name MATCHES "^46-")
+            deferred_function(body valueMoreParts calc-values-more.js)
         elseif(name MATCHES "^54-")
             deferred_function(body functionCallParts calc-function-calls.js)
         elseif(name MATCHES "^55-")

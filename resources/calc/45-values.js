@@ -23,9 +23,6 @@
 
   // ---- exact whole numbers
 
-  var SAFE = Number.MAX_SAFE_INTEGER;
-  var ZERO = BigInt(0);
-
   // The plain whole number z (a Number or a BigInt).
   function exact(z, s) {
     var x = val(Number(z), null, s);
@@ -38,10 +35,6 @@
     return x.u || x.pct || x.head ? undefined : x.z;
   }
 
-  function small(b) {
-    return b >= -SAFE && b <= SAFE ? Number(b) : b;
-  }
-
   // a op b for exact a and b ("+", "-", "*", "/", "mod", "^"); undefined
   // when the result is no whole number or b is no fit exponent.
   function exactly(op, a, b) {
@@ -50,35 +43,9 @@
       if (Number.isSafeInteger(r)) return r === 0 ? 0 : r;
       if (b === 0 && (op === "/" || op === "mod")) return undefined;
       if (op === "/") return a % b === 0 ? a / b : undefined;
-      if (op === "mod") return remainder(a, b, 0);
+      if (op === "mod") return values.remainder(a, b, 0);
     }
-    return big(op, a, b);
-  }
-
-  // exactly() past the safe integers, kept apart so that sums of small
-  // numbers compile no BigInt arithmetic.
-  function big(op, a, b) {
-    var x = BigInt(a), y = BigInt(b);
-    switch (op) {
-      case "+": return small(x + y);
-      case "-": return small(x - y);
-      case "*": return small(x * y);
-      case "/": return y !== ZERO && x % y === ZERO ? small(x / y) : undefined;
-      case "mod": return y !== ZERO ? small(remainder(x, y, ZERO)) : undefined;
-      case "^":
-        if (y < 0) return undefined;
-        // 1, 0 and -1 stay small whatever the power; a larger base with a
-        // power too large for a double never gets here.
-        if (x >= -1 && x <= 1) return x === ZERO ? (y === ZERO ? 1 : 0) : x > 0 || y % BigInt(2) === ZERO ? 1 : -1;
-        return small(x ** y);
-    }
-    return undefined;
-  }
-
-  // The remainder takes the sign of the divisor: -7 mod 3 is 2.
-  function remainder(a, b, zero) {
-    var m = a % b;
-    return m !== zero && (m < zero) !== (b < zero) ? m + b : m;
+    return values.big(op, a, b);
   }
 
   // Both exact: the exact result as z of the value r; else r as it is.
@@ -97,7 +64,6 @@
   // The exact whole value of a number as typed ("9007199254740993",
   // "1,000", "6.02e23", "0xff"), or undefined; v is the number as the
   // tokens read it.
-  var LITERAL = /^(\d+)(?:\.(\d+))?(?:[eE]([+-]?\d+))?$/;
   function literal(raw, v) {
     // Most numbers are digits alone, grouped or not, and safe integers.
     var n = raw.length, k = 0;
@@ -105,41 +71,8 @@
       var d = raw.charCodeAt(k);
       if (!((d >= 48 && d <= 57) || d === 44 || d === 39 || d === 8217)) break;
     }
-    if (k === n) return Number.isSafeInteger(v) ? v : small(BigInt(raw.replace(/[,'’]/g, "")));
-    return written(raw, k);
-  }
-
-  // literal() of a number with decimals, an exponent or a base letter,
-  // whose digits before them end at k.
-  function written(raw, k) {
-    // "0.5", "2.25": decimals that are not all zeros.
-    if (raw.charCodeAt(k) === 46 && hasFraction(raw, k + 1)) return undefined;
-    var c = raw.charCodeAt(1) | 32;
-    if (k === 1 && raw.charCodeAt(0) === 48 && (c === 120 || c === 98 || c === 111)) return small(BigInt(raw));
-    var m = LITERAL.exec(raw.replace(/[,'’]/g, ""));
-    if (!m) return undefined;
-    var digits = m[1] + (m[2] || "");
-    var shift = (m[3] ? parseInt(m[3], 10) : 0) - (m[2] ? m[2].length : 0);
-    if (shift < 0) {
-      if (!/^0*$/.test(digits.slice(shift))) return undefined;
-      digits = digits.slice(0, shift) || "0";
-      shift = 0;
-    }
-    if (shift > 400) return undefined;
-    digits += "0".repeat(shift);
-    return digits.length <= 15 ? Number(digits) : small(BigInt(digits));
-  }
-
-  // Whether raw from i on is digits alone, not all of them zeros.
-  function hasFraction(raw, i) {
-    var n = raw.length, nonzero = false;
-    if (i >= n) return false;
-    for (; i < n; i++) {
-      var d = raw.charCodeAt(i);
-      if (d < 48 || d > 57) return false;
-      if (d !== 48) nonzero = true;
-    }
-    return nonzero;
+    if (k === n) return Number.isSafeInteger(v) ? v : values.small(BigInt(raw.replace(/[,'’]/g, "")));
+    return values.written(raw, k);
   }
 
   function isMoney(u) { return !!(u && u.length === 1 && u[0].p === 1 && u[0].u.cur); }
@@ -155,11 +88,6 @@
       currencyBases[code] = b;
     }
     return b.unit;
-  }
-
-  // Pounds that turned out to be money.
-  function sterling(x) {
-    return val(x.v, currencyUnit(x.u.money), x.s.replace(/ lb$/, " GBP"));
   }
 
   // The unit agrees with the number as shown: 0.99999 acres shows "1 acre".
@@ -187,23 +115,7 @@
     for (var i = 0; i < u.length; i++) if (u[i].u.cur) into.push(u[i].u.cur);
   }
 
-  // The first currency of a or b without a rate, for the error.
-  function missingRate(a, b) {
-    var list = [];
-    currencies(a, list);
-    currencies(b, list);
-    for (var i = 0; i < list.length; i++) if (!money.rate(list[i])) return list[i];
-    return "that currency";
-  }
-
-  // v to 15 significant digits, without the binary error past them, so
-  // that floor((0.1 + 0.7) × 10) is 8. From 2^52 on a double holds no
-  // fraction to clean.
-  function clean(v) {
-    return Math.abs(v) < 4503599627370496 ? Number(v.toPrecision(15)) : v;
-  }
-
-  Calc.values = {
+  var values = Calc.values = {
     val: val,
     exact: exact,
     zOf: zOf,
@@ -212,13 +124,15 @@
     literal: literal,
     isMoney: isMoney,
     currencyUnit: currencyUnit,
-    sterling: sterling,
     symbolOf: symbolOf,
     headOf: headOf,
-    currencies: currencies,
-    missingRate: missingRate,
-    clean: clean
+    currencies: currencies
   };
+  // Whole numbers past the safe integers, numbers with decimals or an
+  // exponent as typed, pounds that are money, a missing rate's error and
+  // cleaning binary noise: 46-values-more.js, a part run on first need.
+  Calc.later("the rarer values", function () { Calc.valueMoreParts(); },
+    [values, ["small", "big", "remainder", "written", "sterling", "missingRate", "clean"]]);
   Calc.headOf = headOf;
   Calc.isMoneyUnit = isMoney;
   Calc.currencyUnit = currencyUnit;

@@ -2,8 +2,8 @@
 // The script's own reading of a question and the ctx handed to readers
 // (see 00-base.js). What few questions need (names and the last answer put
 // in, which words the script reads itself, the reply to a question it
-// can't read, quantities for readers) is 81-read-more.js, a part run on
-// first need.
+// can't read, quantities for readers, the view of the names the engine
+// hands over) is 81-read-more.js, a part run on first need.
 (function (Calc) {
   "use strict";
 
@@ -142,7 +142,7 @@
   // rest as Calc.readMoreParts, run by the first call of one of these.
   Calc.reading = {};
   Calc.later("the rest of the reading", function () { Calc.readMoreParts(); },
-    [Calc, ["isWordRead"], Calc.reading, ["resolve", "failure"], Env.prototype, ["nameValue", "ansValue"],
+    [Calc, ["isWordRead"], Calc.reading, ["resolve", "failure", "acceptedView"], Env.prototype, ["nameValue", "ansValue"],
       Ctx.prototype, ["quantity", "durationHead"]]);
 
   // The question with names and the last answer put in by value.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What few questions need of the script's own reading (80-read.js): names
 // and the last answer put in, which words the script reads itself, the
-// reply to a question it can't read, and quantities read for readers. The
+// reply to a question it can't read, quantities read for readers, and the
+// view of the names the engine hands over (99-api.js). The
 // joined script holds this part as Calc.readMoreParts, run by the first
 // call of one of the stand-ins in 80-read.js, which it replaces.
 (function (Calc) {
@@ -183,6 +184,33 @@
   function wrapped(value) {
     return /^[A-Za-z0-9_.,:]+$/.test(value) ? value : "(" + value + ")";
   }
+
+  // ---- the names the engine hands over
+
+  var NAME = /^[a-z][a-z_]{0,23}$/;
+
+  function accepts(names, key) {
+    return typeof key === "string" && NAME.test(key) && Calc.hasOwn(names, key) &&
+      typeof names[key] === "string" && !Calc.isWordRead(key);
+  }
+
+  // The names the script accepts, as a view of the engine's own table: the
+  // engine changes one name at a time and hands the same table over again,
+  // so copying it on every call would cost the square of the names.
+  Calc.reading.acceptedView = function (names) {
+    return new Proxy(Object.create(null), {
+      get: function (target, key) { return accepts(names, key) ? names[key] : undefined; },
+      has: function (target, key) { return accepts(names, key); },
+      getOwnPropertyDescriptor: function (target, key) {
+        if (!accepts(names, key)) return undefined;
+        return { value: names[key], writable: true, enumerable: true, configurable: true };
+      },
+      ownKeys: function () { return Object.keys(names).filter(function (k) { return accepts(names, k); }); },
+      set: function () { return true; },
+      defineProperty: function () { return true; },
+      deleteProperty: function () { return true; }
+    });
+  };
 
   // ---- the reply to a question the script can't read
 

@@ -6,7 +6,6 @@
   "use strict";
 
   var state = Calc.state;
-  var NAME = /^[a-z][a-z_]{0,23}$/;
 
   function evaluate(text) {
     if (typeof text !== "string") return null;
@@ -26,29 +25,6 @@
     return Calc.read(q, ctx);
   }
 
-  function accepts(names, key) {
-    return typeof key === "string" && NAME.test(key) && Calc.hasOwn(names, key) &&
-      typeof names[key] === "string" && !Calc.isWordRead(key);
-  }
-
-  // The names the script accepts, as a view of the engine's own table: the
-  // engine changes one name at a time and hands the same table over again,
-  // so copying it on every call would cost the square of the names.
-  function acceptedView(names) {
-    return new Proxy(Object.create(null), {
-      get: function (target, key) { return accepts(names, key) ? names[key] : undefined; },
-      has: function (target, key) { return accepts(names, key); },
-      getOwnPropertyDescriptor: function (target, key) {
-        if (!accepts(names, key)) return undefined;
-        return { value: names[key], writable: true, enumerable: true, configurable: true };
-      },
-      ownKeys: function () { return Object.keys(names).filter(function (k) { return accepts(names, k); }); },
-      set: function () { return true; },
-      defineProperty: function () { return true; },
-      deleteProperty: function () { return true; }
-    });
-  }
-
   var api = {
     evaluate: evaluate,
     _varSign: function (sign) {
@@ -60,7 +36,7 @@
         return Object.create(null);
       }
       state.names = names;
-      return acceptedView(names);
+      return Calc.reading.acceptedView(names);
     },
     _ans: function (value) {
       if (typeof value === "number" && isFinite(value)) value = String(value);

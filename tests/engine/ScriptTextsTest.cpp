@@ -87,6 +87,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("sums");
         else if (text.contains(QStringLiteral("sourceURL=calc-unit-products.js")))
             kinds << QStringLiteral("unit-products");
+        else if (text.contains(QStringLiteral("sourceURL=calc-values-more.js")))
+            kinds << QStringLiteral("values-more");
         else if (text.contains(QStringLiteral("sourceURL=calc-function-calls.js")))
             kinds << QStringLiteral("function-calls");
         else if (text.contains(QStringLiteral("sourceURL=calc-parser-more.js")))
@@ -102,8 +104,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
-    for (const char* part : {"time", "dates", "places", "sums", "unit-products", "function-calls", "parser-more",
-                             "amounts-more", "phrasings", "read-more", "unit-tables"})
+    for (const char* part : {"time", "dates", "places", "sums", "unit-products", "values-more", "function-calls",
+                             "parser-more", "amounts-more", "phrasings", "read-more", "unit-tables"})
         EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
@@ -137,12 +139,12 @@ TEST(ScriptTexts, EveryProductOfUnitsLoadsThem)
     }
 }
 
-// What the functions do, the parser's rarer operations and readings, the
-// rarer amounts, the phrasings of whole questions, and the reading's
-// names, last answer and replies to what it can't read are parts run on
-// first need: a question
-// asked first in a new script reaches its part through the stand-in it
-// meets first, and the others are answered after it.
+// The rarer work on values, what the functions do, the parser's rarer
+// operations and readings, the rarer amounts, the phrasings of whole
+// questions, and the reading's names, last answer and replies to what it
+// can't read are parts run on first need: a question asked first in a new
+// script reaches its part through the stand-in it meets first, and the
+// others are answered after it.
 TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
 {
     const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
@@ -168,6 +170,10 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
         {"5k", "5,000"},
         {"3/4 cup", "0.75 cups"},
         {"5 ft 11 in", "5.9167 ft"},
+        {"2.5 + 1", "3.5"},
+        {"2^64", "18,446,744,073,709,551,616"},
+        {"-7 mod 3", "2"},
+        {"3 pounds + £2", "5.00 GBP"},
         {"10 apples in kg", "Unknown unit “apples”"},
         {"25 is what % of 200", "12.5%"},
         {"how many cm in an inch", "2.54 cm"},
@@ -198,10 +204,11 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
 ;(function () {
   var holders = {
     Calc: Calc, parser: Calc.Parser.prototype, phrasings: Calc.phrasings, reading: Calc.reading,
-    Env: Calc.Env.prototype, Ctx: Calc.Ctx.prototype
+    Env: Calc.Env.prototype, Ctx: Calc.Ctx.prototype, values: Calc.values
   };
   var before = {};
   for (var h in holders) before[h] = Object.assign({}, holders[h]);
+  Calc.valueMoreParts();
   Calc.functionCallParts();
   Calc.parserMoreParts();
   Calc.amountMoreParts();
