@@ -3,19 +3,23 @@
 // dozen"), money written with its sign or code first ("$5", "EUR 500"),
 // multipliers glued to a number ("5k", "$2.5m"), tight fractions ("3/4
 // cup"), amounts in several parts ("5 ft 11 in") and labels ("$1,200
-// rent"). The joined script holds this part as Calc.amountMoreParts, run
-// by the first call of one of the stand-ins in 51-amounts.js, which it
-// replaces.
+// rent"); and the rarer conversions (52-unit-words.js): forms to show a
+// number in ("255 in hex"), plain numbers, percentages and units with a
+// second reading ("8 oz in ml"), powers of units ("sq ft") and targets
+// that name no unit. The joined script holds this part as
+// Calc.amountMoreParts, run by the first call of one of the stand-ins in
+// 51-amounts.js and 52-unit-words.js, which it replaces.
 (function (Calc) {
   "use strict";
 
   var units = Calc.units;
   var money = Calc.money;
   var fail = Calc.fail;
+  var oops = Calc.oops;
   var format = Calc.format;
   var V = Calc.values;
   var val = V.val, isMoney = V.isMoney, currencyUnit = V.currencyUnit, symbolOf = V.symbolOf;
-  var exact = V.exact;
+  var exact = V.exact, sterling = V.sterling, zOf = V.zOf, clean = V.clean;
   var KEYWORDS = Calc.keywords;
   var CONSTANTS = Calc.constants;
   var CONVERT = Calc.convertWords;
@@ -267,5 +271,105 @@
     if (t.t === "n") return true;
     if (t.t === "w") return !!CONVERT[t.lo] || t.lo === "and" || t.lo === "plus" || t.lo === "minus" || t.lo === "times";
     return false;
+  };
+
+  // ---- the rarer conversions
+
+  // Fails for the token t after a conversion word, which names no unit.
+  P.noTarget = function (t, keyword) {
+    if (t.t === "w" && !this.known(t)) {
+      // A single unknown word is a unit that doesn't exist; more words
+      // are prose ("5 km to the beach"), and so is a word after "to" or
+      // with a capital, more likely a verb or a place ("3 days to go",
+      // "5 km in Paris").
+      var rest = this.n - this.i;
+      if (rest === 1 && (keyword === "in" || keyword === "as") && t.s[0] === t.lo[0]) fail("unit", "Unknown unit “" + t.s + "”");
+    }
+    fail("syntax");
+  };
+
+  // The value and unit a conversion of x to `to` starts from, as {x, to},
+  // or its answer as {done}.
+  P.settle = function (x, to, target, keyword) {
+    if (x.pct) oops("Can't convert a percentage to " + symbolOf(to, 2));
+    var alt = x.u ? otherReading(to, x.u) : null;
+    if (alt) to = alt;
+    alt = x.u ? otherReading(x.u, to) : null;
+    if (alt) x = val(x.v, alt, x.s.replace(/ (?:oz|pt)$/, " " + symbolOf(alt, x.v)));
+    if (x.u && isMoney(x.u) && to.money) to = currencyUnit(to.money);
+    if (x.u && x.u.money && isMoney(to)) x = sterling(x);
+    if (!x.u) {
+      // "5K in K" could be 5,000 or 5 kelvin: a number with a multiplier
+      // letter takes no unit, and "2PI in PI" is no amount of PI.
+      if (x.glued || target.constant) fail("syntax");
+      // "10 in cm": a bare number before "in" and a length is in inches.
+      if (!(x.lit && keyword === "in" && units.sameDims(units.dims(to), units.dims(units.inch)))) return { done: val(x.v, to, x.s) };
+      x = val(x.v, units.inch, x.s + " in");
+    }
+    return { x: x, to: to };
+  };
+
+  // "0.25 as %", "255 in hex"
+  P.asForm = function (x, target) {
+    if (target.pct) {
+      if (x.pct) return x;
+      if (x.u) oops("Can't show " + symbolOf(x.u, 2) + " as a percentage");
+      return { v: x.v, u: null, pct: true, s: x.s };
+    }
+    if (target.base === 10 && x.pct) return val(x.v, null, x.s);
+    if (x.pct || x.u) oops("Only plain numbers have a " + baseName(target.base) + " form");
+    return { v: x.v, u: null, pct: false, s: x.s, head: inBase(x, target.base) };
+  };
+
+  function baseName(base) {
+    return base === 16 ? "hex" : base === 2 ? "binary" : base === 8 ? "octal" : "decimal";
+  }
+
+  // A whole number known exactly is written in full at any size.
+  function inBase(x, base) {
+    var z = zOf(x);
+    if (base === 10) return z !== undefined ? Calc.formatWhole(z) : format(x.v);
+    if (z === undefined) {
+      z = clean(x.v);
+      if (!Number.isInteger(z)) oops("Only whole numbers have a " + baseName(base) + " form");
+      if (Math.abs(z) > Number.MAX_SAFE_INTEGER) oops("That number is too large for " + baseName(base));
+    }
+    var prefix = base === 16 ? "0x" : base === 2 ? "0b" : "0o";
+    return (z < 0 ? "-" : "") + prefix + (z < 0 ? -z : z).toString(base);
+  }
+
+  // Units with a second reading that the other side of a conversion picks:
+  // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),
+  // and "pt" beside a volume is a pint, not a point ("1 qt in pt").
+  var OTHER_READING = [["oz", "floz"], ["pt", "pint"]];
+
+  function otherReading(u, beside) {
+    if (u.length !== 1 || u[0].p !== 1 || u.oneReading) return null;
+    for (var i = 0; i < OTHER_READING.length; i++) {
+      if (u[0].u.id !== OTHER_READING[i][0]) continue;
+      var alt = units.base(OTHER_READING[i][1]).unit;
+      var dims = units.dims(beside);
+      return units.sameDims(units.dims(alt), dims) && !units.sameDims(units.dims(u), dims) ? alt : null;
+    }
+    return null;
+  }
+
+  // The unit u to the power p its words before gave, and any power after.
+  P.poweredUnit = function (u, p) {
+    var q = 1;
+    var n = this.peek();
+    if (n && n.t === "o" && (n.v === "²" || n.v === "³")) { q = n.v === "²" ? 2 : 3; this.i++; }
+    else if (n && n.t === "o" && n.v === "^" && !n.sp && this.peek(1) && this.peek(1).t === "n" && Number.isInteger(this.peek(1).v) && !this.peek(1).sp) {
+      // "3 m^2" is three square metres; "(20 kg) ^2" squares the whole.
+      q = this.peek(1).v;
+      this.i += 2;
+    } else if (n && n.t === "w" && (n.lo === "squared" || n.lo === "cubed") && p === 1) {
+      q = n.lo === "squared" ? 2 : 3;
+      this.i++;
+    }
+    p *= q;
+    if (p === 1) return u;
+    if (units.isTemperature(u) || isMoney(u)) return null;
+    return units.raised(u, p);
   };
 })(Calc);

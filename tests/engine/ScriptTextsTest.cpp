@@ -193,6 +193,36 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
     }
 }
 
+// The rarer conversions are in the part of the rarer amounts: each of
+// their stand-ins, met first in a new script, hands its question on to
+// it, and the others are answered after it.
+TEST(ScriptTexts, EveryRarerConversionLoadsItsPart)
+{
+    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
+    const struct {
+        const char* question;
+        const char* answer;   // the head or the error
+    } cases[] = {
+        {"5 km in blorp", "Unknown unit “blorp”"},
+        {"8 oz in ml", "236.5882 mL"},
+        {"10 in cm", "25.4 cm"},
+        {"20% in kg", "Can't convert a percentage to kg"},
+        {"255 in hex", "0xff"},
+        {"2 m² in sq ft", "21.5278 ft²"},
+        {"5 in in cm", "12.7 cm"},
+    };
+    for (const auto& first : cases) {
+        SCOPED_TRACE(first.question);
+        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        ASSERT_TRUE(context);
+        for (const auto& c : cases) {
+            const auto reply = context->evaluate(QString::fromUtf8(c.question));
+            const QString answer = reply ? reply->head.value_or(reply->err.value_or(QString())) : QString();
+            EXPECT_EQ(answer, QString::fromUtf8(c.answer)) << c.question;
+        }
+    }
+}
+
 // Each of those parts defines exactly the methods that stand in for it:
 // one it left out would stay a stand-in, and one without a stand-in would
 // be missing until something else loaded the part.
