@@ -227,9 +227,9 @@ var Calc = {
   };
 
   // A lookup table keyed by the user's words: without a prototype, so that
-  // "toString" or "constructor" is never found in it by accident.
-  // The entries (an object literal of its own) become the table: copying
-  // them would build every key a second time at load.
+  // "toString" or "constructor" is never found in it by accident. The
+  // entries (an object literal of its own) become the table: copying them
+  // would build every key a second time at load.
   Calc.table = function (entries) {
     return Object.setPrototypeOf(entries, null);
   };

@@ -225,12 +225,13 @@ TEST(ScriptTexts, EveryRarerConversionLoadsItsPart)
 
 // Each of those parts defines exactly the methods that stand in for it:
 // one it left out would stay a stand-in, and one without a stand-in would
-// be missing until something else loaded the part.
+// be missing until something else loaded the part. Each function's word
+// has what it does.
 TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
 {
     QFile staged(QDir(Resources::folder()).filePath(QStringLiteral("calc.js")));
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
-    const QByteArray probe = R"(
+    const QByteArray probe = R"js(
 ;(function () {
   var holders = {
     Calc: Calc, parser: Calc.Parser.prototype, phrasings: Calc.phrasings, reading: Calc.reading,
@@ -253,9 +254,17 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
         wrong.push("left standing: " + h + "." + k);
     }
   }
+  // Every function's word has its row in the part that runs it.
+  for (var w in Calc.functions) {
+    try {
+      Tallyvane.evaluate(w + "(0.5)");
+    } catch (e) {
+      wrong.push("no call: " + w);
+    }
+  }
   Tallyvane.evaluate = function () { return { head: "[" + wrong.join(", ") + "]" }; };
 })();
-)";
+)js";
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("calc.js"));
     ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + probe));
