@@ -19,6 +19,9 @@
   // Every word the readings look for in a question: a test checks that the
   // words of their tables (months, weekdays, lengths of time) are all here.
   var WORDS = Object.create(null);
+  // Per first letter a-z, the lengths of these words as bits: a word of
+  // the question is cut out to be looked up only where one may fit.
+  var LENGTHS = [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0];
   ("today tomorrow yesterday now noon midday midnight am pm time date datetime unix timestamp epoch ago until " +
     "till til since weekday day days week weeks fortnight fortnights month months year years hour hours minute " +
     "minutes second seconds christmas xmas halloween valentines valentine nye new " +
@@ -27,12 +30,8 @@
     "mon monday tue tues tuesday wed weds wednesday thu thur thurs thursday fri friday sat saturday sun sunday " +
     "s sec secs min mins h hr hrs d w wk wks mo mos y yr yrs").split(" ").forEach(function (w) {
     WORDS[w] = true;
+    LENGTHS[w.charCodeAt(0) - 97] |= 1 << w.length;
   });
-
-  // Per first letter a-z, the lengths of the list's words as bits.
-  var LENGTHS = [];
-  for (var first = 0; first < 26; first++) LENGTHS.push(0);
-  for (var w in WORDS) LENGTHS[w.charCodeAt(0) - 97] |= 1 << w.length;
 
   function isWord(w) {
     return WORDS[w] === true;
@@ -67,7 +66,9 @@
     var word = "";        // the word that ended last
     for (var i = 0, n = lower.length; i <= n; i++) {
       var c = i < n ? lower.charCodeAt(i) : 32;
-      var kind = c < 128 ? ASCII_KINDS[c] : charKind(c, lower, i);
+      // charKind written out for ASCII, which most questions are.
+      var kind = c >= 128 ? charKind(c, lower, i) : (c >= 97 && c <= 122) || (c >= 65 && c <= 90) ? LETTER
+        : c >= 48 && c <= 57 ? DIGIT : c === 39 || c === 96 ? NEUTRAL : OTHER;
       if (kind === NEUTRAL) {
         plain = false;
         continue;
@@ -80,8 +81,7 @@
       }
       if (start >= 0) {
         if (!plain) return true;
-        // Only a word of the list's first letter and length is cut out to
-        // be looked up; past here only "a" and "p" matter.
+        // Past here only "a" and "p" matter.
         var length = i - start;
         word = length === 1 ? lower[start] : (LENGTHS[lower.charCodeAt(start) - 97] >> length) & 1 ? lower.slice(start, i) : "";
         if (WORDS[word] === true) return true;
@@ -103,11 +103,6 @@
   }
 
   var DIGIT = 0, NEUTRAL = 1, LETTER = 2, OTHER = 3;
-
-  // charKind of every ASCII character, looked up rather than computed:
-  // this loop runs over every character of every question.
-  var ASCII_KINDS = [];
-  for (var k = 0; k < 128; k++) ASCII_KINDS.push(charKind(k, String.fromCharCode(k), 0));
 
   // How the readings treat the character c at text[i]: a digit; dropped
   // (marks and apostrophes); a letter, accented ones included; else other.
