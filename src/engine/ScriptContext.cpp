@@ -72,6 +72,36 @@ void configureScriptEngine(ScriptContext::Lifetime lifetime)
     });
 }
 
+// The script at `path` with its big texts lifted out; nothing when it cannot
+// be read. Its buffers are let go before the script engine starts its
+// threads: every thread would be interrupted to forget the freed pages.
+std::optional<ScriptTexts::Lifted> readLifted(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Decoded straight from the file's pages where it can be mapped: a copy
+    // of the bytes first would be a fresh buffer to fault in and fill.
+    QByteArray bytes;
+    QByteArrayView view;
+    if (const qint64 size = file.size(); size > 0) {
+        if (const uchar* mapped = file.map(0, size))
+            view = QByteArrayView(mapped, size);
+    }
+    if (view.isNull()) {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        view = bytes;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString source = decoder(view);
+    if (decoder.hasError())
+        return std::nullopt;
+
+    return ScriptTexts::lift(source);
+}
+
 } // namespace
 
 struct ScriptContext::Impl {
@@ -221,31 +251,16 @@ QString ScriptContext::notLoadedMessage()
 
 ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Lifetime lifetime)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {nullptr, missingMessage()};
-    // Decoded straight from the file's pages where it can be mapped: a copy
-    // of the bytes first would be a fresh buffer to fault in and fill.
-    QByteArray bytes;
-    QByteArrayView view;
-    if (const qint64 size = file.size(); size > 0) {
-        if (const uchar* mapped = file.map(0, size))
-            view = QByteArrayView(mapped, size);
-    }
-    if (view.isNull()) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return {nullptr, missingMessage()};
-        view = bytes;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString source = decoder(view);
-    if (decoder.hasError())
+    std::optional<ScriptTexts::Lifted> lifted = readLifted(path);
+    if (!lifted)
         return {nullptr, missingMessage()};
 
     auto impl = std::make_unique<Impl>();
     impl->log = std::move(log);
     configureScriptEngine(lifetime);
+    // The script engine's own copy, so that ours goes before its threads start.
+    JsString text(lifted->source);
+    lifted->source = QString();
     impl->context = JSGlobalContextCreate(nullptr);
     JSGlobalContextRef ctx = impl->context;
     JSObjectRef global = JSContextGetGlobalObject(ctx);
@@ -263,10 +278,8 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
     ScriptNatives::install(ctx);
 
     // The script's big texts stay out of what the script engine reads now.
-    ScriptTexts::Lifted lifted = ScriptTexts::lift(source);
-    if (!lifted.texts.isEmpty())
-        ScriptTexts::install(ctx, std::move(lifted.texts));
-    JsString text(lifted.source);
+    if (!lifted->texts.isEmpty())
+        ScriptTexts::install(ctx, std::move(lifted->texts));
     JsString location(QUrl::fromLocalFile(path).toString());
     JSValueRef exception = nullptr;
     JSEvaluateScript(ctx, text.get(), nullptr, location.get(), 1, &exception);
