@@ -25,17 +25,22 @@
 
   // The digits at text[i] when they are the whole number (no grouping,
   // decimals, exponent or base letter follows), as NUMBER would read them;
-  // else null.
+  // else null. Their value is left in plainValue: up to 15 digits are
+  // counted exactly as they are read, more are left to parseFloat, which
+  // rounds them.
+  var plainValue = 0;
   function plainDigits(text, i) {
     var end = i;
-    while (isDigit(text.charCodeAt(end))) end++;
+    var value = 0;
+    for (var c = text.charCodeAt(end); c >= 48 && c <= 57; c = text.charCodeAt(++end)) value = value * 10 + (c - 48);
     if (end === i) return null;
-    var next = text[end];
-    if (next !== undefined && ".,'’eExXbBoO".indexOf(next) >= 0) return null;
-    return text.slice(i, end);
+    // . , ' ’ e E x X b B o O
+    if (c === 46 || c === 44 || c === 39 || c === 8217 || c === 101 || c === 69 || c === 120 || c === 88 ||
+        c === 98 || c === 66 || c === 111 || c === 79) return null;
+    var raw = text.slice(i, end);
+    plainValue = end - i <= 15 ? value : parseFloat(raw);
+    return raw;
   }
-
-  function isDigit(c) { return c >= 48 && c <= 57; }
 
   // The word at text[i] as WORD would read it, without running it where
   // ASCII settles the matter: null when no word starts here, undefined when
@@ -82,7 +87,7 @@
         var raw = plainDigits(text, i);
         var value;
         if (raw !== null) {
-          value = parseFloat(raw);
+          value = plainValue;
         } else {
           NUMBER.lastIndex = i;
           raw = NUMBER.exec(text)[0];
