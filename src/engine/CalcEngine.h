@@ -145,7 +145,9 @@ private:
     // once, so the sums of a long block cost its length, not its square.
     struct Block {
         QStringList values;
-        qsizetype summed = 0;
+        qsizetype summed = 0;     // values handed to the script's running sum
+        qsizetype measured = 0;   // values counted in questionLength
+        qsizetype questionLength = 0;   // of "v1 + v2 + ...", grouping removed
     };
     std::optional<QString> sum(Block& block);
     LineResult aggregate(const QString& kind, Block& block);

@@ -203,6 +203,9 @@ QString normalisedOperators(QString text)
     return Syntax::trimmed(text);
 }
 
+// Up to this length the script's running sum asks the whole question.
+constexpr qsizetype shortSumLength = 300;
+
 bool isAnswerLike(Kind kind)
 {
     return kind == Kind::Answer || kind == Kind::Assignment;
@@ -438,7 +441,14 @@ std::optional<QString> CalcEngine::sum(Block& block)
         return values.front();
     if (!m_context)
         return std::nullopt;
-    if (m_context->hasRunningSum()) {
+    for (; block.measured < values.size(); ++block.measured) {
+        const QString& v = values[block.measured];
+        block.questionLength += (block.measured ? 3 : 0) + v.size() - v.count(u',');
+    }
+    // The running sum asks a short block's question whole anyway: asked
+    // here, a sheet of short blocks never reads the script's running sums.
+    const bool shortQuestion = block.summed == 0 && block.questionLength <= shortSumLength;
+    if (m_context->hasRunningSum() && !shortQuestion) {
         QStringList added;
         added.reserve(values.size() - block.summed);
         for (qsizetype i = block.summed; i < values.size(); ++i)

@@ -236,6 +236,35 @@ TEST(Pipeline, LastAnswerGoesToTheScript)
     EXPECT_EQ(calls.filter(QStringLiteral("ans ")), (QStringList{QStringLiteral("ans null"), QStringLiteral("ans 1234.5")}));
 }
 
+TEST(Pipeline, ShortSumsAreAskedWholeAndLongOnesRunOn)
+{
+    QTemporaryDir data;
+    QTemporaryDir resources;
+    TestSupport::stageScript(QStringLiteral("running-sum.js"), resources.path());
+    CalcEngine engine(false, TestSupport::offlineEngine(data.path(), resources.path()));
+    // Ten digits a value: twenty make a question of 257 characters, forty
+    // one of 517.
+    const QString value = QStringLiteral("1000000000");
+    QStringList sheet = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("sum"), QString()};
+    for (int i = 0; i < 20; ++i)
+        sheet.append(value);
+    sheet.append(QStringLiteral("sum"));
+    for (int i = 0; i < 20; ++i)
+        sheet.append(value);
+    sheet.append(QStringLiteral("sum"));
+    sheet.append(value);
+    sheet.append(QStringLiteral("sum"));
+
+    const auto results = engine.evaluateNow(sheet, Sign::Define, false);
+    const auto sumAt = [&](qsizetype line) { return results[line].display.value_or(QString()); };
+    EXPECT_EQ(sumAt(2), QStringLiteral("3"));
+    EXPECT_EQ(sumAt(24), QStringLiteral("20000000000"));
+    EXPECT_EQ(sumAt(45), QStringLiteral("40000000000"));
+    EXPECT_EQ(sumAt(47), QStringLiteral("41000000000"));
+    const auto log = engine.evaluateNow({QStringLiteral("?log")}, Sign::Define, false).front().display;
+    EXPECT_EQ(log, QStringLiteral("whole 2\nwhole 20\nrunning 40 fresh\nrunning 1"));
+}
+
 TEST(Pipeline, AggregatesOverTheBlock)
 {
     Recorder r;
