@@ -234,12 +234,16 @@
   Calc.units = {
     get bases() { return allBases(); },
     base: base,
-    // Units with parts, for naming products, in the tables' order.
+    // Units with parts, for naming products, in the tables' order: only
+    // their lines are read.
     get named() {
       if (!named) {
-        var b = allBases();
+        if (!text) load();
         named = [];
-        for (var id in b) if (b[id].partsOf) named.push(b[id]);
+        for (var at = text.indexOf("\"partsOf\"", basesAt); at >= 0; at = text.indexOf("\"partsOf\"", at + 1)) {
+          var line = text.lastIndexOf("\n", at);
+          named.push(base(text.slice(line + 1, text.indexOf(" ", line))));
+        }
       }
       return named;
     },
