@@ -12,6 +12,7 @@ using date::hh_mm_ss;
 }
 #include <date/ptz.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -260,7 +261,11 @@ JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, con
             text.append(block, got);
         std::fclose(file);
     }
-    std::string names;
+    // Zone names are ASCII (a line that is not is left out), so they are
+    // widened into the script's string as they are: decoding them as UTF-8
+    // cost more than reading and cutting the whole file.
+    std::u16string names;
+    names.reserve(text.size() / 2);
     // Lines are "country<TAB>coordinates<TAB>zone[<TAB>comment]".
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -275,13 +280,20 @@ JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, con
         if (second == std::string_view::npos)
             continue;
         const std::string_view zone = line.substr(second + 1, line.find('\t', second + 1) - second - 1);
-        if (zone.empty() || zone.size() > maxNameLength || zone.find('\0') != std::string_view::npos)
+        if (zone.empty() || zone.size() > maxNameLength ||
+            std::any_of(zone.begin(), zone.end(), [](char c) { return c == '\0' || static_cast<unsigned char>(c) >= 0x80; }))
             continue;
         if (!names.empty())
-            names += '\n';
-        names += zone;
+            names += u'\n';
+        // append(first, last) from chars would build a string for each name.
+        const size_t at = names.size();
+        names.resize(at + zone.size());
+        std::copy(zone.begin(), zone.end(), names.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    return string(context, names);
+    JSStringRef ref = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(names.data()), names.size());
+    JSValueRef value = JSValueMakeString(context, ref);
+    JSStringRelease(ref);
+    return value;
 }
 
 void define(JSGlobalContextRef context, const char* name, JSObjectCallAsFunctionCallback callback)

@@ -16,7 +16,8 @@
 //
 // zoneNames(): the zones the database lists as places, one for each region
 // of a country that keeps its own time, one a line ("Europe/Andorra\n
-// Asia/Dubai..."); "" when the list can't be read.
+// Asia/Dubai..."); "" when the list can't be read. A line whose zone is not
+// ASCII is left out, as no database name is.
 namespace ScriptNatives {
 
 void install(JSGlobalContextRef context);
