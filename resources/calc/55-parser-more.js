@@ -25,7 +25,7 @@
 
   P.leftover = function () {
     var t = this.toks[this.i];
-    if (t.t === "w" && !this.known(t)) this.failAt("word", t.s);
+    if (t.t === "w" && (this.env.isProse() || !this.known(t))) this.failAt("word", t.s);
     fail("syntax", "", this.i);
   };
 
@@ -244,7 +244,9 @@
     // "a dozen", "an inch", "forty two", "EUR 500"
     var x = this.wordAmount(t);
     if (x) return x;
-    if (this.known(t)) fail("syntax", "", this.i);
+    // Prose gets no reply either way, and telling a word the script reads
+    // from an unknown one may open the place names.
+    if (!this.env.isProse() && this.known(t)) fail("syntax", "", this.i);
     this.failAt("word", t.s);
   };
 

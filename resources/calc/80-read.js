@@ -20,7 +20,18 @@
     this.extra = null;
     this.memo = null;
     this.stack = null;
+    // The text being read, where it is a question of its own.
+    this.question = null;
   }
+
+  // A question with no digit and no currency sign is prose to the reply:
+  // whatever word its reading stops at, it gets none.
+  var FIGURE = /[0-9$€£¥₹₩₽₪₫₦฿₴₱]/;
+  Calc.hasFigure = function (text) { return FIGURE.test(text); };
+
+  Env.prototype.isProse = function () {
+    return this.question !== null && !FIGURE.test(this.question);
+  };
 
   // ---- ctx
 
@@ -100,6 +111,7 @@
     var text = Calc.stripAsking(question);
     if (!text) return null;
     var env = new Env();
+    env.question = text;
     var x;
     try {
       x = Calc.phrase(text, env) || Calc.readValue(text, env);

@@ -238,7 +238,7 @@
   // follows it ("10 apples in kg"); anywhere else it is prose. A dash with
   // spaces beside a capitalised word is punctuation: "Lisbon - 3 days".
   function looksLikeCalculation(f, text) {
-    if (!/[0-9$€£¥₹₩₽₪₫₦฿₴₱]/.test(text)) return false;
+    if (!Calc.hasFigure(text)) return false;
     var toks = f.toks;
     if (!toks) return false;
     var word = toks[f.at];

@@ -417,6 +417,49 @@ TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
     }
 }
 
+// Whether the word a reading stops at is one the script reads or an
+// unknown one matters only to a line with a number or a currency sign
+// ("10 apples + 3"): prose gets no answer either way, so it never opens
+// the place names to tell.
+TEST(TimeScriptGate, ProseLeavesThePlaceNamesShut)
+{
+    const QByteArray probe = R"(
+;(function () {
+  var evaluate = Tallyvane.evaluate;
+  Tallyvane.evaluate = function (q) {
+    return q === "places opened" ? { head: String(!!Calc.places) } : evaluate(q);
+  };
+})();
+)";
+    const struct {
+        const char* question;
+        const char* err;      // nullptr: no answer
+        const char* opened;
+    } cases[] = {
+        {"buy milk and eggs", nullptr, "false"},
+        {"Meeting notes", nullptr, "false"},
+        {"fish - chips", nullptr, "false"},
+        {"10 apples + 3", "Unknown unit “apples”", "true"},
+        {"rent / 3", "Unknown name “rent”", "true"},
+        {"$5 + rent", "Unknown name “rent”", "true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        auto script = pinnedScript(pinnedNow, probe);
+        ASSERT_TRUE(script);
+        const auto reply = script->evaluate(QString::fromUtf8(c.question));
+        if (c.err) {
+            ASSERT_TRUE(reply && reply->err);
+            EXPECT_EQ(*reply->err, QString::fromUtf8(c.err));
+        } else {
+            EXPECT_FALSE(reply && (reply->head || reply->err));
+        }
+        const auto opened = script->evaluate(QStringLiteral("places opened"));
+        ASSERT_TRUE(opened && opened->head);
+        EXPECT_EQ(*opened->head, QString::fromUtf8(c.opened));
+    }
+}
+
 // Place names are found by searching the text of their tables and of the
 // zone list. Checked against a plain table of every name made from the same
 // sources (tables over zones, a later row over an earlier one, the first
