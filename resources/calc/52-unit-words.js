@@ -12,6 +12,7 @@
   var val = V.val, isMoney = V.isMoney, currencyUnit = V.currencyUnit;
   var symbolOf = V.symbolOf, missingRate = V.missingRate;
   var P = Calc.Parser.prototype;
+  var CONVERT = Calc.convertWords;
 
   // ---- conversions: the target after "in", "to", "into", "as"
   P.target = function (keyword) {
@@ -132,7 +133,11 @@
       return currencyUnit(t.v);
     }
     if (t.t !== "w") return null;
-    var longest = Math.min(Math.max(units.phraseLength(t.lo), money.phraseLength(t.lo)), this.n - this.i);
+    // No name holds a conversion word after its first word, so "usd in"
+    // is never looked up as a name, though "usd coin" is one.
+    var next = this.i + 1 < this.n ? this.toks[this.i + 1] : null;
+    var longest = next && (next.t === "n" || next.t === "w" && !CONVERT[next.lo]) ?
+      Math.min(Math.max(units.phraseLength(t.lo), money.phraseLength(t.lo)), this.n - this.i) : 1;
     var named = longest > 1 ? this.unitPhrase(t, longest) : null;
     if (named) return named;
     var one = units.lookup(t.s);
@@ -152,7 +157,7 @@
     var phrase = t.lo;
     for (var k = 1; k < longest; k++) {
       var next = this.toks[this.i + k];
-      if (next.t !== "w" && next.t !== "n") break;
+      if (next.t !== "w" && next.t !== "n" || CONVERT[next.lo]) break;
       phrase += " " + (next.t === "w" ? next.lo : next.s);
       phrases.push(phrase);
     }

@@ -11,8 +11,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -500,6 +502,46 @@ TEST(CalcScript, UnitTablesAsDataMatchTheDefinitions)
     ASSERT_TRUE(reply && reply->head);
     EXPECT_TRUE(reply->head->startsWith(QStringLiteral("same "))) << reply->head->toStdString();
     EXPECT_GT(reply->head->mid(5).toInt(), 1000);
+}
+
+// A name of several words is never looked for past a conversion word
+// ("usd in eur" is no name, though "usd coin" is): that holds only while
+// no unit or currency name has one after its first word.
+TEST(CalcScript, NoNameHoldsAConversionWordAfterItsFirst)
+{
+    QFile staged(stagedScript());
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    QFile definitions(QStringLiteral(RECKONETTE_SOURCE_DIR "/resources/tools/unit-definitions.js"));
+    ASSERT_TRUE(definitions.open(QIODevice::ReadOnly));
+    QFile money(QStringLiteral(RECKONETTE_SOURCE_DIR "/resources/calc/30-money.js"));
+    ASSERT_TRUE(money.open(QIODevice::ReadOnly));
+    // The everyday names, a currency a line: "USD|dollar|dollars|...|".
+    QStringList everyday;
+    const QRegularExpression line(QStringLiteral("^[A-Z]{3,5}\\|(.*)\\|$"), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(QString::fromUtf8(money.readAll())); it.hasNext();)
+        everyday += it.next().captured(1).split(u'|');
+    ASSERT_GT(everyday.size(), 100);
+    const QByteArray probe = R"(
+;Tallyvane.evaluate = function () {
+  var names = EVERYDAY.concat(Calc.unitDefinitions.names());
+  var builtIn = JSON.parse(Calc.fallbackRates.names);
+  Object.keys(builtIn).forEach(function (code) { names.push(builtIn[code], builtIn[code] + "s"); });
+  var bad = names.filter(function (n) {
+    return n.toLowerCase().split(/\s+/).slice(1).some(function (w) { return Calc.convertWords[w] === true; });
+  });
+  return { head: names.length + " names, " + bad.length + " with a conversion word: " + bad.slice(0, 12).join(" | ") };
+};
+)";
+    const QByteArray names = "\n;var EVERYDAY = " + QJsonDocument(QJsonArray::fromStringList(everyday)).toJson(QJsonDocument::Compact) + ";";
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("names.js"));
+    ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + "\n;" + definitions.readAll() + names + probe));
+    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    ASSERT_TRUE(context);
+    const auto reply = context->evaluate(QStringLiteral("names"));
+    ASSERT_TRUE(reply && reply->head);
+    EXPECT_TRUE(reply->head->contains(QStringLiteral(" 0 with a conversion word"))) << reply->head->toStdString();
+    EXPECT_GT(reply->head->section(u' ', 0, 0).toInt(), 1000) << reply->head->toStdString();
 }
 
 TEST(CalcScript, ConvertsUnits)
