@@ -23,13 +23,6 @@
     "US$": "USD", "C$": "CAD", "CA$": "CAD", "A$": "AUD", "AU$": "AUD", "NZ$": "NZD", "HK$": "HKD",
     "S$": "SGD", "SG$": "SGD", "R$": "BRL", "MX$": "MXN", "NT$": "TWD", "CN¥": "CNY", "JP¥": "JPY"
   });
-  // Signs that several currencies write, so a code after the amount says
-  // which one: "$100 CAD", "¥500 CNY", "£20 EGP".
-  var SHARED_SIGNS = Calc.table({
-    "$": "USD CAD AUD NZD HKD SGD MXN TWD ARS CLP COP CUP DOP FJD JMD LRD NAD SBD SRD TTD XCD BSD BBD BZD BMD KYD GYD BND UYU",
-    "¥": "JPY CNY",
-    "£": "GBP EGP GIP FKP SHP SSP LBP SYP"
-  });
   // Signs written as letters, read in this letter case only.
   var SIGN_WORDS = Calc.table({ "zł": "PLN", "Kč": "CZK", "Rs": "INR", "Rp": "IDR", "RM": "MYR" });
 
@@ -44,57 +37,57 @@
   // by "|". "pound" alone is the weight; money is "pounds sterling"
   // or "£". "franc" is the Swiss franc, "krone" the Norwegian one, "peso"
   // the Mexican one, "¥" the yen.
-  var EVERYDAY = "\n" + [
-    "USD|dollar|dollars|buck|bucks|us dollar|us dollars|american dollar|american dollars|",
-    "EUR|euro|euros|",
-    "GBP|sterling|quid|pound sterling|pounds sterling|british pound|british pounds|uk pound|uk pounds|",
-    "JPY|yen|japanese yen|",
-    "CHF|franc|francs|swiss franc|swiss francs|",
-    "CAD|canadian dollar|canadian dollars|",
-    "AUD|australian dollar|australian dollars|aussie dollar|aussie dollars|",
-    "NZD|new zealand dollar|new zealand dollars|kiwi dollar|kiwi dollars|",
-    "CNY|yuan|rmb|renminbi|chinese yuan|",
-    "HKD|hong kong dollar|hong kong dollars|",
-    "SGD|singapore dollar|singapore dollars|",
-    "INR|rupee|rupees|indian rupee|indian rupees|",
-    "KRW|won|korean won|south korean won|",
-    "SEK|krona|kronor|swedish krona|swedish kronor|",
-    "NOK|krone|kroner|norwegian krone|norwegian kroner|",
-    "DKK|danish krone|danish kroner|",
-    "PLN|zloty|zlotys|złoty|złote|polish zloty|polish zlotys|",
-    "CZK|koruna|korunas|czech koruna|czech korunas|",
-    "HUF|forint|forints|hungarian forint|hungarian forints|",
-    "TRY|lira|liras|turkish lira|turkish liras|",
-    "RUB|ruble|rubles|rouble|roubles|russian ruble|russian rubles|",
-    "ILS|shekel|shekels|sheqel|sheqels|nis|israeli shekel|israeli shekels|",
-    "BRL|real|reais|brazilian real|brazilian reais|",
-    "MXN|peso|pesos|mexican peso|mexican pesos|",
-    "ZAR|rand|rands|south african rand|",
-    "THB|baht|thai baht|",
-    "PHP|philippine peso|philippine pesos|",
-    "VND|dong|vietnamese dong|",
-    "NGN|naira|nigerian naira|",
-    "UAH|hryvnia|hryvnias|ukrainian hryvnia|",
-    "AED|dirham|dirhams|uae dirham|uae dirhams|",
-    "SAR|riyal|riyals|saudi riyal|saudi riyals|",
-    "MYR|ringgit|malaysian ringgit|",
-    "IDR|rupiah|indonesian rupiah|",
-    "TWD|new taiwan dollar|new taiwan dollars|taiwan dollar|taiwan dollars|",
-    "BTC|bitcoin|bitcoins|xbt|",
-    "ETH|ether|ethereum|",
-    "SOL|solana|",
-    "LTC|litecoin|litecoins|",
-    "XRP|ripple|",
-    "DOGE|dogecoin|dogecoins|",
-    "USDT|tether|",
-    "USDC|usd coin|",
-    "ADA|cardano|",
-    "DOT|polkadot|",
-    "XMR|monero|",
-    "LINK|chainlink|",
-    "SHIB|shiba inu|",
-    "BCH|bitcoin cash|"
-  ].join("\n") + "\n";
+  var EVERYDAY = `
+USD|dollar|dollars|buck|bucks|us dollar|us dollars|american dollar|american dollars|
+EUR|euro|euros|
+GBP|sterling|quid|pound sterling|pounds sterling|british pound|british pounds|uk pound|uk pounds|
+JPY|yen|japanese yen|
+CHF|franc|francs|swiss franc|swiss francs|
+CAD|canadian dollar|canadian dollars|
+AUD|australian dollar|australian dollars|aussie dollar|aussie dollars|
+NZD|new zealand dollar|new zealand dollars|kiwi dollar|kiwi dollars|
+CNY|yuan|rmb|renminbi|chinese yuan|
+HKD|hong kong dollar|hong kong dollars|
+SGD|singapore dollar|singapore dollars|
+INR|rupee|rupees|indian rupee|indian rupees|
+KRW|won|korean won|south korean won|
+SEK|krona|kronor|swedish krona|swedish kronor|
+NOK|krone|kroner|norwegian krone|norwegian kroner|
+DKK|danish krone|danish kroner|
+PLN|zloty|zlotys|złoty|złote|polish zloty|polish zlotys|
+CZK|koruna|korunas|czech koruna|czech korunas|
+HUF|forint|forints|hungarian forint|hungarian forints|
+TRY|lira|liras|turkish lira|turkish liras|
+RUB|ruble|rubles|rouble|roubles|russian ruble|russian rubles|
+ILS|shekel|shekels|sheqel|sheqels|nis|israeli shekel|israeli shekels|
+BRL|real|reais|brazilian real|brazilian reais|
+MXN|peso|pesos|mexican peso|mexican pesos|
+ZAR|rand|rands|south african rand|
+THB|baht|thai baht|
+PHP|philippine peso|philippine pesos|
+VND|dong|vietnamese dong|
+NGN|naira|nigerian naira|
+UAH|hryvnia|hryvnias|ukrainian hryvnia|
+AED|dirham|dirhams|uae dirham|uae dirhams|
+SAR|riyal|riyals|saudi riyal|saudi riyals|
+MYR|ringgit|malaysian ringgit|
+IDR|rupiah|indonesian rupiah|
+TWD|new taiwan dollar|new taiwan dollars|taiwan dollar|taiwan dollars|
+BTC|bitcoin|bitcoins|xbt|
+ETH|ether|ethereum|
+SOL|solana|
+LTC|litecoin|litecoins|
+XRP|ripple|
+DOGE|dogecoin|dogecoins|
+USDT|tether|
+USDC|usd coin|
+ADA|cardano|
+DOT|polkadot|
+XMR|monero|
+LINK|chainlink|
+SHIB|shiba inu|
+BCH|bitcoin cash|
+`;
 
   // ---- the built-in rates and names (35-rates-fallback.js)
   //
@@ -464,14 +457,6 @@
     return "1 " + from + " = " + Calc.formatFine(b / a, 6) + " " + to;
   }
 
-  // Whether an amount written with `sign` (read as `signCode`) may be
-  // followed by the code `named`: its own code, or one that shares the sign.
-  function writtenWith(sign, signCode, named) {
-    if (named === signCode) return true;
-    var shared = SHARED_SIGNS[sign];
-    return !!shared && (" " + shared + " ").indexOf(" " + named + " ") >= 0;
-  }
-
   Calc.money = {
     signs: SIGNS,
     signPrefixes: SIGN_PREFIXES,
@@ -486,7 +471,6 @@
     format: format,
     note: note,
     exchange: exchange,
-    writtenWith: writtenWith,
     setPayload: function (p) { payload = p && typeof p === "object" ? p : null; table = null; version++; },
     // Counts the changes of rates and names, so that what was learnt of
     // them elsewhere can be forgotten with them.

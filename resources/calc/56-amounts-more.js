@@ -28,6 +28,22 @@
   var times = Calc.amounts.times;
   var P = Calc.Parser.prototype;
 
+  // Signs that several currencies write, so a code after the amount says
+  // which one: "$100 CAD", "¥500 CNY", "£20 EGP".
+  var SHARED_SIGNS = Calc.table({
+    "$": "USD CAD AUD NZD HKD SGD MXN TWD ARS CLP COP CUP DOP FJD JMD LRD NAD SBD SRD TTD XCD BSD BBD BZD BMD KYD GYD BND UYU",
+    "¥": "JPY CNY",
+    "£": "GBP EGP GIP FKP SHP SSP LBP SYP"
+  });
+
+  // Whether an amount written with `sign` (read as `signCode`) may be
+  // followed by the code `named`: its own code, or one that shares the sign.
+  function writtenWith(sign, signCode, named) {
+    if (named === signCode) return true;
+    var shared = SHARED_SIGNS[sign];
+    return !!shared && (" " + shared + " ").indexOf(" " + named + " ") >= 0;
+  }
+
   // Multipliers glued to a number ("5k", "1.5M", "2bn").
   var GLUED = Calc.table({ k: 1e3, K: 1e3, M: 1e6, mn: 1e6, MM: 1e6, b: 1e9, B: 1e9, bn: 1e9, Bn: 1e9, BN: 1e9 });
   var ONES = Calc.table({ one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
@@ -216,7 +232,7 @@
     // "$100 CAD", "€5 EUR": a code after the amount names the currency.
     g = this.peek();
     var named = g && g.t === "w" ? money.codeOf(g.s) : null;
-    if (named && money.writtenWith(shown, code, named)) {
+    if (named && writtenWith(shown, code, named)) {
       if (named !== code) x.s += " " + named;
       code = named;
       this.i++;
