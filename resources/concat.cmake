@@ -22,7 +22,8 @@
 #
 # Parts of their own that most questions never run are strings too, each
 # run by stand-ins for its functions on their first call (Calc.later): the
-# products and powers of units (21-*, Calc.unitProductParts, stand-ins in
+# products and powers of units and fuel economies (21-*,
+# Calc.unitProductParts, stand-ins in
 # 20-units.js), the rarer work on values (46-*, Calc.valueMoreParts, in
 # 45-values.js), what the functions do (54-*, Calc.functionCallParts, in
 # 53-functions.js), the parser's rarer operations and readings (55-*,

@@ -134,16 +134,6 @@
     return true;
   }
 
-  function isNone(d) {
-    for (var k = 0; k < N; k++) if (d[k]) return false;
-    return true;
-  }
-
-  function negated(a, b) {
-    for (var k = 0; k < N; k++) if (a[k] !== -b[k]) return false;
-    return !isNone(a);
-  }
-
   // Size of one unit in SI (and US dollars for money). Money asks the rates.
   function baseFactor(b) {
     return b.cur ? Calc.money.factor(b.cur) : b.f;
@@ -188,7 +178,8 @@
   // Temperatures shift by their offsets; fuel economies invert.
   function convert(v, from, to) {
     var df = unitDims(from), dt = unitDims(to);
-    if (!sameDims(df, dt)) return inverted(v, from, to, df, dt);
+    // Units of opposite dimensions convert only as fuel economies.
+    if (!sameDims(df, dt)) return isFuel(from) || isFuel(to) ? Calc.units.inverted(v, from, to, df, dt) : null;
     if (isTemperature(from) && isTemperature(to)) {
       var kelvin = v * from[0].u.f + from[0].u.off;
       return (kelvin - to[0].u.off) / to[0].u.f;
@@ -196,22 +187,14 @@
     return v * unitFactor(from) / unitFactor(to);
   }
 
-  // convert() between units of opposite dimensions: fuel economies.
-  function inverted(v, from, to, df, dt) {
-    if (negated(df, dt) && (isFuel(from) || isFuel(to))) {
-      if (v === 0) return Infinity;
-      return 1 / (v * unitFactor(from)) / unitFactor(to);
-    }
-    return null;
-  }
-
   function isFuel(unit) {
     return unit.length === 1 && unit[0].u.fuel;
   }
 
-  // Products and powers of units (21-unit-products.js) are used by few
-  // questions: the joined script holds them as Calc.unitProductParts, run
-  // on the first call of one of these stand-ins, which they replace.
+  // Products and powers of units and fuel economies (21-unit-products.js)
+  // are used by few questions: the joined script holds them as
+  // Calc.unitProductParts, run on the first call of one of these
+  // stand-ins, which they replace.
   function later(name) {
     return function standIn() {
       Calc.unitProductParts();
@@ -249,13 +232,13 @@
     },
     dims: unitDims,
     sameDims: sameDims,
-    isNone: isNone,
     factor: unitFactor,
     symbol: unitSymbol,
     baseFactor: baseFactor,
     combine: later("combine"),
     raised: later("raised"),
     rooted: later("rooted"),
+    inverted: later("inverted"),
     convert: convert,
     isTemperature: isTemperature,
     lookup: lookup,

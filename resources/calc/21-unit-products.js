@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The arithmetic of compound units: products, quotients, powers and roots
-// ("km/h × h", "m²", "√(m²)"), with the names of the products they make.
+// ("km/h × h", "m²", "√(m²)"), with the names of the products they make,
+// and fuel economies, which convert between opposite dimensions.
 // Loaded on first use (see the stand-ins in 20-units.js).
 (function (Calc) {
   "use strict";
@@ -8,7 +9,6 @@
   var units = Calc.units;
   var unitDims = units.dims;
   var sameDims = units.sameDims;
-  var isNone = units.isNone;
   var unitFactor = units.factor;
   var baseFactor = units.baseFactor;
 
@@ -116,7 +116,28 @@
     return collapsed(out);
   }
 
+  function isNone(d) {
+    for (var k = 0; k < d.length; k++) if (d[k]) return false;
+    return true;
+  }
+
+  function negated(a, b) {
+    for (var k = 0; k < a.length; k++) if (a[k] !== -b[k]) return false;
+    return !isNone(a);
+  }
+
+  // convert() between units of opposite dimensions, one of them a fuel
+  // economy ("30 mpg in l/100km").
+  function inverted(v, from, to, df, dt) {
+    if (negated(df, dt)) {
+      if (v === 0) return Infinity;
+      return 1 / (v * unitFactor(from)) / unitFactor(to);
+    }
+    return null;
+  }
+
   units.combine = combine;
   units.raised = raised;
   units.rooted = rooted;
+  units.inverted = inverted;
 })(Calc);

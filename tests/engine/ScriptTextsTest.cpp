@@ -193,9 +193,10 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
     }
 }
 
-// The rarer conversions are in the part of the rarer amounts: each of
-// their stand-ins, met first in a new script, hands its question on to
-// it, and the others are answered after it.
+// The rarer conversions are in the part of the rarer amounts, fuel
+// economies in that of the products of units: each of their stand-ins,
+// met first in a new script, hands its question on to its part, and the
+// others are answered after it.
 TEST(ScriptTexts, EveryRarerConversionLoadsItsPart)
 {
     const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
@@ -210,6 +211,8 @@ TEST(ScriptTexts, EveryRarerConversionLoadsItsPart)
         {"255 in hex", "0xff"},
         {"2 m² in sq ft", "21.5278 ft²"},
         {"5 in in cm", "12.7 cm"},
+        {"30 mpg in l/100km", "7.8405 L/100 km"},
+        {"5 km in kg", "Can't convert km to kg"},
     };
     for (const auto& first : cases) {
         SCOPED_TRACE(first.question);
@@ -235,10 +238,11 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
 ;(function () {
   var holders = {
     Calc: Calc, parser: Calc.Parser.prototype, phrasings: Calc.phrasings, reading: Calc.reading,
-    Env: Calc.Env.prototype, Ctx: Calc.Ctx.prototype, values: Calc.values
+    Env: Calc.Env.prototype, Ctx: Calc.Ctx.prototype, values: Calc.values, units: Calc.units
   };
   var before = {};
   for (var h in holders) before[h] = Object.assign({}, holders[h]);
+  Calc.unitProductParts();
   Calc.valueMoreParts();
   Calc.functionCallParts();
   Calc.parserMoreParts();
