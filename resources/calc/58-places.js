@@ -124,26 +124,35 @@
   }
 
   // Whether a key names a place. Checking a name asks about the same few
-  // words on every line of a sheet ("rent", "buy"), and each search reads
+  // words on every line of a sheet ("rent", "buy"), and a time question
+  // about the same runs of words ("in london", "in"), and each search reads
   // the whole text of the tables: the answers are kept.
   var named = Object.create(null);
   var namedCount = 0;
+  function remember(k, known) {
+    if (++namedCount > 10000) {
+      named = Object.create(null);
+      namedCount = 1;
+    }
+    named[k] = known;
+  }
+
   function has(k) {
     if (typeof k !== "string") return find(k) !== null;
     var known = named[k];
     if (known === undefined) {
-      if (++namedCount > 10000) {
-        named = Object.create(null);
-        namedCount = 1;
-      }
-      known = named[k] = find(k) !== null;
+      known = find(k) !== null;
+      remember(k, known);
     }
     return known;
   }
 
-  // The zone a place name stands for, or null.
+  // The zone a place name stands for, or null. Only that a key is no place
+  // is kept from one question to the next: a place is a new object each time.
   function lookup(name) {
+    if (typeof name === "string" && named[name] === false) return null;
     var p = find(name);
+    if (typeof name === "string" && named[name] === undefined) remember(name, p !== null);
     if (!p) return null;
     if (p.kind === "utc") {
       var z = Calc.time.fixedZone(0);

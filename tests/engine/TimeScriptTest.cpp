@@ -532,9 +532,13 @@ TEST(TimeScriptPlaces, SearchFindsWhatAPlainTableOfEveryNameHolds)
   plain.places.forEach(function (v, k) {
     misses.push(k.slice(1), k.slice(0, -1), k + "s", "st " + k, "x/" + k, k + " time", k.replace(/^saint /, "st "));
   });
-  misses.forEach(function (k) {
-    if (!plain.places.has(k) && (Calc.places.has(k) || Calc.places.lookup(k))) wrong.push("found " + JSON.stringify(k));
-  });
+  // Twice: the second time, what the first searches kept must agree.
+  for (var round = 0; round < 2; round++) {
+    misses.forEach(function (k) {
+      if (!plain.places.has(k) && (Calc.places.lookup(k) || Calc.places.has(k))) wrong.push("found " + JSON.stringify(k));
+    });
+    if (round === 0) wrong = wrong.concat(differences(plain));
+  }
   if (plain.longest > Calc.places.longest()) wrong.push("longest " + plain.longest);
   var intl = plainTable(Intl.supportedValuesOf("timeZone"), src);
   var lost = differences(intl);
