@@ -17,7 +17,7 @@
   var val = V.val, zOf = V.zOf, exactly = V.exactly, withExact = V.withExact, currencies = V.currencies;
   var format = Calc.format;
 
-  var CONVERT = { "in": true, "to": true, "into": true, "as": true };
+  var CONVERT = Calc.table({ "in": true, "to": true, "into": true, "as": true });
   var FRACTIONS = Calc.table({
     half: 2, halves: 2, third: 3, thirds: 3, quarter: 4, quarters: 4, fourth: 4, fourths: 4, fifth: 5, fifths: 5,
     sixth: 6, sixths: 6, seventh: 7, sevenths: 7, eighth: 8, eighths: 8, ninth: 9, ninths: 9, tenth: 10, tenths: 10

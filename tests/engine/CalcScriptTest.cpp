@@ -867,7 +867,8 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           // Currency names and word-like codes before a number.
                           "won 5 games", "real 5", "link 3",
                           // Words that every script object inherits are words like any other.
-                          "toString 3", "hasOwnProperty 2", "constructor 5", "3 toString"}) {
+                          "toString 3", "hasOwnProperty 2", "constructor 5", "3 toString",
+                          "5 constructor lb", "5 hasOwnProperty kg", "2 __proto__ usd"}) {
         SCOPED_TRACE(q);
         EXPECT_EQ(shared().line(QString::fromUtf8(q)).kind, Kind::Text);
     }
