@@ -15,6 +15,29 @@
 
 namespace {
 
+struct FirstQuestion {
+    const char* question;
+    const char* answer;   // the head, the error, or "" for none
+};
+
+// Each question asked first in a new script, then every other one after it:
+// whichever stand-in is met first must bring in its part whole.
+template <std::size_t N>
+void askEachFirst(const FirstQuestion (&cases)[N])
+{
+    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
+    for (const auto& first : cases) {
+        SCOPED_TRACE(first.question);
+        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        ASSERT_TRUE(context);
+        for (const auto& c : cases) {
+            const auto reply = context->evaluate(QString::fromUtf8(c.question));
+            const QString answer = reply ? reply->head.value_or(reply->err.value_or(QString())) : QString();
+            EXPECT_EQ(answer, QString::fromUtf8(c.answer)) << c.question;
+        }
+    }
+}
+
 struct LiftCase {
     const char* source;
     const char* lifted;      // the source as the script engine gets it
@@ -147,11 +170,7 @@ TEST(ScriptTexts, EveryProductOfUnitsLoadsThem)
 // others are answered after it.
 TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
 {
-    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
-    const struct {
-        const char* question;
-        const char* answer;   // the head, the error, or "" for none
-    } cases[] = {
+    const FirstQuestion cases[] = {
         {"sqrt(16)", "4"},
         {"5!", "120"},
         {"sum of 3, 4 and 5", "12"},
@@ -181,16 +200,7 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
         {"hello world", ""},
         {"ans + 1", "There is no answer above yet"},
     };
-    for (const auto& first : cases) {
-        SCOPED_TRACE(first.question);
-        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
-        ASSERT_TRUE(context);
-        for (const auto& c : cases) {
-            const auto reply = context->evaluate(QString::fromUtf8(c.question));
-            const QString answer = reply ? reply->head.value_or(reply->err.value_or(QString())) : QString();
-            EXPECT_EQ(answer, QString::fromUtf8(c.answer)) << c.question;
-        }
-    }
+    askEachFirst(cases);
 }
 
 // The rarer conversions are in the part of the rarer amounts, fuel
@@ -199,11 +209,7 @@ TEST(ScriptTexts, EveryRarerReadingLoadsItsPart)
 // others are answered after it.
 TEST(ScriptTexts, EveryRarerConversionLoadsItsPart)
 {
-    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
-    const struct {
-        const char* question;
-        const char* answer;   // the head or the error
-    } cases[] = {
+    const FirstQuestion cases[] = {
         {"5 km in blorp", "Unknown unit “blorp”"},
         {"8 oz in ml", "236.5882 mL"},
         {"10 in cm", "25.4 cm"},
@@ -214,16 +220,7 @@ TEST(ScriptTexts, EveryRarerConversionLoadsItsPart)
         {"30 mpg in l/100km", "7.8405 L/100 km"},
         {"5 km in kg", "Can't convert km to kg"},
     };
-    for (const auto& first : cases) {
-        SCOPED_TRACE(first.question);
-        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
-        ASSERT_TRUE(context);
-        for (const auto& c : cases) {
-            const auto reply = context->evaluate(QString::fromUtf8(c.question));
-            const QString answer = reply ? reply->head.value_or(reply->err.value_or(QString())) : QString();
-            EXPECT_EQ(answer, QString::fromUtf8(c.answer)) << c.question;
-        }
-    }
+    askEachFirst(cases);
 }
 
 // Each of those parts defines exactly the methods that stand in for it:
