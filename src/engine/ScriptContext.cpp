@@ -11,7 +11,6 @@
 
 #include <exception>
 #include <mutex>
-#include <vector>
 
 #include <JavaScriptCore/JavaScript.h>
 #if __has_include(<jsc/jsc.h>)
@@ -382,12 +381,13 @@ bool ScriptContext::hasRunningSum() const
 
 std::optional<QString> ScriptContext::runningSum(const QStringList& added, bool fresh)
 {
-    std::vector<JSValueRef> values;
-    values.reserve(added.size());
-    for (const QString& value : added)
-        values.push_back(d->string(value));
+    // Each value goes into the list as soon as it is made: the collector
+    // does not see values kept in memory of ours, so a list of them made
+    // first could lose its early ones to a collection run by the later.
     JSValueRef exception = nullptr;
-    JSObjectRef list = JSObjectMakeArray(d->context, values.size(), values.data(), &exception);
+    JSObjectRef list = JSObjectMakeArray(d->context, 0, nullptr, &exception);
+    for (qsizetype i = 0; list && !exception && i < added.size(); ++i)
+        JSObjectSetPropertyAtIndex(d->context, list, unsigned(i), d->string(added[i]), &exception);
     if (exception || !list) {
         d->report(exception);
         return std::nullopt;

@@ -2,9 +2,12 @@
 // The sums of a block, kept as the block grows, against the one question
 // "v1 + v2 + ... + vn" that each of them stands for.
 #include "engine/CalcEngine.h"
+#include "engine/Resources.h"
+#include "engine/ScriptContext.h"
 #include "support/EngineSupport.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,4 +126,19 @@ TEST(BlockSum, SubtotalOfALongBlockIsTheAnswerToTheWholeQuestion)
             EXPECT_FALSE(blank.display);
         }
     }
+}
+
+// A long block's values reach the running sum in one list. The collector
+// may run while the list is made (always, in the run of these tests under
+// constant collection): every value must still be there, once.
+TEST(BlockSum, ALongBlockHandedOverAtOnceKeepsEveryValue)
+{
+    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
+    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    ASSERT_TRUE(context);
+    QStringList values;
+    const qint64 count = 20000;
+    for (qint64 i = 1; i <= count; ++i)
+        values.append(QString::number(i));
+    EXPECT_EQ(context->runningSum(values, true), QStringLiteral("200,010,000"));
 }
