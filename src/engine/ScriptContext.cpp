@@ -5,8 +5,6 @@
 #include "engine/ScriptNatives.h"
 #include "engine/ScriptTexts.h"
 
-#include <QFile>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include <exception>
@@ -69,36 +67,6 @@ void configureScriptEngine(ScriptContext::Lifetime lifetime)
         (void)lifetime;
 #endif
     });
-}
-
-// The script at `path` with its big texts lifted out; nothing when it cannot
-// be read. Its buffers are let go before the script engine starts its
-// threads: every thread would be interrupted to forget the freed pages.
-std::optional<ScriptTexts::Lifted> readLifted(const QString& path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Decoded straight from the file's pages where it can be mapped: a copy
-    // of the bytes first would be a fresh buffer to fault in and fill.
-    QByteArray bytes;
-    QByteArrayView view;
-    if (const qint64 size = file.size(); size > 0) {
-        if (const uchar* mapped = file.map(0, size))
-            view = QByteArrayView(mapped, size);
-    }
-    if (view.isNull()) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        view = bytes;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString source = decoder(view);
-    if (decoder.hasError())
-        return std::nullopt;
-
-    return ScriptTexts::lift(source);
 }
 
 } // namespace
@@ -250,7 +218,10 @@ QString ScriptContext::notLoadedMessage()
 
 ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Lifetime lifetime)
 {
-    std::optional<ScriptTexts::Lifted> lifted = readLifted(path);
+    // Read before the script engine starts its threads, so that our
+    // buffers are let go first: every thread would be interrupted to forget
+    // the freed pages.
+    std::optional<ScriptTexts::Lifted> lifted = ScriptTexts::read(path);
     if (!lifted)
         return {nullptr, missingMessage()};
 
@@ -258,8 +229,8 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
     impl->log = std::move(log);
     configureScriptEngine(lifetime);
     // The script engine's own copy, so that ours goes before its threads start.
-    JsString text(lifted->source);
-    lifted->source = QString();
+    JsString text(QString::fromUtf8(lifted->source));
+    lifted->source = QByteArray();
     impl->context = JSGlobalContextCreate(nullptr);
     JSGlobalContextRef ctx = impl->context;
     JSObjectRef global = JSContextGetGlobalObject(ctx);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
+
+#include <optional>
 
 // As JavaScriptCore declares it: its headers stay private to the engine.
 typedef struct OpaqueJSContext* JSGlobalContextRef;
@@ -14,19 +17,26 @@ typedef struct OpaqueJSContext* JSGlobalContextRef;
 // source before running it, leaving liftedText(n), a native function that
 // hands the text back once the script reaches it. A loader that runs the
 // file as it is reads the same literals.
+//
+// All of it stays UTF-8 as the file holds it, and a text is decoded only
+// when the script asks for it: most are never asked for.
 namespace ScriptTexts {
 
 struct Lifted {
-    QString source;      // the script with each marked literal replaced by liftedText(n)
-    QStringList texts;   // the literals' values, n being the index
+    QByteArray source;          // the script with each marked literal replaced by liftedText(n)
+    QList<QByteArray> texts;    // the literals' values, n being the index
 };
 
-// Takes every marked literal out of `source`. A literal with an escape
-// other than \\ \' \" \n \r, or with no end on its line, is left in place.
-// Lines do not move.
-Lifted lift(const QString& source);
+// Takes every marked literal out of `source` (UTF-8). A literal with an
+// escape other than \\ \' \" \n \r, or with no end on its line, is left in
+// place. Lines do not move.
+Lifted lift(QByteArrayView source);
+
+// The script file at `path`, lifted; nothing when it cannot be read or is
+// not UTF-8.
+std::optional<Lifted> read(const QString& path);
 
 // Defines liftedText(n) in the context's global object, giving `texts`.
-void install(JSGlobalContextRef context, QStringList texts);
+void install(JSGlobalContextRef context, QList<QByteArray> texts);
 
 } // namespace ScriptTexts

@@ -244,7 +244,7 @@ LauncherScript::~LauncherScript() = default;
 
 std::unique_ptr<LauncherScript> LauncherScript::load(const QString& calcPath, const QString& launcherPath, Host host)
 {
-    const auto calc = readUtf8(calcPath);
+    auto calc = ScriptTexts::read(calcPath);
     if (!calc)
         return nullptr;
     const auto launcher = readUtf8(launcherPath);
@@ -257,10 +257,9 @@ std::unique_ptr<LauncherScript> LauncherScript::load(const QString& calcPath, co
     ScriptNatives::install(impl->context);
     impl->installHost();
     // As the engine does: the script's big texts are handed over when used.
-    ScriptTexts::Lifted lifted = ScriptTexts::lift(*calc);
-    if (!lifted.texts.isEmpty())
-        ScriptTexts::install(impl->context, std::move(lifted.texts));
-    impl->run(lifted.source, calcPath);
+    if (!calc->texts.isEmpty())
+        ScriptTexts::install(impl->context, std::move(calc->texts));
+    impl->run(QString::fromUtf8(calc->source), calcPath);
     impl->run(*launcher, launcherPath);
 
     JsString name("handle");

@@ -41,7 +41,7 @@ void askEachFirst(const FirstQuestion (&cases)[N])
 struct LiftCase {
     const char* source;
     const char* lifted;      // the source as the script engine gets it
-    QStringList texts;
+    QList<QByteArray> texts; // UTF-8
 };
 
 TEST(ScriptTexts, LiftsMarkedLiteralsWithTheirEscapes)
@@ -52,36 +52,53 @@ TEST(ScriptTexts, LiftsMarkedLiteralsWithTheirEscapes)
         {R"(f(/*text*/'it\'s a \"b\" \\ c\nd\re');)", "f(liftedText(0));", {"it's a \"b\" \\ c\nd\re"}},
         {"/*text*/'';", "liftedText(0);", {""}},
         {"a = /*text*/'1';\nb = /*text*/'2', c = '3';", "a = liftedText(0);\nb = liftedText(1), c = '3';", {"1", "2"}},
+        // UTF-8 as it is in the file.
+        {"a = /*text*/'\xC2\xB5 \xE2\x82\xAC';", "a = liftedText(0);", {"\xC2\xB5 \xE2\x82\xAC"}},
         // Left in place: an escape the host does not read, no end on the
         // line, no end at all; the next marked literal is still taken.
         {R"(a = /*text*/'\u0041'; b = /*text*/'B';)", R"(a = /*text*/'\u0041'; b = liftedText(0);)", {"B"}},
+        {"a = /*text*/'ends \\\nb = /*text*/'B';", "a = /*text*/'ends \\\nb = liftedText(0);", {"B"}},
         {"a = /*text*/'open\nb = /*text*/'B';", "a = /*text*/'open\nb = liftedText(0);", {"B"}},
         {"a = /*text*/'open", "a = /*text*/'open", {}},
         {"a = /*text*/'ends in \\", "a = /*text*/'ends in \\", {}},
     };
     for (const LiftCase& c : cases) {
-        const ScriptTexts::Lifted lifted = ScriptTexts::lift(QString::fromUtf8(c.source));
-        EXPECT_EQ(lifted.source, QString::fromUtf8(c.lifted)) << c.source;
+        const ScriptTexts::Lifted lifted = ScriptTexts::lift(c.source);
+        EXPECT_EQ(lifted.source, QByteArray(c.lifted)) << c.source;
         EXPECT_EQ(lifted.texts, c.texts) << c.source;
     }
 }
 
 // Through the script host: a lifted text is the literal's value, whether
-// the script reads it at load or later, by eval, from inside a function.
+// the script reads it at load or later, by eval, from inside a function;
+// in a script of ASCII, and in one of UTF-8 with a byte order mark, as an
+// editor may write it.
 TEST(ScriptTexts, TheScriptGetsTheTextsBack)
 {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("texts.js"));
-    ASSERT_TRUE(TestSupport::writeFile(path, R"(
-var data = JSON.parse(/*text*/'{"a":"it\'s","b":[1,2]}');
-var later = function () { return (0, eval)(/*text*/'data.a + \' \' + data.b.length + \'\\n\'\n'); };
-var Tallyvane = { evaluate: function () { return { head: later() + typeof liftedText }; } };
-)"));
-    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
-    ASSERT_TRUE(context);
-    const auto reply = context->evaluate(QStringLiteral("x"));
-    ASSERT_TRUE(reply && reply->head);
-    EXPECT_EQ(*reply->head, QStringLiteral("it's 2\nfunction"));
+    const char* const scripts[] = {
+        R"(
+var data = JSON.parse(/*text*/'{"a":"it\'s","b":[1,2],"c":"\u00b5\u20ac"}');
+var later = function () { return (0, eval)(/*text*/'data.a + \' \' + data.b.length + \' \' + data.c + \'\\n\'\n'); };
+var Tallyvane = { evaluate: function () { return { head: later() + typeof liftedText + " \u00d7" }; } };
+)",
+        "\xEF\xBB\xBF" R"(
+var data = JSON.parse(/*text*/'{"a":"it\'s","b":[1,2],"c":"µ€"}');
+var later = function () { return (0, eval)(/*text*/'data.a + \' \' + data.b.length + \' \' + data.c + \'\\n\'\n'); };
+var Tallyvane = { evaluate: function () { return { head: later() + typeof liftedText + " ×" }; } };
+)",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("texts.js"));
+        ASSERT_TRUE(TestSupport::writeFile(path, script));
+        auto context =
+            ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        ASSERT_TRUE(context);
+        const auto reply = context->evaluate(QStringLiteral("x"));
+        ASSERT_TRUE(reply && reply->head);
+        EXPECT_EQ(*reply->head, QStringLiteral("it's 2 \u00b5\u20ac\nfunction \u00d7"));
+    }
 }
 
 // The joined script marks its data and its parts run on first need: two
@@ -91,15 +108,16 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
 {
     QFile staged(QDir(Resources::folder()).filePath(QStringLiteral("calc.js")));
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
-    const QString script = QString::fromUtf8(staged.readAll());
+    const QByteArray script = staged.readAll();
     const ScriptTexts::Lifted lifted = ScriptTexts::lift(script);
-    EXPECT_EQ(lifted.source.count(u'\n'), script.count(u'\n'));
+    EXPECT_EQ(lifted.source.count('\n'), script.count('\n'));
     qsizetype liftedSize = 0;
-    for (const QString& text : lifted.texts)
+    for (const QByteArray& text : lifted.texts)
         liftedSize += text.size();
     EXPECT_GT(liftedSize, script.size() * 2 / 5);
     QStringList kinds;
-    for (const QString& text : lifted.texts) {
+    for (const QByteArray& bytes : lifted.texts) {
+        const QString text = QString::fromUtf8(bytes);
         if (text.contains(QStringLiteral("sourceURL=calc-time.js")))
             kinds << QStringLiteral("time");
         else if (text.contains(QStringLiteral("sourceURL=calc-time-dates.js")))
