@@ -32,10 +32,15 @@ QString resolve(const std::optional<QString>& homeVariable, const QString& dataB
         folder = QDir::cleanPath(QDir::current().absoluteFilePath(*homeVariable));
     } else {
         folder = QDir(dataBase).filePath(QStringLiteral("reckonette"));
-        const QStringList entries =
-            QDir(dataBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        if (entries.contains(QStringLiteral("Reckonette"))) {
-            const QByteArray from = QFile::encodeName(QDir(dataBase).filePath(QStringLiteral("Reckonette")));
+        const QByteArray from = QFile::encodeName(QDir(dataBase).filePath(QStringLiteral("Reckonette")));
+        // One look for the old name first; the data folder's listing, which
+        // tells its exact case where names ignore case, only if something
+        // answers to it: not a listing of the whole folder on every start.
+        struct stat info {};
+        if (::lstat(from.constData(), &info) == 0 &&
+            QDir(dataBase)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+                .contains(QStringLiteral("Reckonette"))) {
             const QByteArray to = QFile::encodeName(folder);
             (void)std::rename(from.constData(), to.constData());
         }
