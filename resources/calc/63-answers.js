@@ -134,7 +134,9 @@
       p.i = start + 1;
       var zone = p.place();
       if (!zone) return null;
-      if (!p.atEnd()) v = datedAfter(p, v);
+      // Only a date may follow the place: words that can't start one leave
+      // the date readings shut.
+      if (!p.atEnd()) v = p.mayHoldDate() ? datedAfter(p, v) : null;
       if (!v || !p.atEnd()) return null;
       if (v.k !== "clock" && v.k !== "moment") return null;
       return zoneAnswer(v, zone, env);

@@ -380,10 +380,11 @@ TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
 )";
     const struct {
         const char* question;
-        const char* head;
+        const char* head;     // nullptr: no answer
         const char* opened;   // the date readings, the rarer readings, the place names
     } cases[] = {
         {"3pm tokyo in london", "06:00", "false false true"},
+        {"3pm in london in pm in london", nullptr, "false false true"},
         {"now in tokyo", "13:19", "false false true"},
         {"tokyo time", "13:19", "false false true"},
         {"25 dec 2026", "Fri 25 Dec 2026", "true false false"},
@@ -409,8 +410,12 @@ TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
         auto script = pinnedScript(pinnedNow, probe);
         ASSERT_TRUE(script);
         const auto reply = script->evaluate(QString::fromUtf8(c.question));
-        ASSERT_TRUE(reply && reply->head);
-        EXPECT_EQ(*reply->head, QString::fromUtf8(c.head));
+        if (c.head) {
+            ASSERT_TRUE(reply && reply->head);
+            EXPECT_EQ(*reply->head, QString::fromUtf8(c.head));
+        } else {
+            EXPECT_FALSE(reply && reply->head);
+        }
         const auto opened = script->evaluate(QStringLiteral("parts opened"));
         ASSERT_TRUE(opened && opened->head);
         EXPECT_EQ(*opened->head, QString::fromUtf8(c.opened));
