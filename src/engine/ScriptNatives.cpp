@@ -13,6 +13,7 @@ using date::hh_mm_ss;
 #include <date/ptz.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -296,6 +297,44 @@ JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, con
     return value;
 }
 
+JSValueRef lowerMarked(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
+                       JSValueRef* exception)
+{
+    if (count < 3 || !JSValueIsString(context, args[0]) || !JSValueIsString(context, args[1]) ||
+        !JSValueIsString(context, args[2])) {
+        *exception = makeError(context, "TypeError", "lowerMarked: the text, the marks and the mark must be strings");
+        return nullptr;
+    }
+    const auto chars = [&](JSValueRef value) {
+        JSStringRef ref = JSValueToStringCopy(context, value, nullptr);
+        std::u16string out(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(ref)), JSStringGetLength(ref));
+        JSStringRelease(ref);
+        return out;
+    };
+    std::u16string text = chars(args[0]);
+    const std::u16string marks = chars(args[1]);
+    const std::u16string mark = chars(args[2]);
+    if (mark.size() != 1)
+        return JSValueMakeNull(context);
+    // What each ASCII character becomes; 0 for the rest.
+    std::array<char16_t, 128> to{};
+    for (char16_t c = 0; c < 128; ++c)
+        to[c] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    for (char16_t c : marks) {
+        if (c < 128)
+            to[c] = mark.front();
+    }
+    for (char16_t& c : text) {
+        if (c >= 128)
+            return JSValueMakeNull(context);
+        c = to[c];
+    }
+    JSStringRef ref = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.data()), text.size());
+    JSValueRef value = JSValueMakeString(context, ref);
+    JSStringRelease(ref);
+    return value;
+}
+
 void define(JSGlobalContextRef context, const char* name, JSObjectCallAsFunctionCallback callback)
 {
     JSStringRef key = JSStringCreateWithUTF8CString(name);
@@ -312,6 +351,7 @@ void install(JSGlobalContextRef context)
 {
     define(context, "zoneAt", zoneAt);
     define(context, "zoneNames", zoneNames);
+    define(context, "lowerMarked", lowerMarked);
 }
 
 } // namespace ScriptNatives

@@ -18,6 +18,12 @@
 // of a country that keeps its own time, one a line ("Europe/Andorra\n
 // Asia/Dubai..."); "" when the list can't be read. A line whose zone is not
 // ASCII is left out, as no database name is.
+//
+// lowerMarked(text, marks, mark): `text` with its capitals in lower case and
+// each character of `marks` written as `mark` (one character), in one pass:
+// the text a search by key reads. null for a text that is not ASCII, whose
+// lower case the script makes itself; throws a TypeError unless given
+// three strings.
 namespace ScriptNatives {
 
 void install(JSGlobalContextRef context);
