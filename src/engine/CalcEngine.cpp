@@ -135,6 +135,8 @@ void CalcEngine::load(const QString& resourceFolder)
     m_context = std::move(loaded.context);
     if (!m_context)
         m_loadError = loaded.error;
+    else
+        m_context->setExplaining(m_options.explanations);
 }
 
 void CalcEngine::evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,

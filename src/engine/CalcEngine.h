@@ -47,6 +47,9 @@ struct EngineOptions {
     // Rates that a refresh brings are then handed over on the refresh's
     // thread, between the caller's jobs.
     bool onCallingThread = false;
+    // Whether answers carry their explanation; a caller that shows only the
+    // answers leaves it unread in the script. Errors always carry theirs.
+    bool explanations = true;
 };
 
 // Answers the lines of a sheet through the calculation script, which lives

@@ -69,6 +69,63 @@ void configureScriptEngine(ScriptContext::Lifetime lifetime)
     });
 }
 
+// How a sheet's questions are asked once it has asked a few: through the
+// engine's interface, finding evaluate, checking it, calling it and reading
+// each field of its reply is a dozen calls that each lock the engine and
+// look their key up again, a tenth of the cost of a simple question. Here it
+// is one call. A reply whose fields are all text or nothing comes back as
+// one text: the four lengths, two characters each, then the four fields; an
+// answer when its explanation is not wanted, as its head alone; any other
+// reply as the list of its four fields' values, made text by the engine as
+// before. Made only after some questions: compiling it costs more than a
+// few questions save.
+constexpr char askSource[] = R"js(
+(function (apply, api) {
+  "use strict";
+  function isText(v) { return v === undefined || v === null || typeof v === "string"; }
+  function text(v) { return typeof v === "string" ? v : ""; }
+  return function ask(q, explained) {
+    var f = api.evaluate;
+    if (typeof f !== "function") return null;
+    var r = apply(f, api, [q]);
+    if (r === null || (typeof r !== "object" && typeof r !== "function")) return null;
+    var e = r.err, h;
+    if (!explained && e == null) {
+      h = r.head;
+      return typeof h === "string" ? h : [e, undefined, h, undefined];
+    }
+    var d = r.detail, c = r.echo;
+    h = r.head;
+    if (!explained || !(isText(e) && isText(d) && isText(h) && isText(c))) return [e, d, h, c];
+    e = text(e); d = text(d); h = text(h); c = text(c);
+    return String.fromCharCode(e.length >>> 16, e.length & 0xffff, d.length >>> 16, d.length & 0xffff,
+      h.length >>> 16, h.length & 0xffff, c.length >>> 16, c.length & 0xffff) + e + d + h + c;
+  };
+})
+)js";
+
+// The reply packed by askSource; nothing when the text is no such packing.
+std::optional<ScriptContext::Reply> unpacked(const JSChar* chars, size_t size)
+{
+    constexpr size_t fields = 4;
+    if (size < 2 * fields)
+        return std::nullopt;
+    ScriptContext::Reply reply;
+    std::optional<QString>* into[] = {&reply.err, &reply.detail, &reply.head, &reply.echo};
+    size_t at = 2 * fields;
+    for (size_t i = 0; i < fields; ++i) {
+        const size_t length = (size_t(chars[2 * i]) << 16) | chars[2 * i + 1];
+        if (length > size - at)
+            return std::nullopt;
+        if (length > 0)
+            *into[i] = QString(reinterpret_cast<const QChar*>(chars + at), qsizetype(length));
+        at += length;
+    }
+    if (at != size)
+        return std::nullopt;
+    return reply;
+}
+
 } // namespace
 
 struct ScriptContext::Impl {
@@ -91,6 +148,10 @@ struct ScriptContext::Impl {
     JSGlobalContextRef context = nullptr;
     JSObjectRef api = nullptr;            // Tallyvane, protected
     JSObjectRef hasOwn = nullptr;         // Object.prototype.hasOwnProperty, taken before the script runs
+    JSObjectRef apply = nullptr;          // Reflect.apply, taken before the script runs
+    JSObjectRef ask = nullptr;            // askSource made for api, once made; protected
+    int askedDirectly = 0;
+    bool explaining = true;
     JSObjectRef names = nullptr;          // the table last handed to _vars, protected
     bool runningSum = false;              // the script has _sum
     LogSink log;
@@ -99,7 +160,7 @@ struct ScriptContext::Impl {
     {
         if (!context)
             return;
-        for (JSObjectRef object : {api, hasOwn, names}) {
+        for (JSObjectRef object : {api, hasOwn, apply, ask, names}) {
             if (object)
                 JSValueUnprotect(context, object);
         }
@@ -160,7 +221,11 @@ struct ScriptContext::Impl {
     // convertible or empty.
     std::optional<QString> field(JSObjectRef object, const JsString& name)
     {
-        JSValueRef value = property(object, name);
+        return text(property(object, name));
+    }
+
+    std::optional<QString> text(JSValueRef value)
+    {
         if (!value || JSValueIsUndefined(context, value) || JSValueIsNull(context, value))
             return std::nullopt;
         JSValueRef exception = nullptr;
@@ -169,11 +234,84 @@ struct ScriptContext::Impl {
             report(exception);
         if (!s)
             return std::nullopt;
-        QString text = toQString(s);
+        QString converted = toQString(s);
         JSStringRelease(s);
-        if (text.isEmpty())
+        if (converted.isEmpty())
             return std::nullopt;
-        return text;
+        return converted;
+    }
+
+    // askSource for api; null when it can't be made.
+    JSObjectRef makeAsk()
+    {
+        if (!apply)
+            return nullptr;
+        JsString code(askSource);
+        JSValueRef exception = nullptr;
+        JSValueRef made = JSEvaluateScript(context, code.get(), nullptr, nullptr, 1, &exception);
+        if (exception || !made || !JSValueIsObject(context, made))
+            return nullptr;
+        JSValueRef args[] = {apply, api};
+        JSValueRef fn = JSObjectCallAsFunction(context, JSValueToObject(context, made, nullptr), nullptr, 2, args,
+                                               &exception);
+        if (exception || !fn || !JSValueIsObject(context, fn))
+            return nullptr;
+        JSObjectRef ask = JSValueToObject(context, fn, nullptr);
+        JSValueProtect(context, ask);
+        return ask;
+    }
+
+    std::optional<Reply> askDirectly(JSValueRef question)
+    {
+        JSValueRef result = call(keys.evaluate, 1, &question);
+        if (!result || !JSValueIsObject(context, result))
+            return std::nullopt;
+        JSObjectRef object = JSValueToObject(context, result, nullptr);
+        if (!object)
+            return std::nullopt;
+        Reply reply;
+        reply.err = field(object, keys.err);
+        const bool explained = explaining || reply.err;
+        if (explained)
+            reply.detail = field(object, keys.detail);
+        reply.head = field(object, keys.head);
+        if (explained)
+            reply.echo = field(object, keys.echo);
+        return reply;
+    }
+
+    std::optional<Reply> askThroughGlue(JSValueRef question)
+    {
+        JSValueRef args[] = {question, JSValueMakeBoolean(context, explaining)};
+        JSValueRef exception = nullptr;
+        JSValueRef result = JSObjectCallAsFunction(context, ask, nullptr, 2, args, &exception);
+        if (exception) {
+            report(exception);
+            return std::nullopt;
+        }
+        if (!result)
+            return std::nullopt;
+        if (JSValueIsString(context, result)) {
+            if (!explaining) {
+                Reply reply;
+                reply.head = text(result);
+                return reply;
+            }
+            JSStringRef packed = JSValueToStringCopy(context, result, nullptr);
+            if (!packed)
+                return std::nullopt;
+            auto reply = unpacked(JSStringGetCharactersPtr(packed), JSStringGetLength(packed));
+            JSStringRelease(packed);
+            return reply;
+        }
+        if (!JSValueIsObject(context, result))
+            return std::nullopt;
+        JSObjectRef list = JSValueToObject(context, result, nullptr);
+        Reply reply;
+        std::optional<QString>* fields[] = {&reply.err, &reply.detail, &reply.head, &reply.echo};
+        for (unsigned i = 0; list && i < std::size(fields); ++i)
+            *fields[i] = text(JSObjectGetPropertyAtIndex(context, list, i, nullptr));
+        return reply;
     }
 
     bool hasOwnDefined(JSValueRef object, const QString& key)
@@ -235,14 +373,19 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
     JSGlobalContextRef ctx = impl->context;
     JSObjectRef global = JSContextGetGlobalObject(ctx);
 
-    // Taken before the script runs, so a script that replaces it cannot
-    // make a refused name look accepted.
+    // Taken before the script runs, so a script that replaces them cannot
+    // make a refused name look accepted, nor change how it is asked.
     {
-        JsString code("Object.prototype.hasOwnProperty");
-        JSValueRef fn = JSEvaluateScript(ctx, code.get(), nullptr, nullptr, 1, nullptr);
-        if (fn && JSValueIsObject(ctx, fn)) {
-            impl->hasOwn = JSValueToObject(ctx, fn, nullptr);
-            JSValueProtect(ctx, impl->hasOwn);
+        JsString code("[Object.prototype.hasOwnProperty, Reflect.apply]");
+        JSValueRef taken = JSEvaluateScript(ctx, code.get(), nullptr, nullptr, 1, nullptr);
+        JSObjectRef list = taken && JSValueIsObject(ctx, taken) ? JSValueToObject(ctx, taken, nullptr) : nullptr;
+        JSObjectRef* into[] = {&impl->hasOwn, &impl->apply};
+        for (unsigned i = 0; list && i < std::size(into); ++i) {
+            JSValueRef fn = JSObjectGetPropertyAtIndex(ctx, list, i, nullptr);
+            if (fn && JSValueIsObject(ctx, fn)) {
+                *into[i] = JSValueToObject(ctx, fn, nullptr);
+                JSValueProtect(ctx, *into[i]);
+            }
         }
     }
     ScriptNatives::install(ctx);
@@ -270,19 +413,19 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
 
 std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
 {
-    JSValueRef args[] = {d->string(text)};
-    JSValueRef result = d->call(d->keys.evaluate, 1, args);
-    if (!result || !JSValueIsObject(d->context, result))
-        return std::nullopt;
-    JSObjectRef object = JSValueToObject(d->context, result, nullptr);
-    if (!object)
-        return std::nullopt;
-    Reply reply;
-    reply.err = d->field(object, d->keys.err);
-    reply.detail = d->field(object, d->keys.detail);
-    reply.head = d->field(object, d->keys.head);
-    reply.echo = d->field(object, d->keys.echo);
-    return reply;
+    const JSValueRef question = d->string(text);
+    if (d->askedDirectly < directQuestions) {
+        ++d->askedDirectly;
+        return d->askDirectly(question);
+    }
+    if (!d->ask && !(d->ask = d->makeAsk()))
+        return d->askDirectly(question);
+    return d->askThroughGlue(question);
+}
+
+void ScriptContext::setExplaining(bool explaining)
+{
+    d->explaining = explaining;
 }
 
 void ScriptContext::entered(const std::function<void()>& work)

@@ -46,6 +46,12 @@ public:
 
     // Tallyvane.evaluate(text): nothing when it throws or returns no object.
     std::optional<Reply> evaluate(const QString& text);
+    // How many questions are asked one interface call at a time before the
+    // context makes a quicker way for the many a sheet asks.
+    static constexpr int directQuestions = 64;
+    // Whether an answer's reply brings its explanation (detail and echo);
+    // an error's always does. Yes by default.
+    void setExplaining(bool explaining);
 
     void setSign(const QString& sign);             // Tallyvane._varSign
     void setAnswer(const std::optional<QString>& value);   // Tallyvane._ans

@@ -112,6 +112,8 @@ int run(const QStringList& args, const Streams& io, EngineOptions options)
         options.dataFolder = Home::url();
     const QString dataFolder = options.dataFolder;
     options.briefLines = asked.lines.size();
+    // Only answers and the messages of errors are written.
+    options.explanations = false;
     QList<LineResult> results;
     {
         CalcEngine engine(true, std::move(options));

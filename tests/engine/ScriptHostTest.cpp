@@ -52,11 +52,12 @@ struct Host {
     QStringList log;
     std::unique_ptr<CalcEngine> engine;
 
-    explicit Host(const QString& script)
+    explicit Host(const QString& script, bool explanations = true)
     {
         if (!script.isEmpty())
             QFile::copy(script, QDir(resources.path()).filePath(QStringLiteral("calc.js")));
         EngineOptions options = TestSupport::offlineEngine(data.path(), resources.path());
+        options.explanations = explanations;
         options.log = [this](const QString& line) { log.append(line); };
         engine = std::make_unique<CalcEngine>(false, options);
     }
@@ -147,32 +148,53 @@ TEST(ScriptHost, FailedLoadMakesEveryLineAnError)
     EXPECT_TRUE(host.engine->evaluateSheetNow({}, Syntax::Sign::Define, true).lines.isEmpty());
 }
 
+// Every reply is read the same way before and after a sheet's many
+// questions change how they are asked; an engine without explanations
+// reads an answer's head alone and an error whole.
 TEST(ScriptHost, RepliesBecomeResults)
 {
-    Host host(TestSupport::fixture(QStringLiteral("replies.js")));
-    ASSERT_FALSE(host.engine->loadError());
     const QString phrase = CalcEngine::replacementPhrase();
-
     const struct {
         const char* question;
         LineResult expected;
+        std::optional<QString> explanation;   // of an answer, when explanations are read
     } cases[] = {
-        {"err", error(QStringLiteral("No such unit\nTry kg"))},
-        {"err-empty-detail", error(QStringLiteral("No such unit"))},
-        {"head", {Kind::Answer, QStringLiteral("42"),
-                  QStringLiteral("works ") + phrase + QStringLiteral("\nshown ") + phrase, std::nullopt, false}},
-        {"err-browser", error(QStringLiteral("Bad\nnot in this browser"))},
-        {"both", error(QStringLiteral("E"))},
-        {"numeric-head", {Kind::Answer, QStringLiteral("12"), std::nullopt, std::nullopt, false}},
-        {"null-fields", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false}},
+        {"err", error(QStringLiteral("No such unit\nTry kg")), std::nullopt},
+        {"err-empty-detail", error(QStringLiteral("No such unit")), std::nullopt},
+        {"head", {Kind::Answer, QStringLiteral("42"), std::nullopt, std::nullopt, false},
+         QStringLiteral("works ") + phrase + QStringLiteral("\nshown ") + phrase},
+        {"err-browser", error(QStringLiteral("Bad\nnot in this browser")), std::nullopt},
+        {"both", error(QStringLiteral("E")), std::nullopt},
+        {"numeric-head", {Kind::Answer, QStringLiteral("12"), std::nullopt, std::nullopt, false}, std::nullopt},
+        {"null-fields", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false}, std::nullopt},
+        {"object-head", {Kind::Answer, QStringLiteral("9"), std::nullopt, std::nullopt, false},
+         QStringLiteral("as text")},
+        {"long-head", {Kind::Answer, QString(70001, u'8'), std::nullopt, std::nullopt, false}, std::nullopt},
+        {"unicode", {Kind::Answer, QStringLiteral("3 €"), std::nullopt, std::nullopt, false},
+         QStringLiteral("𝟛 ≈ ३")},
         // No usable reply: the line is text.
-        {"empty-head", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}},
-        {"nothing", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}},
-        {"number", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}},
+        {"empty-head", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
+        {"nothing", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
+        {"number", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
+        // A field that can't be made text is left out (and logged).
+        {"unreadable-head", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.question);
-        EXPECT_EQ(host.line(QString::fromUtf8(c.question)), c.expected);
+    for (const bool explanations : {true, false}) {
+        Host host(TestSupport::fixture(QStringLiteral("replies.js")), explanations);
+        ASSERT_FALSE(host.engine->loadError());
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.question << (explanations ? " explained" : "") << " round "
+                                                << round);
+                LineResult expected = c.expected;
+                if (explanations && expected.kind == Kind::Answer)
+                    expected.detail = c.explanation;
+                EXPECT_EQ(host.line(QString::fromUtf8(c.question)), expected);
+            }
+            for (int i = 0; i < ScriptContext::directQuestions; ++i)
+                host.line(QStringLiteral("7"));
+        }
+        EXPECT_EQ(host.log, QStringList(2, QStringLiteral("reckonette JS: Error: no text")));
     }
 }
 
