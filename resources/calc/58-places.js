@@ -182,7 +182,7 @@
     sources: function () {
       if (rows === null) prepare();
       return { rows: rows, abbrFrom: abbrFrom, zones: zones.slice(1, -1).split("\n"), renamed: RENAMED,
-        notAlone: NOT_ALONE };
+        notAlone: NOT_ALONE, special: SPECIAL, folded: FOLDED.split("\n") };
     },
   };
 })(Calc);

@@ -133,9 +133,12 @@
   });
 
   // A name such as "rent" is checked against the place names alone: past
-  // them, the readings claim only words of this list.
+  // them, the readings claim only words of this list. The host knows the
+  // one-word places, so a sheet's names leave the place names shut.
   Calc.wordCheckers.push(function (word) {
-    return reading || isWord(word) ? load().isOwnWord(word) : placeNames().has(word);
+    if (reading || isWord(word)) return load().isOwnWord(word);
+    var known = !Calc.places && typeof placeWord === "function" ? placeWord(word) : null;
+    return known !== null ? known : placeNames().has(word);
   });
 
   Calc.timeGate = { longest: LONGEST, isWord: isWord, load: load, places: placeNames };

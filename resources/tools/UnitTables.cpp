@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Build step: runs the calculation script's unit definitions and writes the
-// tables they make as text, which the joined script carries as data.
-// Usage: unit_tables OUT.txt PART.js...
+// tables they make as text, which the joined script carries as data; or,
+// given an expression, the text it gives (other data made from the script).
+// Usage: unit_tables [--eval EXPRESSION] OUT PART.js...
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstdio>
@@ -43,8 +44,15 @@ bool run(JSGlobalContextRef context, const std::string& source, const char* wher
 
 int main(int argc, char** argv)
 {
+    // Other data made the same way names the expression that gives it.
+    std::string expression = "Calc.unitDefinitions.tables()";
+    if (argc > 2 && std::string(argv[1]) == "--eval") {
+        expression = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: unit_tables OUT.txt PART.js...\n");
+        std::fprintf(stderr, "usage: unit_tables [--eval EXPRESSION] OUT PART.js...\n");
         return 2;
     }
     JSGlobalContextRef context = JSGlobalContextCreate(nullptr);
@@ -60,7 +68,7 @@ int main(int argc, char** argv)
             return 1;
     }
     std::string tables;
-    if (!run(context, "Calc.unitDefinitions.tables()", "unit_tables", &tables) || tables.empty())
+    if (!run(context, expression, "unit_tables", &tables) || tables.empty())
         return 1;
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out << tables;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ScriptNatives.h"
 
+#include "engine/PlaceWords.h"
 #include "engine/ZoneFile.h"
 
 #include <date/date.h>
@@ -25,6 +26,7 @@ using date::hh_mm_ss;
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -253,7 +255,10 @@ JSValueRef zoneAt(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, 
 // The database's list of places, one zone per region of a country, one a
 // line: "Europe/Andorra\nAsia/Dubai...". Read from the list itself rather
 // than from Intl, whose enumeration costs milliseconds of canonical lookups.
-JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*)
+// Calls `each` with every zone that the database lists as a place, in the
+// order listed, leaving out a name that is not ASCII (no database name is).
+template <typename Each>
+void forEachListedZone(Each each)
 {
     std::string text;
     if (FILE* file = std::fopen((std::string(zoneFolder) + "zone.tab").c_str(), "rb")) {
@@ -262,11 +267,6 @@ JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, con
             text.append(block, got);
         std::fclose(file);
     }
-    // Zone names are ASCII (a line that is not is left out), so they are
-    // widened into the script's string as they are: decoding them as UTF-8
-    // cost more than reading and cutting the whole file.
-    std::u16string names;
-    names.reserve(text.size() / 2);
     // Lines are "country<TAB>coordinates<TAB>zone[<TAB>comment]".
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -284,17 +284,72 @@ JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, con
         if (zone.empty() || zone.size() > maxNameLength ||
             std::any_of(zone.begin(), zone.end(), [](char c) { return c == '\0' || static_cast<unsigned char>(c) >= 0x80; }))
             continue;
+        each(zone);
+    }
+}
+
+JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*)
+{
+    // Zone names are ASCII, so they are widened into the script's string as
+    // they are: decoding them as UTF-8 cost more than reading and cutting
+    // the whole file.
+    std::u16string names;
+    names.reserve(8192);
+    forEachListedZone([&](std::string_view zone) {
         if (!names.empty())
             names += u'\n';
         // append(first, last) from chars would build a string for each name.
         const size_t at = names.size();
         names.resize(at + zone.size());
         std::copy(zone.begin(), zone.end(), names.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    });
     JSStringRef ref = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(names.data()), names.size());
     JSValueRef value = JSValueMakeString(context, ref);
     JSStringRelease(ref);
     return value;
+}
+
+// The one-word place names: those the build listed from the script's tables
+// and the cities of the zones the database lists, as the script keys them
+// (in lower case); empty when the database lists none, as then the script
+// searches the zones its script engine knows.
+const std::unordered_set<std::string>& placeWords()
+{
+    static const std::unordered_set<std::string> words = [] {
+        std::unordered_set<std::string> out;
+        forEachListedZone([&](std::string_view zone) {
+            std::string city(zone.substr(zone.rfind('/') + 1));
+            for (char& c : city)
+                c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            if (!city.empty() && std::all_of(city.begin(), city.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+                std::find(std::begin(PlaceWords::notAlone), std::end(PlaceWords::notAlone), city) ==
+                    std::end(PlaceWords::notAlone))
+                out.insert(std::move(city));
+        });
+        if (!out.empty())
+            out.insert(std::begin(PlaceWords::words), std::end(PlaceWords::words));
+        return out;
+    }();
+    return words;
+}
+
+JSValueRef placeWord(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
+                     JSValueRef* exception)
+{
+    if (count < 1 || !JSValueIsString(context, args[0])) {
+        *exception = makeError(context, "TypeError", "placeWord: the word must be a string");
+        return nullptr;
+    }
+    JSStringRef ref = JSValueToStringCopy(context, args[0], nullptr);
+    const JSChar* chars = JSStringGetCharactersPtr(ref);
+    const size_t length = JSStringGetLength(ref);
+    std::string word;
+    if (length <= maxNameLength && std::all_of(chars, chars + length, [](JSChar c) { return c >= u'a' && c <= u'z'; }))
+        word.assign(chars, chars + length);
+    JSStringRelease(ref);
+    if (word.empty() || placeWords().empty())
+        return JSValueMakeNull(context);
+    return JSValueMakeBoolean(context, placeWords().count(word) > 0);
 }
 
 JSValueRef lowerMarked(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
@@ -352,6 +407,7 @@ void install(JSGlobalContextRef context)
     define(context, "zoneAt", zoneAt);
     define(context, "zoneNames", zoneNames);
     define(context, "lowerMarked", lowerMarked);
+    define(context, "placeWord", placeWord);
 }
 
 } // namespace ScriptNatives

@@ -19,6 +19,12 @@
 // Asia/Dubai..."); "" when the list can't be read. A line whose zone is not
 // ASCII is left out, as no database name is.
 //
+// placeWord(word): whether a word of lowercase ASCII letters names a place
+// (a city, a region, a zone's city, an abbreviation...) as the script's
+// place names would say; null for any other word, or when the system lists
+// no zones, for the script to search itself. Throws a TypeError unless
+// given a string.
+//
 // lowerMarked(text, marks, mark): `text` with its capitals in lower case and
 // each character of `marks` written as `mark` (one character), in one pass:
 // the text a search by key reads. null for a text that is not ASCII, whose

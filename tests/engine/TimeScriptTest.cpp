@@ -424,29 +424,31 @@ TEST(TimeScriptGate, OpensTheRarerReadingsOnlyForTheirWords)
 
 // Whether the word a reading stops at is one the script reads or an
 // unknown one matters only to a line with a number or a currency sign
-// ("10 apples + 3"): prose gets no answer either way, so it never opens
-// the place names to tell.
+// ("10 apples + 3"): prose gets no answer either way, so it never asks. A
+// one-word name is no place by the host's list: the place names stay shut.
 TEST(TimeScriptGate, ProseLeavesThePlaceNamesShut)
 {
     const QByteArray probe = R"(
 ;(function () {
+  var asked = false;
+  Calc.wordCheckers.push(function () { asked = true; return false; });
   var evaluate = Tallyvane.evaluate;
   Tallyvane.evaluate = function (q) {
-    return q === "places opened" ? { head: String(!!Calc.places) } : evaluate(q);
+    return q === "places opened" ? { head: !!Calc.places + " " + asked } : evaluate(q);
   };
 })();
 )";
     const struct {
         const char* question;
         const char* err;      // nullptr: no answer
-        const char* opened;
+        const char* opened;   // the place names, whether a word was checked
     } cases[] = {
-        {"buy milk and eggs", nullptr, "false"},
-        {"Meeting notes", nullptr, "false"},
-        {"fish - chips", nullptr, "false"},
-        {"10 apples + 3", "Unknown unit “apples”", "true"},
-        {"rent / 3", "Unknown name “rent”", "true"},
-        {"$5 + rent", "Unknown name “rent”", "true"},
+        {"buy milk and eggs", nullptr, "false false"},
+        {"Meeting notes", nullptr, "false false"},
+        {"fish - chips", nullptr, "false false"},
+        {"10 apples + 3", "Unknown unit “apples”", "false true"},
+        {"rent / 3", "Unknown name “rent”", "false true"},
+        {"$5 + rent", "Unknown name “rent”", "false true"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);
@@ -563,6 +565,57 @@ TEST(TimeScriptPlaces, SearchFindsWhatAPlainTableOfEveryNameHolds)
     EXPECT_GT(report.value(QStringLiteral("names")).toInt(), 1500);
     EXPECT_EQ(list("wrong"), "[]");
     EXPECT_EQ(list("lost"), "[]");
+}
+
+// A sheet's one-word name is checked against the places by the host, which
+// must say what the script's search says of every one-word name and near
+// miss, and leave the script's place names shut.
+TEST(TimeScriptPlaces, TheHostKnowsEveryOneWordPlace)
+{
+    const QByteArray probe = R"(
+;(function () {
+  var asked = ["rent", "tokyo", "london", "groceries", "pst", "wake"];
+  var read = asked.map(function (w) { return Calc.isWordRead(w); });
+  var opened = !!Calc.places;
+  Calc.placeParts();
+  var src = Calc.places.sources();
+  var names = Object.keys(src.special).concat(Object.keys(src.notAlone), src.folded, asked,
+    ["saint", "st", "new", "york", "constructor", "proto", "a", "zz"]);
+  src.rows.split("\n").forEach(function (row) {
+    names = names.concat(row.slice(row.indexOf("|") + 1).split(","));
+  });
+  src.zones.forEach(function (zone) { names.push(zone.slice(zone.lastIndexOf("/") + 1)); });
+  var wrong = [];
+  var checked = 0;
+  names.forEach(function (name) {
+    var w = name.toLowerCase().replace(/[_-]/g, " ");
+    [w, w + "s", w.slice(1), w.slice(0, -1), name].forEach(function (k) {
+      var host = placeWord(k);
+      if (!/^[a-z]+$/.test(k)) {
+        if (host !== null) wrong.push("not null " + JSON.stringify(k));
+        return;
+      }
+      checked++;
+      if (host !== Calc.places.has(k)) wrong.push(k + " " + host);
+    });
+  });
+  Tallyvane.evaluate = function () {
+    return { head: JSON.stringify({ read: read, opened: opened, checked: checked, wrong: wrong.slice(0, 20) }) };
+  };
+})();
+)";
+    auto script = pinnedScript(pinnedNow, probe);
+    ASSERT_TRUE(script);
+    const auto reply = script->evaluate(QStringLiteral("report"));
+    ASSERT_TRUE(reply && reply->head);
+    const QJsonObject report = QJsonDocument::fromJson(reply->head->toUtf8()).object();
+    const auto json = [&](const char* key) {
+        return QJsonDocument(report.value(QLatin1String(key)).toArray()).toJson(QJsonDocument::Compact).toStdString();
+    };
+    EXPECT_EQ(json("read"), "[false,true,true,false,true,false]");
+    EXPECT_FALSE(report.value(QStringLiteral("opened")).toBool());
+    EXPECT_GT(report.value(QStringLiteral("checked")).toInt(), 2000);
+    EXPECT_EQ(json("wrong"), "[]");
 }
 
 // "Today" and times without a place are the computer's own zone's.
