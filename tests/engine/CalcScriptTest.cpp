@@ -305,6 +305,28 @@ TEST(CalcScript, ReadsNumbersWithMultipliers)
     });
 }
 
+TEST(CalcScript, ReadsNumbersGroupedInThrees)
+{
+    expectAnswers({
+        {"1,250 + 300", "1,550"},
+        {"1'250'000 / 2", "625,000"},
+        {"1’250 + 1", "1,251"},
+        {"0,000 + 5", "5"},
+        {"2,400.50 * 2", "4,801"},
+        {"1,000e3", "1,000,000"},
+        {"1,000k", "1,000,000"},
+        {"1,000 kg in lb", "2,204.6226 lb"},
+        {"$1,200", "1,200.00 USD"},
+        // Past 15 digits every digit still counts.
+        {"123,456,789,012,345 + 1", "123,456,789,012,346"},
+        {"1,234,567,890,123,456 + 1", "1,234,567,890,123,457"},
+        {"9,007,199,254,740,993", "9,007,199,254,740,993"},
+    });
+    // Groups that are not all of three are no grouped number.
+    for (const char* question : {"1,234,5678 + 1", "1,250,5 + 1", "12,5 + 1"})
+        EXPECT_EQ(direct().head(QString::fromUtf8(question)), QString()) << question;
+}
+
 TEST(CalcScript, ReadsFunctionsAndConstants)
 {
     expectAnswers({
