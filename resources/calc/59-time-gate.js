@@ -59,38 +59,43 @@
   // never too rarely: a time of day needs a ":", a date "-" between digits,
   // a timestamp nine digits in a row, "a.m." a dot; a word with accents,
   // apostrophes or marks is let through for the readings to normalize.
+  // Every character of every question passes here, so a run of plain
+  // letters is read by a loop of its own.
   function mayBeAboutTime(lower) {
     var digits = 0;       // digits of the number being read
-    var start = -1;       // where the word being read began
-    var plain = true;     // the word is ASCII letters only
     var word = "";        // the word that ended last
-    for (var i = 0, n = lower.length; i <= n; i++) {
-      var c = i < n ? lower.charCodeAt(i) : 32;
-      // charKind written out for ASCII, which most questions are.
-      var kind = c >= 128 ? charKind(c, lower, i) : (c >= 97 && c <= 122) || (c >= 65 && c <= 90) ? LETTER
-        : c >= 48 && c <= 57 ? DIGIT : c === 39 || c === 96 ? NEUTRAL : OTHER;
-      if (kind === NEUTRAL) {
-        plain = false;
-        continue;
-      }
-      if (kind === LETTER) {
-        if (start < 0) { start = i; plain = true; }
-        if (c < 97 || c > 122) plain = false;
-        digits = 0;
-        continue;
-      }
-      if (start >= 0) {
-        if (!plain) return true;
+    for (var i = 0, n = lower.length; i < n; i++) {
+      var c = lower.charCodeAt(i);
+      if (c >= 97 && c <= 122) {
+        var start = i;
+        do c = lower.charCodeAt(++i); while (c >= 97 && c <= 122);
+        // Other letters or marks in the word: the readings normalize it.
+        if (c === 39 || c === 96 || (c >= 65 && c <= 90) || (c >= 128 && charKind(c, lower, i) !== OTHER)) return true;
         // Past here only "a" and "p" matter.
         var length = i - start;
         word = length === 1 ? lower[start] : (LENGTHS[lower.charCodeAt(start) - 97] >> length) & 1 ? lower.slice(start, i) : "";
         if (WORDS[word] === true) return true;
-        start = -1;
+        if (i >= n) return false;
+        digits = 0;
       }
-      if (kind === DIGIT) {
+      if (c >= 48 && c <= 57) {
         word = "";
         if (++digits >= 9) return true;
         continue;
+      }
+      // Marks and apostrophes are dropped; other letters start a word to
+      // normalize.
+      if (c === 39 || c === 96) continue;
+      if (c >= 65 && c <= 90) return true;
+      if (c >= 128) {
+        var kind = charKind(c, lower, i);
+        if (kind === NEUTRAL) continue;
+        if (kind === LETTER) return true;
+        if (kind === DIGIT) {
+          word = "";
+          if (++digits >= 9) return true;
+          continue;
+        }
       }
       if (c === 58) return true;                                                          // "15:00"
       if (c === 45 && digits && i + 1 < n && charKind(lower.charCodeAt(i + 1), lower, i + 1) <= NEUTRAL) return true;   // "2026-12"
