@@ -53,7 +53,9 @@
     var x = val(t.v, null, inBaseNotation(t.s) ? t.s : z !== undefined ? Calc.formatWhole(z) : format(t.v));
     x.z = z;
     x.lit = true;
-    x = this.amount(x, true);
+    // Multipliers, units and currencies are words or signs: a number
+    // before an operator or at the end, as most are, has none to read.
+    if (g && (g.t === "w" || g.t === "c")) x = this.amount(x, true);
     x.leaf = true;
     return x;
   };
