@@ -73,18 +73,32 @@ void configureScriptEngine(ScriptContext::Lifetime lifetime)
 // engine's interface, finding evaluate, checking it, calling it and reading
 // each field of its reply is a dozen calls that each lock the engine and
 // look their key up again, a tenth of the cost of a simple question. Here it
-// is one call. A reply whose fields are all text or nothing comes back as
-// one text: the four lengths, two characters each, then the four fields; an
-// answer when its explanation is not wanted, as its head alone; any other
-// reply as the list of its four fields' values, made text by the engine as
-// before. Made only after some questions: compiling it costs more than a
-// few questions save.
+// is one call, which first hands over the last answer when one waits. A
+// reply whose fields are all text or nothing comes back as one text: the
+// four lengths, two characters each, then the four fields; an answer when
+// its explanation is not wanted, as its head alone; any other reply as the
+// list of its four fields' values, made text by the engine as before. When
+// handing over the last answer throws, the call gives false and
+// ask.failure() the exception. Made only after some questions: compiling it
+// costs more than a few questions save.
 constexpr char askSource[] = R"js(
 (function (apply, api) {
   "use strict";
+  var failure = null;
   function isText(v) { return v === undefined || v === null || typeof v === "string"; }
   function text(v) { return typeof v === "string" ? v : ""; }
-  return function ask(q, explained) {
+  function ask(q, explained, answering, answer) {
+    if (answering) {
+      var g = api._ans;
+      if (typeof g === "function") {
+        try {
+          apply(g, api, [answer]);
+        } catch (x) {
+          failure = x;
+          return false;
+        }
+      }
+    }
     var f = api.evaluate;
     if (typeof f !== "function") return null;
     var r = apply(f, api, [q]);
@@ -100,7 +114,13 @@ constexpr char askSource[] = R"js(
     e = text(e); d = text(d); h = text(h); c = text(c);
     return String.fromCharCode(e.length >>> 16, e.length & 0xffff, d.length >>> 16, d.length & 0xffff,
       h.length >>> 16, h.length & 0xffff, c.length >>> 16, c.length & 0xffff) + e + d + h + c;
+  }
+  ask.failure = function () {
+    var x = failure;
+    failure = null;
+    return x;
   };
+  return ask;
 })
 )js";
 
@@ -152,6 +172,9 @@ struct ScriptContext::Impl {
     JSObjectRef ask = nullptr;            // askSource made for api, once made; protected
     int askedDirectly = 0;
     bool explaining = true;
+    // The last answer, once questions go through `ask`: handed over with
+    // the next question, or before any other call into the script.
+    std::optional<std::optional<QString>> pendingAnswer;
     JSObjectRef names = nullptr;          // the table last handed to _vars, protected
     bool runningSum = false;              // the script has _sum
     LogSink log;
@@ -280,11 +303,46 @@ struct ScriptContext::Impl {
         return reply;
     }
 
+    JSValueRef answerValue(const std::optional<QString>& value)
+    {
+        return value ? string(*value) : JSValueMakeNull(context);
+    }
+
+    void tellAnswer(const std::optional<QString>& value)
+    {
+        JSValueRef args[] = {answerValue(value)};
+        call(keys.ans, 1, args);
+    }
+
+    // Hands a waiting answer over on its own.
+    void flushAnswer()
+    {
+        if (!pendingAnswer)
+            return;
+        const std::optional<QString> value = *pendingAnswer;
+        pendingAnswer.reset();
+        tellAnswer(value);
+    }
+
     std::optional<Reply> askThroughGlue(JSValueRef question)
     {
-        JSValueRef args[] = {question, JSValueMakeBoolean(context, explaining)};
+        const bool answering = pendingAnswer.has_value();
+        JSValueRef args[] = {question, JSValueMakeBoolean(context, explaining), JSValueMakeBoolean(context, answering),
+                             answering ? answerValue(*pendingAnswer) : JSValueMakeUndefined(context)};
+        pendingAnswer.reset();
         JSValueRef exception = nullptr;
-        JSValueRef result = JSObjectCallAsFunction(context, ask, nullptr, 2, args, &exception);
+        JSValueRef result = JSObjectCallAsFunction(context, ask, nullptr, 4, args, &exception);
+        if (!exception && result && JSValueIsBoolean(context, result)) {
+            // Handing the answer over threw: reported as it always was,
+            // and the question is asked all the same.
+            JsString name("failure");
+            JSValueRef failure = property(ask, name);
+            if (failure && JSValueIsObject(context, failure))
+                report(JSObjectCallAsFunction(context, JSValueToObject(context, failure, nullptr), ask, 0, nullptr,
+                                              nullptr));
+            args[2] = JSValueMakeBoolean(context, false);
+            result = JSObjectCallAsFunction(context, ask, nullptr, 4, args, &exception);
+        }
         if (exception) {
             report(exception);
             return std::nullopt;
@@ -414,11 +472,12 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
 std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
 {
     const JSValueRef question = d->string(text);
-    if (d->askedDirectly < directQuestions) {
-        ++d->askedDirectly;
-        return d->askDirectly(question);
+    if (!d->ask && d->askedDirectly <= directQuestions) {
+        if (d->askedDirectly++ < directQuestions)
+            return d->askDirectly(question);
+        d->ask = d->makeAsk();   // tried once
     }
-    if (!d->ask && !(d->ask = d->makeAsk()))
+    if (!d->ask)
         return d->askDirectly(question);
     return d->askThroughGlue(question);
 }
@@ -450,18 +509,24 @@ void ScriptContext::entered(const std::function<void()>& work)
 
 void ScriptContext::setSign(const QString& sign)
 {
+    d->flushAnswer();
     JSValueRef args[] = {d->string(sign)};
     d->call(d->keys.varSign, 1, args);
 }
 
 void ScriptContext::setAnswer(const std::optional<QString>& value)
 {
-    JSValueRef args[] = {value ? d->string(*value) : JSValueMakeNull(d->context)};
-    d->call(d->keys.ans, 1, args);
+    // Once questions go through the quicker way, the answer goes with the
+    // next question.
+    if (d->ask)
+        d->pendingAnswer = value;
+    else
+        d->tellAnswer(value);
 }
 
 void ScriptContext::forgetNames()
 {
+    d->flushAnswer();
     if (d->names) {
         JSValueUnprotect(d->context, d->names);
         d->names = nullptr;
@@ -472,6 +537,7 @@ void ScriptContext::forgetNames()
 
 bool ScriptContext::defineName(const QString& key, const QString& value)
 {
+    d->flushAnswer();
     // One table for the whole evaluation, changed one name at a time, so a
     // sheet with many names does not rebuild it after every naming line.
     if (!d->names) {
@@ -495,6 +561,7 @@ bool ScriptContext::hasRunningSum() const
 
 std::optional<QString> ScriptContext::runningSum(const QStringList& added, bool fresh)
 {
+    d->flushAnswer();
     // Each value goes into the list as soon as it is made: the collector
     // does not see values kept in memory of ours, so a list of them made
     // first could lose its early ones to a collection run by the later.
@@ -522,6 +589,7 @@ std::optional<QString> ScriptContext::runningSum(const QStringList& added, bool 
 
 void ScriptContext::applyRates(const QString& json)
 {
+    d->flushAnswer();
     JSObjectRef global = JSContextGetGlobalObject(d->context);
     JSValueRef parsed = nullptr;
     JSValueRef jsonValue = d->property(global, JsString("JSON"));

@@ -198,6 +198,51 @@ TEST(ScriptHost, RepliesBecomeResults)
     }
 }
 
+// However a sheet's questions are asked, the script is told the last answer
+// right before the next question or any other call, and an answer it
+// refuses with an exception is reported while the question is still asked.
+TEST(ScriptHost, TheLastAnswerReachesTheScriptInOrder)
+{
+    Host host(TestSupport::fixture(QStringLiteral("ordered.js")));
+    QStringList sheet;
+    for (int i = 1; i <= 12; ++i)
+        sheet.append(QString::number(i));
+    sheet += {QStringLiteral("x := 13"), QStringLiteral("x"), QStringLiteral("sum"), QString(),
+              QStringLiteral("7"), QStringLiteral("x := 2"), QStringLiteral("13")};
+    const auto run = [&] {
+        const auto results = host.engine->evaluateNow(sheet, Syntax::Sign::Define, false);
+        // Fetching the log is a run of its own: it begins with the calls
+        // every run begins with, the first of which hands over that "13".
+        const auto log = host.line(QStringLiteral("?log")).display;
+        return std::make_pair(results, log.value_or(QString()));
+    };
+    const auto [results, calls] = run();
+    ASSERT_EQ(results.size(), sheet.size());
+    EXPECT_EQ(results[13].display, QStringLiteral("13"));
+    QStringList expected = {QStringLiteral("sign :="), QStringLiteral("vars null"), QStringLiteral("ans null")};
+    for (int i = 1; i <= 12; ++i)
+        expected += {QStringLiteral("ask %1").arg(i), QStringLiteral("ans %1").arg(i)};
+    expected += {QStringLiteral("ask 13"), QStringLiteral("vars x"), QStringLiteral("ans 13"), QStringLiteral("ask 13"),
+                 QStringLiteral("ans 13"), QStringLiteral("ask 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 13"),
+                 QStringLiteral("ans 104"), QStringLiteral("ask 7"), QStringLiteral("ans 7"), QStringLiteral("ask 2"),
+                 QStringLiteral("vars x"), QStringLiteral("ans 2"), QStringLiteral("ask 13"), QStringLiteral("ans 13"),
+                 QStringLiteral("sign :="), QStringLiteral("vars null"), QStringLiteral("ans null")};
+    EXPECT_EQ(calls, expected.join(u'|'));
+    const QStringList reported = host.log;
+    EXPECT_EQ(reported, QStringList(3, QStringLiteral("reckonette JS: Error: unlucky")));
+
+    // Past the questions asked one interface call at a time, and well into
+    // the quicker way, every run goes the same.
+    const int rounds = 2 + 2 * ScriptContext::directQuestions / int(sheet.size());
+    for (int round = 1; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const auto [again, againCalls] = run();
+        EXPECT_EQ(again, results);
+        EXPECT_EQ(againCalls, calls);
+        EXPECT_EQ(host.log.mid(round * reported.size()), reported);
+    }
+}
+
 TEST(ScriptHost, ExceptionsAreLoggedAndGiveNoAnswer)
 {
     Host host(TestSupport::fixture(QStringLiteral("replies.js")));
