@@ -89,10 +89,20 @@
     return made !== null ? made : text.toLowerCase().replace(pattern, mark);
   }
 
+  // The host searches the same texts where it can: the tables and the zone
+  // list stay out of the script.
+  var host = typeof placeFind === "function" ? placeFind : null;
+
   // {id, label, kind} of a key, or null.
   function find(k) {
     if (typeof k !== "string" || !k || /[,|\n]/.test(k)) return null;
     if (Calc.hasOwn(SPECIAL, k)) return { id: SPECIAL[k][0] === "local" ? "" : null, label: SPECIAL[k][1], kind: SPECIAL[k][0] };
+    var found = host ? host(k) : null;
+    if (found === "") return null;
+    if (found !== null) {
+      var parts = found.split("\n");
+      return { id: parts[1], label: parts[2], kind: parts[0] };
+    }
     if (rows === null) prepare();
     var slash = k.indexOf("/") >= 0;
     var at = slash ? -1 : rowsLower.indexOf("," + k + ",");
@@ -178,7 +188,10 @@
     },
     has: has,
     // What names are found in, for checking the search against a plain
-    // table of every name.
+    // table of every name; and the script's own search, for checking it too.
+    searchHere: function () {
+      host = null;
+    },
     sources: function () {
       if (rows === null) prepare();
       return { rows: rows, abbrFrom: abbrFrom, zones: zones.slice(1, -1).split("\n"), renamed: RENAMED,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ScriptNatives.h"
 
-#include "engine/PlaceWords.h"
+#include "engine/PlaceNames.h"
 #include "engine/ZoneFile.h"
 
 #include <date/date.h>
@@ -20,12 +20,14 @@ using date::hh_mm_ss;
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <unistd.h>
@@ -322,15 +324,147 @@ const std::unordered_set<std::string>& placeWords()
             for (char& c : city)
                 c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
             if (!city.empty() && std::all_of(city.begin(), city.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
-                std::find(std::begin(PlaceWords::notAlone), std::end(PlaceWords::notAlone), city) ==
-                    std::end(PlaceWords::notAlone))
+                std::find(std::begin(PlaceNames::notAlone), std::end(PlaceNames::notAlone), city) ==
+                    std::end(PlaceNames::notAlone))
                 out.insert(std::move(city));
         });
         if (!out.empty())
-            out.insert(std::begin(PlaceWords::words), std::end(PlaceWords::words));
+            out.insert(std::begin(PlaceNames::words), std::end(PlaceNames::words));
         return out;
     }();
     return words;
+}
+
+// The texts places are searched in, as the script's place names make
+// them: the tables as written and in lower case with "|" and line ends as
+// ",", so that ",name," finds a place; and "\nArea/City\n...", the zones the
+// database lists then the older names, as listed and as keys (lower case,
+// "_" and "-" as spaces). All ASCII. Empty when the database lists no zones.
+struct PlaceTexts {
+    std::string rows, rowsLower, zones, zonesLower;
+    std::unordered_map<std::string, std::string> renamed;
+};
+
+std::string lowered(const std::string& text, std::string_view marks, char mark)
+{
+    std::array<char, 128> to{};
+    for (int c = 0; c < 128; ++c)
+        to[size_t(c)] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    for (char c : marks)
+        to[size_t(c)] = mark;
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<unsigned char>(c) < 128 ? to[size_t(c)] : c;
+    return out;
+}
+
+const PlaceTexts& placeTexts()
+{
+    static const PlaceTexts texts = [] {
+        PlaceTexts t;
+        std::string listed;
+        forEachListedZone([&](std::string_view zone) {
+            if (!listed.empty())
+                listed += '\n';
+            listed += zone;
+        });
+        if (listed.empty())
+            return t;
+        t.rows = PlaceNames::rows;
+        t.rowsLower = lowered(t.rows, "|\n", ',');
+        t.zones = "\n" + listed + "\n" + PlaceNames::older + "\n";
+        t.zonesLower = lowered(t.zones, "_-", ' ');
+        for (const auto& pair : PlaceNames::renamed)
+            t.renamed.emplace(pair[0], pair[1]);
+        return t;
+    }();
+    return texts;
+}
+
+// Where `needle` first stands in `text`, or npos. The needles start with a
+// separator that stands every few characters in the texts, which a search
+// by first character stops at each time.
+size_t indexOf(const std::string& text, const std::string& needle)
+{
+    const void* at = ::memmem(text.data(), text.size(), needle.data(), needle.size());
+    return at ? size_t(static_cast<const char*>(at) - text.data()) : std::string::npos;
+}
+
+// The zone on the first line of the list that holds `needle`, which starts
+// with the "/" or the line end before the key; empty for none.
+std::string zoneLine(const PlaceTexts& t, const std::string& needle)
+{
+    const size_t at = indexOf(t.zonesLower, needle);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = t.zones.rfind('\n', at) + 1;
+    return t.zones.substr(start, t.zones.find('\n', at + 1) - start);
+}
+
+// The first zone whose city, or older name's city, has the key `k`. A city
+// written "St ..." has the key "saint ...".
+std::string zoneCity(const PlaceTexts& t, const std::string& k)
+{
+    if (k.starts_with("st ") || std::any_of(std::begin(PlaceNames::notAlone), std::end(PlaceNames::notAlone),
+                                            [&](const char* word) { return k == word; }))
+        return {};
+    std::string needle = "/" + k + "\n";
+    if (k.starts_with("saint ")) {
+        const std::string shortened = "/st " + k.substr(6) + "\n";
+        const size_t at = indexOf(t.zonesLower, shortened);
+        const size_t full = indexOf(t.zonesLower, needle);
+        if (at != std::string::npos && (full == std::string::npos || at < full))
+            needle = shortened;
+    }
+    return zoneLine(t, needle);
+}
+
+// "kind\nzone\nlabel" of a key, or "" for no place.
+std::string foundPlace(const PlaceTexts& t, const std::string& k)
+{
+    const bool slash = k.find('/') != std::string::npos;
+    const size_t at = slash ? std::string::npos : indexOf(t.rowsLower, "," + k + ",");
+    if (at != std::string::npos) {
+        const size_t start = t.rows.rfind('\n', at) + 1;
+        return std::string(at >= PlaceNames::abbrFrom ? "abbr" : "city") + "\n" +
+               t.rows.substr(start, t.rows.find('|', start) - start) + "\n" + t.rows.substr(at + 1, k.size());
+    }
+    const std::string listed = slash ? zoneLine(t, "\n" + k + "\n") : zoneCity(t, k);
+    if (listed.empty())
+        return {};
+    const auto renamed = t.renamed.find(listed);
+    const std::string& zone = renamed == t.renamed.end() ? listed : renamed->second;
+    std::string label = zone.substr(zone.rfind('/') + 1);
+    std::replace(label.begin(), label.end(), '_', ' ');
+    return "city\n" + zone + "\n" + label;
+}
+
+JSValueRef placeFind(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
+                     JSValueRef* exception)
+{
+    if (count < 1 || !JSValueIsString(context, args[0])) {
+        *exception = makeError(context, "TypeError", "placeFind: the key must be a string");
+        return nullptr;
+    }
+    const PlaceTexts& t = placeTexts();
+    if (t.rows.empty())
+        return JSValueMakeNull(context);
+    JSStringRef ref = JSValueToStringCopy(context, args[0], nullptr);
+    const JSChar* chars = JSStringGetCharactersPtr(ref);
+    const size_t length = JSStringGetLength(ref);
+    // The texts are ASCII: a key that is not, or holds what separates their
+    // names, names nothing in them.
+    std::string k;
+    if (length > 0 && length <= maxNameLength &&
+        std::all_of(chars, chars + length, [](JSChar c) { return c >= 0x20 && c < 0x80 && c != ',' && c != '|'; }))
+        k.assign(chars, chars + length);
+    JSStringRelease(ref);
+    const std::string found = k.empty() ? std::string() : foundPlace(t, k);
+    std::u16string wide(found.begin(), found.end());
+    JSStringRef out = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(wide.data()), wide.size());
+    JSValueRef value = JSValueMakeString(context, out);
+    JSStringRelease(out);
+    return value;
 }
 
 JSValueRef placeWord(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
@@ -408,6 +542,7 @@ void install(JSGlobalContextRef context)
     define(context, "zoneNames", zoneNames);
     define(context, "lowerMarked", lowerMarked);
     define(context, "placeWord", placeWord);
+    define(context, "placeFind", placeFind);
 }
 
 } // namespace ScriptNatives

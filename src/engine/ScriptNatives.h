@@ -25,6 +25,14 @@
 // no zones, for the script to search itself. Throws a TypeError unless
 // given a string.
 //
+// placeFind(key): the place a key names (lower case, "saint" for "st"),
+// searched as the script's place names search it, in their tables and then
+// in the zones the database lists and their older names: "kind\nzone\nlabel"
+// (kind "city" or "abbr"), "" for no place, or null when the system lists
+// no zones, for the script to search itself. The special names ("utc",
+// "here") and keys with "," "|" or a line end are the script's to answer.
+// Throws a TypeError unless given a string.
+//
 // lowerMarked(text, marks, mark): `text` with its capitals in lower case and
 // each character of `marks` written as `mark` (one character), in one pass:
 // the text a search by key reads. null for a text that is not ASCII, whose

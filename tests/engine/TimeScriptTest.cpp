@@ -533,22 +533,32 @@ TEST(TimeScriptPlaces, SearchFindsWhatAPlainTableOfEveryNameHolds)
   Calc.timeParts();
   var src = Calc.places.sources();
   var plain = plainTable(src.zones, src);
-  var wrong = differences(plain);
   var misses = ["", "st johns", "saint", "new", "york", "new york city centre", "a,b", "tokyo,", "|", "x\ntokyo",
     "center", "christmas", "easter", "wake", "constructor", "__proto__", "asia", "asia/", "/tokyo", "etc/utc"];
   plain.places.forEach(function (v, k) {
     misses.push(k.slice(1), k.slice(0, -1), k + "s", "st " + k, "x/" + k, k + " time", k.replace(/^saint /, "st "));
   });
-  // Twice: the second time, what the first searches kept must agree.
-  for (var round = 0; round < 2; round++) {
-    misses.forEach(function (k) {
-      if (!plain.places.has(k) && (Calc.places.lookup(k) || Calc.places.has(k))) wrong.push("found " + JSON.stringify(k));
-    });
-    if (round === 0) wrong = wrong.concat(differences(plain));
-  }
-  if (plain.longest > Calc.places.longest()) wrong.push("longest " + plain.longest);
   var intl = plainTable(Intl.supportedValuesOf("timeZone"), src);
-  var lost = differences(intl);
+  var wrong = [];
+  var lost = [];
+  // The host's search, then the script's own in fresh place names.
+  ["host", "script"].forEach(function (searcher) {
+    if (searcher === "script") {
+      Calc.placeParts();
+      Calc.places.searchHere();
+    }
+    var found = differences(plain);
+    // Twice: the second time, what the first searches kept must agree.
+    for (var round = 0; round < 2; round++) {
+      misses.forEach(function (k) {
+        if (!plain.places.has(k) && (Calc.places.lookup(k) || Calc.places.has(k))) found.push("found " + JSON.stringify(k));
+      });
+      if (round === 0) found = found.concat(differences(plain));
+    }
+    if (plain.longest > Calc.places.longest()) found.push("longest " + plain.longest);
+    lost = lost.concat(differences(intl).map(function (k) { return searcher + ": " + k; }));
+    wrong = wrong.concat(found.map(function (k) { return searcher + ": " + k; }));
+  });
   Tallyvane.evaluate = function () {
     return { head: JSON.stringify({ names: plain.places.size, wrong: wrong.slice(0, 20), lost: lost.slice(0, 20) }) };
   };
