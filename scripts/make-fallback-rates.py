@@ -44,6 +44,11 @@ def main(rates_path, countries_path, out_path):
         text = dump(value).replace("\\", "\\\\").replace("'", "\\'")
         return "'" + text + "'"
 
+    # The code lists as texts of codes between spaces: read at every start,
+    # a list of strings written as code costs the script engine far more.
+    def listed(codes):
+        return "' " + " ".join(codes) + " '"
+
     lines = [
         "// SPDX-License-Identifier: MIT",
         "// Built-in currency rates: used until the engine hands over its rates,",
@@ -57,9 +62,9 @@ def main(rates_path, countries_path, out_path):
         "  rates: " + parsed(rates) + ",",
         "  names: " + parsed(names) + ",",
         "  // Crypto-currencies and metals: shown with up to 8 decimals.",
-        "  fine: " + dump(fine) + ",",
+        "  fine: " + listed(fine) + ",",
         "  // National currencies in use, whose names win over retired ones.",
-        "  current: " + dump(current),
+        "  current: " + listed(current),
         "};",
         "",
     ]

@@ -102,12 +102,19 @@ BCH|bitcoin cash|
     if (!fb) {
       var x = Calc.fallbackRates || {};
       fb = { date: isDate(x.date) ? x.date : "", rates: jsonText(x.rates), names: jsonText(x.names),
-        fine: Array.isArray(x.fine) ? x.fine : [], current: Array.isArray(x.current) ? x.current : [] };
+        fine: codeList(x.fine), current: codeList(x.current) };
     }
     return fb;
   }
 
   function jsonText(x) { return typeof x === "string" ? x : "{}"; }
+
+  // The code lists are texts of codes between spaces (" BTC ETH ").
+  function codeList(x) { return typeof x === "string" ? x : " "; }
+
+  function isListed(list, code) {
+    return code.indexOf(" ") < 0 && list.indexOf(" " + code + " ") >= 0;
+  }
 
   var NUMBER = /^-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?$/;
   var VALUE = /[^,}]*/y;
@@ -162,12 +169,11 @@ BCH|bitcoin cash|
     var b = builtIn();
     var all = JSON.parse(b.names);
     var rates = JSON.parse(b.rates);
-    var crypto = b.fine.concat(MAIN_CRYPTO);
-    var order = b.current.concat(Object.keys(all));
+    var order = b.current.split(" ").concat(Object.keys(all));
     for (var k = 0; k < order.length; k++) {
       var c = order[k];
       var n = Calc.hasOwn(all, c) ? all[c] : null;
-      if (typeof n !== "string" || crypto.indexOf(c) >= 0 || !Calc.hasOwn(rates, c) || !isRate(rates[c]) || / or |\(/.test(n)) continue;
+      if (typeof n !== "string" || isListed(b.fine, c) || MAIN_CRYPTO.indexOf(c) >= 0 || !Calc.hasOwn(rates, c) || !isRate(rates[c]) || / or |\(/.test(n)) continue;
       var lo = n.toLowerCase();
       addName(lo, c);
       if (!/s$/.test(lo)) addName(lo + "s", c);
@@ -349,7 +355,7 @@ BCH|bitcoin cash|
   function isFine(code) {
     if (!table) begin();
     if (code in fine) return fine[code];
-    var yes = builtIn().fine.indexOf(code) >= 0 || MAIN_CRYPTO.indexOf(code) >= 0;
+    var yes = isListed(builtIn().fine, code) || MAIN_CRYPTO.indexOf(code) >= 0;
     if (!yes && cryptoSource) {
       var fiat = payload.rates && typeof payload.rates === "object" ? payload.rates : {};
       yes = rateIn(cryptoSource, code) !== undefined && !(code in fiat) && builtInRate(code) === undefined;

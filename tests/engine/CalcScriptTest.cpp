@@ -713,6 +713,21 @@ TEST(CalcScript, ConvertsMoneyWithTheHandedRates)
     });
 }
 
+// The built-in lists of crypto-currencies and metals (shown with up to 8
+// decimals) and of national currencies (cents), their first and last codes
+// included.
+TEST(CalcScript, ShowsBuiltInCryptoAndMetalsFinerThanMoney)
+{
+    expectAnswers({
+        {"0.123456789 AAVE", "0.12345679 AAVE"},
+        {"0.123456789 ZIL", "0.12345679 ZIL"},
+        {"2 XAU * 1", "2 XAU"},
+        {"0.123456789 AED", "0.12 AED"},
+        {"2 ZWL * 1", "2.00 ZWL"},
+        {"2 CNH * 1", "2.00 CNH"},
+    });
+}
+
 // Names of currencies from the built-in list read the same on the first
 // line of a new engine (as in the terminal), after a line of units only
 // (which looks unit words up but needs no money) and after any other line.
