@@ -133,8 +133,20 @@
     // A number as typed needs no explanation: "1200$" is "1,200.00 USD".
     var detail = shown && shown !== head && !x.leaf ? shown + " = " + head : "";
     if (env.extra) detail = withLine(detail, env.extra);
-    if (env.codes.length) detail = withLine(detail, rateNote(env, detail));
-    return Calc.answer(head, detail);
+    return env.codes.length ? withRateNote(head, detail, env) : Calc.answer(head, detail);
+  }
+
+  // The explanation of a conversion between currencies names the rates it
+  // used. The terminal never reads it, so it is made when first read.
+  function withRateNote(head, detail, env) {
+    var noted = null;
+    return {
+      head: head,
+      get detail() {
+        if (noted === null) noted = withLine(detail, rateNote(env, detail));
+        return noted;
+      }
+    };
   }
 
   // "1 USD = 0.9 EUR, rates of 2026-12-01" for the currencies converted.
