@@ -25,7 +25,8 @@
   var text = null;
   var exact;       // the names read as written
   var lower;       // the names read in any letter case, in lowercase
-  var phrases;     // first word (lowercase) -> longest phrase in words
+  var phrases = null;  // first word (lowercase) -> longest phrase in words, made on first use
+  var phrasesText;
   var ownText;     // the units of their own, as JSON
   var basesAt;     // where the lines of the bases begin (at their "\n")
   var own = null;  // the units of their own, made on first use
@@ -44,9 +45,7 @@
     basesAt = text.indexOf("\n", c + 1);
     exact = text.slice(0, a);
     lower = text.slice(a + 1, b);
-    // Keyed by the user's words: without a prototype, so that "toString"
-    // or "constructor" is never found in it by accident.
-    phrases = Object.setPrototypeOf(JSON.parse(text.slice(b + 1, c)), null);
+    phrasesText = text.slice(b + 1, c);
     ownText = text.slice(c + 1, basesAt);
   }
 
@@ -245,6 +244,9 @@
     // Longest phrase of up to this many words that starts with the word.
     phraseLength: function (firstWordLower) {
       if (!text) load();
+      // Keyed by the user's words: without a prototype, so that "toString"
+      // or "constructor" is never found in it by accident.
+      if (!phrases) phrases = Object.setPrototypeOf(JSON.parse(phrasesText), null);
       return phrases[firstWordLower] || 1;
     },
     // Whether a lowercase word is a unit's name, so that it can't be a
