@@ -24,7 +24,8 @@
 # run by stand-ins for its functions on their first call (Calc.later): the
 # products and powers of units and fuel economies (21-*,
 # Calc.unitProductParts, stand-ins in
-# 20-units.js), the rarer work on values (46-*, Calc.valueMoreParts, in
+# 20-units.js), the currency names past the everyday ones (31-*,
+# Calc.moneyNameParts, in 30-money.js), the rarer work on values (46-*, Calc.valueMoreParts, in
 # 45-values.js), what the functions do (54-*, Calc.functionCallParts, in
 # 53-functions.js), the parser's rarer operations and readings (55-*,
 # Calc.parserMoreParts, in 50-parser.js), the rarer amounts and
@@ -85,9 +86,11 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "${places}")
         continue()
     endif()
-    if(name MATCHES "^(21|46|54|55|56|71|81|85)-")
+    if(name MATCHES "^(21|31|46|54|55|56|71|81|85)-")
         if(name MATCHES "^21-")
             deferred_function(body unitProductParts calc-unit-products.js)
+        elseif(name MATCHES "^31-")
+            deferred_function(body moneyNameParts calc-money-names.js)
         elseif(name MATCHES "^46-")
             deferred_function(body valueMoreParts calc-values-more.js)
         elseif(name MATCHES "^54-")

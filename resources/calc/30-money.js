@@ -141,60 +141,18 @@ BCH|bitcoin cash|
 
   // ---- names
 
-  // Once made: lowercase name -> code, and first word -> the most words of
-  // a name that starts with it.
-  var names = Object.create(null);
-  var phrases = Object.create(null);
-  var named = false;
-
-  function addName(name, code) {
-    var lo = name.toLowerCase();
-    if (lo in names) return;
-    names[lo] = code;
-    var ws = lo.split(" ");
-    if (ws.length > 1 && (!(ws[0] in phrases) || phrases[ws[0]] < ws.length)) phrases[ws[0]] = ws.length;
-  }
-
-  // Every name: the everyday ones first, so that they win over built-in
-  // ones, then those of the national currencies the built-in rates price
-  // ("bahraini dinars"). They depend on these lists alone, never on the
-  // rates in use, so that a name reads the same on the first line as after
-  // any other.
-  function makeNames() {
-    named = true;
-    EVERYDAY.split("\n").forEach(function (line) {
-      var parts = line.split("|");
-      for (var i = 1; i < parts.length - 1; i++) addName(parts[i], parts[0]);
-    });
-    var b = builtIn();
-    var all = JSON.parse(b.names);
-    var rates = JSON.parse(b.rates);
-    var order = b.current.split(" ").concat(Object.keys(all));
-    for (var k = 0; k < order.length; k++) {
-      var c = order[k];
-      var n = Calc.hasOwn(all, c) ? all[c] : null;
-      if (typeof n !== "string" || isListed(b.fine, c) || MAIN_CRYPTO.indexOf(c) >= 0 || !Calc.hasOwn(rates, c) || !isRate(rates[c]) || / or |\(/.test(n)) continue;
-      var lo = n.toLowerCase();
-      addName(lo, c);
-      if (!/s$/.test(lo)) addName(lo + "s", c);
+  // Names past the everyday ones, and the most words of a name starting
+  // with a word: 31-money-names.js, which the joined script holds as
+  // Calc.moneyNameParts, run on first need. A question about a unit, a
+  // currency code or an everyday name needs none of it.
+  var more = null;
+  function moreNames() {
+    if (!more) {
+      if (!Calc.moneyNames) Calc.moneyNameParts();
+      more = Calc.moneyNames({ everyday: EVERYDAY, builtIn: builtIn, isRate: isRate, isListed: isListed,
+        mainCrypto: MAIN_CRYPTO, odd: ODD });
     }
-  }
-
-  // The built-in names in lowercase, as JSON text: a name n stands in it
-  // as :"n", so a word it lacks names no built-in currency.
-  var builtInText = null;
-  function builtInNames() {
-    // Without the rest of builtIn(), which a unit word need not compile.
-    if (builtInText === null) builtInText = jsonText((Calc.fallbackRates || {}).names).toLowerCase();
-    return builtInText;
-  }
-
-  function mayBeBuiltIn(lo) {
-    var text = builtInNames();
-    if (text.indexOf(":\"" + lo + "\"") >= 0) return true;
-    // "dinars" for "dinar"
-    var stem = lo.slice(0, -1);
-    return lo === stem + "s" && !/s$/.test(stem) && text.indexOf(":\"" + stem + "\"") >= 0;
+    return more;
   }
 
   // Characters no name holds, which would upset finding one in these texts.
@@ -204,9 +162,9 @@ BCH|bitcoin cash|
   // built-in ones, which are made only for a word their text holds. Until
   // then, as a sheet asks about the same words on every line, what the
   // searches found is kept.
-  var codes = Object.create(null), lengths = Object.create(null);
+  var codes = Object.create(null);
   function nameCode(lo) {
-    if (!named) {
+    if (!more || !more.made()) {
       if (lo in codes) return codes[lo];
       if (ODD.test(lo)) return (codes[lo] = null);
       var at = EVERYDAY.indexOf("|" + lo + "|");
@@ -214,35 +172,14 @@ BCH|bitcoin cash|
         var line = EVERYDAY.lastIndexOf("\n", at) + 1;
         return (codes[lo] = EVERYDAY.slice(line, EVERYDAY.indexOf("|", line)));
       }
-      if (!mayBeBuiltIn(lo)) return (codes[lo] = null);
-      makeNames();
+      if (!moreNames().mayBeBuiltIn(lo)) return (codes[lo] = null);
     }
-    return lo in names ? names[lo] : null;
+    return moreNames().code(lo);
   }
 
-  // How many words the longest name starting with the word lo has. Every
-  // unit word is asked this; the built-in names are made only when one of
-  // them that starts with lo is longer than the everyday ones.
+  // How many words the longest name starting with the word lo has.
   function phraseLength(lo) {
-    if (!named) {
-      if (lo in lengths) return lengths[lo];
-      if (ODD.test(lo) || lo.indexOf(" ") >= 0) return 1;
-      var longest = mostWords(EVERYDAY, "|" + lo + " ", 1, "|");
-      if (mostWords(builtInNames(), ":\"" + lo + " ", 2, "\"") <= longest) return (lengths[lo] = longest || 1);
-      makeNames();
-    }
-    return phrases[lo] || 1;
-  }
-
-  // The most words of a name in text that starts with `opening` (after
-  // `skip` characters of it) and ends before `close`; 0 for none.
-  function mostWords(text, opening, skip, close) {
-    var most = 0;
-    for (var at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at + 1)) {
-      var words = text.slice(at + skip, text.indexOf(close, at + skip)).split(" ").length;
-      if (words > most) most = words;
-    }
-    return most;
+    return moreNames().phraseLength(lo);
   }
 
   // ---- the rates in use
@@ -485,11 +422,8 @@ BCH|bitcoin cash|
     reset: function () {
       version++;
       table = null;
-      named = false;
-      names = Object.create(null);
-      phrases = Object.create(null);
+      more = null;
       codes = Object.create(null);
-      lengths = Object.create(null);
     }
   };
 })(Calc);

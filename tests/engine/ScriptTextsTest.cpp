@@ -128,6 +128,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("sums");
         else if (text.contains(QStringLiteral("sourceURL=calc-unit-products.js")))
             kinds << QStringLiteral("unit-products");
+        else if (text.contains(QStringLiteral("sourceURL=calc-money-names.js")))
+            kinds << QStringLiteral("money-names");
         else if (text.contains(QStringLiteral("sourceURL=calc-values-more.js")))
             kinds << QStringLiteral("values-more");
         else if (text.contains(QStringLiteral("sourceURL=calc-function-calls.js")))
@@ -145,8 +147,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
-    for (const char* part : {"time", "dates", "places", "sums", "unit-products", "values-more", "function-calls",
-                             "parser-more", "amounts-more", "phrasings", "read-more", "unit-tables"})
+    for (const char* part : {"time", "dates", "places", "sums", "unit-products", "money-names", "values-more",
+                             "function-calls", "parser-more", "amounts-more", "phrasings", "read-more", "unit-tables"})
         EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
@@ -237,6 +239,23 @@ TEST(ScriptTexts, EveryRarerConversionLoadsItsPart)
         {"5 in in cm", "12.7 cm"},
         {"30 mpg in l/100km", "7.8405 L/100 km"},
         {"5 km in kg", "Can't convert km to kg"},
+    };
+    askEachFirst(cases);
+}
+
+// Currency names past the everyday ones are a part of their own, which a
+// question reaches through the first of its ways in: a built-in name, the
+// longest name starting with a word, a word that is no name. Questions
+// with an everyday name or a code need none of it.
+TEST(ScriptTexts, EveryRarerCurrencyNameLoadsItsPart)
+{
+    const FirstQuestion cases[] = {
+        {"10 bahraini dinars in usd", "26.60 USD"},
+        {"20 swiss francs in usd", "24.00 USD"},
+        {"1 bitcoin cash in usd", "306.05 USD"},
+        {"10 apples in usd", "Unknown unit “apples”"},
+        {"3 dollars in euros", "2.64 EUR"},
+        {"100 usd in eur", "88.02 EUR"},
     };
     askEachFirst(cases);
 }
