@@ -19,7 +19,8 @@
     var t = this.peek();
     if (t.t === "w" && (t.lo === "a" || t.lo === "an")) { this.i++; this.need(); t = this.peek(); }
     if (t.t === "o" && t.v === "%") { this.i++; return { pct: true }; }
-    var form = t.t === "w" ? this.formTarget(t) : null;
+    // The word of every form starts with one of these letters.
+    var form = t.t === "w" && "phbod".indexOf(t.lo.charAt(0)) >= 0 ? this.formTarget(t) : null;
     if (form) return form;
     var start = this.i;
     var u = this.unit(true);
@@ -57,7 +58,8 @@
     }
     var v = units.convert(x.v, x.u, to);
     if (v === null) oops("Can't convert " + symbolOf(x.u, 2) + " to " + symbolOf(to, 2));
-    this.rated(x.u, to);
+    // Only currencies are rated: most conversions are of single units.
+    if (x.u.length !== 1 || to.length !== 1 || x.u[0].u.cur || to[0].u.cur) this.rated(x.u, to);
     if (isNaN(v)) oops("No rate for " + missingRate(x.u, to));
     if (isMoney(x.u) && isMoney(to) && x.u[0].u.cur !== to[0].u.cur) this.exchanged(x.u[0].u.cur, to[0].u.cur);
     return val(v, to, x.s);
