@@ -101,16 +101,15 @@ BCH|bitcoin cash|
   function builtIn() {
     if (!fb) {
       var x = Calc.fallbackRates || {};
-      fb = { date: isDate(x.date) ? x.date : "", rates: jsonText(x.rates), names: jsonText(x.names),
-        fine: codeList(x.fine), current: codeList(x.current) };
+      // The tables are JSON texts, the code lists texts of codes between
+      // spaces (" BTC ETH ").
+      fb = { date: isDate(x.date) ? x.date : "", rates: textOr(x.rates, "{}"), names: textOr(x.names, "{}"),
+        fine: textOr(x.fine, " "), current: textOr(x.current, " ") };
     }
     return fb;
   }
 
-  function jsonText(x) { return typeof x === "string" ? x : "{}"; }
-
-  // The code lists are texts of codes between spaces (" BTC ETH ").
-  function codeList(x) { return typeof x === "string" ? x : " "; }
+  function textOr(x, none) { return typeof x === "string" ? x : none; }
 
   function isListed(list, code) {
     return code.indexOf(" ") < 0 && list.indexOf(" " + code + " ") >= 0;
@@ -283,8 +282,8 @@ BCH|bitcoin cash|
 
   // US dollars per unit of the currency; NaN when there is no rate.
   function factor(code) {
-    var r = rate(code);
-    return r ? 1 / r : NaN;
+    var e = entry(code);
+    return e && e.r ? 1 / e.r : NaN;
   }
 
   // The built-in list's crypto-currencies, the ones the engine fetches,
