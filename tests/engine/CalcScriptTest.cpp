@@ -873,6 +873,15 @@ TEST(CalcScript, ConvertsNumberBases)
         {"0b1010 + 1", "11"},
         {"0xff + 1", "256"},
         {"0.1 * 3 * 10 in hex", "0x3"},
+        // Every word of a form, short or long.
+        {"255 in hexadecimal", "0xff"},
+        {"5 in bin", "0b101"},
+        {"8 in oct", "0o10"},
+        {"0xff in dec", "255"},
+        {"0.25 as percent", "25%"},
+        {"0.25 as percentage", "25%"},
+        {"0.25 as pct", "25%"},
+        {"0.25 as per cent", "25%"},
     });
 }
 
