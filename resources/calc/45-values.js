@@ -78,8 +78,10 @@
   function isMoney(u) { return !!(u && u.length === 1 && u[0].p === 1 && u[0].u.cur); }
 
   var currencyBases = Object.create(null);
-  var MONEY_DIMS = units.dims([]);
-  MONEY_DIMS[7] = 1;
+  // Money is the last of the units' dimensions ("$"). Written out, not
+  // asked of the units: that would compile their sums of dimensions at load,
+  // for every question, when most never add up a unit.
+  var MONEY_DIMS = [0, 0, 0, 0, 0, 0, 0, 1];
   function currencyUnit(code) {
     var b = currencyBases[code];
     if (!b) {
