@@ -148,8 +148,8 @@ BCH|bitcoin cash|
   function moreNames() {
     if (!more) {
       if (!Calc.moneyNames) Calc.moneyNameParts();
-      more = Calc.moneyNames({ everyday: EVERYDAY, builtIn: builtIn, isRate: isRate, isListed: isListed,
-        mainCrypto: MAIN_CRYPTO, odd: ODD });
+      more = Calc.moneyNames({ everyday: EVERYDAY, builtIn: builtIn, builtInRate: builtInRate, isRate: isRate,
+        isListed: isListed, mainCrypto: MAIN_CRYPTO, odd: ODD });
     }
     return more;
   }
@@ -158,9 +158,9 @@ BCH|bitcoin cash|
   var ODD = /[|\n"\\]/;
 
   // The code of the name lo (lowercase), or null. Everyday names win over
-  // built-in ones, which are made only for a word their text holds. Until
-  // then, as a sheet asks about the same words on every line, what the
-  // searches found is kept.
+  // built-in ones, which are looked for only where their text holds the
+  // word. Until every name is made, as a sheet asks about the same words
+  // on every line, what the searches found is kept.
   var codes = Object.create(null);
   function nameCode(lo) {
     if (!more || !more.made()) {
@@ -417,6 +417,8 @@ BCH|bitcoin cash|
     // Counts the changes of rates and names, so that what was learnt of
     // them elsewhere can be forgotten with them.
     version: function () { return version; },
+    // Makes every name at once, as a word the texts leave in doubt does.
+    makeNames: function () { moreNames().makeAll(); },
     // Forgets what first uses made: the rates worked out and the names.
     reset: function () {
       version++;

@@ -772,8 +772,9 @@ TEST(CalcScript, LooksUpMoneyAsTheFullListsHaveIt)
   var wrong = [];
   words.forEach(function (w) {
     var first = JSON.stringify(ways.map(function (f) { m.reset(); return f(w); }));
-    // A name as the built-in list writes it makes every name.
-    if (m.codeOf("bahraini dinar") !== "BHD" || m.codeOf("bahraini dinars") !== "BHD") wrong.push("names not made");
+    if (m.codeOf("bahraini dinar") !== "BHD" || m.codeOf("bahraini dinars") !== "BHD") wrong.push("no dinar");
+    // Every name made at once, as a word the texts leave in doubt makes them.
+    m.makeNames();
     var all = JSON.stringify(ways.map(function (f) { return f(w); }));
     if (first !== all) wrong.push(w + " " + first + " but " + all);
   });
