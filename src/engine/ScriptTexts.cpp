@@ -6,12 +6,17 @@
 #include <QFile>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace ScriptTexts {
 
 namespace {
 
 constexpr QByteArrayView marker = "/*text*/'";
+
+// The first word of the script as the build keeps it lifted, with the
+// format's version.
+const QByteArray packMagic = QByteArrayLiteral("reckonette-lifted-1");
 
 const char* find(const char* from, const char* to, char c)
 {
@@ -102,10 +107,75 @@ Lifted lift(QByteArrayView source)
     return out;
 }
 
+QString liftedPath(const QString& scriptPath)
+{
+    return scriptPath + QStringLiteral(".lifted");
+}
+
+Stamp stampOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {qint64(info.st_size), qint64(info.st_mtime)};
+}
+
+QByteArray pack(const Lifted& lifted, Stamp stamp)
+{
+    QByteArray out = packMagic + ' ' + QByteArray::number(stamp.size) + ' ' + QByteArray::number(stamp.changed) +
+                     ' ' + QByteArray::number(lifted.source.size());
+    for (const QByteArray& text : lifted.texts)
+        out += ' ' + QByteArray::number(text.size());
+    out += '\n';
+    out += lifted.source;
+    for (const QByteArray& text : lifted.texts)
+        out += text;
+    return out;
+}
+
+std::optional<Lifted> unpack(QByteArrayView packed, Stamp stamp)
+{
+    const qsizetype lineEnd = packed.indexOf('\n');
+    if (lineEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = packed.first(lineEnd).toByteArray().split(' ');
+    if (stamp.size < 0 || fields.size() < 4 || fields[0] != packMagic || fields[1].toLongLong() != stamp.size ||
+        fields[2].toLongLong() != stamp.changed)
+        return std::nullopt;
+    Lifted out;
+    qsizetype at = lineEnd + 1;
+    for (qsizetype i = 3; i < fields.size(); ++i) {
+        bool ok = false;
+        const qsizetype length = fields[i].toLongLong(&ok);
+        if (!ok || length < 0 || length > packed.size() - at)
+            return std::nullopt;
+        const QByteArray piece = packed.sliced(at, length).toByteArray();
+        if (i == 3)
+            out.source = piece;
+        else
+            out.texts.append(piece);
+        at += length;
+    }
+    if (at != packed.size())
+        return std::nullopt;
+    return out;
+}
+
 std::optional<Lifted> read(const QString& path)
 {
+    if (path.isEmpty())
+        return std::nullopt;
+    // As the build keeps it, while it was made from the script as it is:
+    // then nothing is looked for, and nothing needs checking as UTF-8.
+    if (QFile packed(liftedPath(path)); packed.open(QIODevice::ReadOnly)) {
+        const qint64 size = packed.size();
+        if (const uchar* mapped = size > 0 ? packed.map(0, size) : nullptr) {
+            if (auto lifted = unpack(QByteArrayView(mapped, size), stampOf(path)))
+                return lifted;
+        }
+    }
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     // Lifted straight from the file's pages where it can be mapped: a copy
     // of the bytes first would be a fresh buffer to fault in and fill.

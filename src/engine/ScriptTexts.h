@@ -33,8 +33,26 @@ struct Lifted {
 Lifted lift(QByteArrayView source);
 
 // The script file at `path`, lifted; nothing when it cannot be read or is
-// not UTF-8.
+// not UTF-8. The build lifts its own script beforehand (liftedPath): that
+// is read instead while it was made from the script as it is now.
 std::optional<Lifted> read(const QString& path);
+
+// Where the build keeps the script at `scriptPath` lifted.
+QString liftedPath(const QString& scriptPath);
+
+// A file's size and when it last changed, in whole seconds since the epoch
+// (what an install keeps of it); -1 each when it cannot be looked at.
+struct Stamp {
+    qint64 size = -1;
+    qint64 changed = -1;
+};
+Stamp stampOf(const QString& path);
+
+// The script lifted, as the build keeps it, made from the script with
+// `stamp`; and back, nothing when it was made from another script or is
+// damaged.
+QByteArray pack(const Lifted& lifted, Stamp stamp);
+std::optional<Lifted> unpack(QByteArrayView packed, Stamp stamp);
 
 // Defines liftedText(n) in the context's global object, giving `texts`.
 void install(JSGlobalContextRef context, QList<QByteArray> texts);

@@ -101,6 +101,61 @@ var Tallyvane = { evaluate: function () { return { head: later() + typeof lifted
     }
 }
 
+// The build keeps its script lifted beside it, made from the script as it
+// is: just what the host would make of it.
+TEST(ScriptTexts, TheBuildKeepsItsScriptLiftedAsTheHostWould)
+{
+    const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
+    QFile staged(path);
+    QFile packed(ScriptTexts::liftedPath(path));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(packed.open(QIODevice::ReadOnly));
+    const auto kept = ScriptTexts::unpack(packed.readAll(), ScriptTexts::stampOf(path));
+    ASSERT_TRUE(kept);
+    const ScriptTexts::Lifted lifted = ScriptTexts::lift(staged.readAll());
+    EXPECT_EQ(kept->source, lifted.source);
+    EXPECT_EQ(kept->texts, lifted.texts);
+}
+
+// The script kept lifted is read only while it was made from the script as
+// it is; otherwise the script itself is.
+TEST(ScriptTexts, AScriptChangedSinceItWasLiftedIsLiftedAgain)
+{
+    const char* const script = "var Tallyvane = { evaluate: function () { return { head: /*text*/'as it is' }; } };\n";
+    const ScriptTexts::Lifted other = ScriptTexts::lift(
+        "var Tallyvane = { evaluate: function () { return { head: /*text*/'kept' + ' ' + liftedText(1) }; } };\n"
+        "var unused = /*text*/'lifted';\n");
+    struct Case {
+        const char* name;
+        qint64 sizeOff;      // from the script's size, as recorded when it was lifted
+        qint64 changedOff;   // from the time it was last changed, in seconds
+        qsizetype cut;       // bytes lost from the end of what was kept
+        const char* head;
+    };
+    const Case cases[] = {
+        {"made from the script as it is", 0, 0, 0, "kept lifted"},
+        {"the script changed since", 0, -1, 0, "as it is"},
+        {"a script of another size", 1, 0, 0, "as it is"},
+        {"damaged", 0, 0, 3, "as it is"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("calc.js"));
+        ASSERT_TRUE(TestSupport::writeFile(path, script));
+        const ScriptTexts::Stamp stamp = ScriptTexts::stampOf(path);
+        QByteArray packed = ScriptTexts::pack(other, {stamp.size + c.sizeOff, stamp.changed + c.changedOff});
+        packed.chop(c.cut);
+        ASSERT_TRUE(TestSupport::writeFile(ScriptTexts::liftedPath(path), packed));
+        auto context =
+            ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        ASSERT_TRUE(context);
+        const auto reply = context->evaluate(QStringLiteral("x"));
+        ASSERT_TRUE(reply && reply->head);
+        EXPECT_EQ(*reply->head, QString::fromUtf8(c.head));
+    }
+}
+
 // The joined script marks its data and its parts run on first need: two
 // fifths of the file and more are left out of what the script engine reads
 // at load.
