@@ -23,55 +23,23 @@
   // The unit written with a slash and a number: "L/100km".
   var PER_100KM = /[lL]\s?\/\s?100\s?km(?![A-Za-z])/y;
 
-  // The number at text[i] when it is digits alone, grouped in threes or
-  // not ("12", "2,400", "1'250'000"), as NUMBER would read it; else null
-  // (decimals, an exponent or a base letter follow, or the groups are
-  // irregular). Its value is left in plainValue: up to 15 digits are
+  // The digits at text[i] when they are the whole number (no grouping,
+  // decimals, exponent or base letter follows), as NUMBER would read them;
+  // else null. Their value is left in plainValue: up to 15 digits are
   // counted exactly as they are read, more are left to parseFloat, which
-  // rounds them. Every number of a question passes here: each test costs.
+  // rounds them.
   var plainValue = 0;
   function plainDigits(text, i) {
     var end = i;
     var value = 0;
     for (var c = text.charCodeAt(end); c >= 48 && c <= 57; c = text.charCodeAt(++end)) value = value * 10 + (c - 48);
     if (end === i) return null;
-    // Spaces, the end and most operators come before "'".
-    if (c >= 39) {
-      if (c === 44 || c === 39 || c === 8217) return end - i <= 3 ? groupedDigits(text, i, end, value) : null;
-      // . e E x X b B o O
-      if (c === 46 || c === 101 || c === 69 || c === 120 || c === 88 || c === 98 || c === 66 || c === 111 || c === 79) return null;
-    }
+    // . , ' ’ e E x X b B o O
+    if (c === 46 || c === 44 || c === 39 || c === 8217 || c === 101 || c === 69 || c === 120 || c === 88 ||
+        c === 98 || c === 66 || c === 111 || c === 79) return null;
     var raw = text.slice(i, end);
     plainValue = end - i <= 15 ? value : parseFloat(raw);
     return raw;
-  }
-
-  // plainDigits() of the digits from i to end, a mark of grouping and
-  // what follows it: "2,400" without a regular expression or a copy
-  // without the marks, as sheets write their amounts.
-  function groupedDigits(text, i, end, value) {
-    var digits = end - i;
-    var c = text.charCodeAt(end);
-    // , ' ’ then three digits, again and again
-    while ((c === 44 || c === 39 || c === 8217) && isDigit(text.charCodeAt(end + 1)) &&
-           isDigit(text.charCodeAt(end + 2)) && isDigit(text.charCodeAt(end + 3))) {
-      value = value * 1000 + (text.charCodeAt(end + 1) - 48) * 100 + (text.charCodeAt(end + 2) - 48) * 10 +
-        (text.charCodeAt(end + 3) - 48);
-      end += 4;
-      digits += 3;
-      c = text.charCodeAt(end);
-    }
-    // No whole group; a fourth digit after one, where NUMBER reads fewer
-    // groups; decimals, an exponent or a base letter; or past 15 digits,
-    // which parseFloat rounds.
-    if (digits === end - i || isDigit(c) || digits > 15 || c === 46 || c === 101 || c === 69 || c === 120 ||
-        c === 88 || c === 98 || c === 66 || c === 111 || c === 79) return null;
-    plainValue = value;
-    return text.slice(i, end);
-  }
-
-  function isDigit(c) {
-    return c >= 48 && c <= 57;
   }
 
   // The word at text[i] as WORD would read it, without running it where
