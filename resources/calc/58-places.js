@@ -61,7 +61,7 @@
     var head = t.cities + t.regions + t.countries + t.mainZones;
     abbrFrom = head.length;
     rows = head + t.abbreviations;
-    rowsLower = keyText(rows, "|\n", ",", /[|\n]/g);
+    rowsLower = rows.toLowerCase().replace(/[|\n]/g, ",");
     var listed = null;
     try {
       listed = typeof zoneNames === "function" ? zoneNames() : null;
@@ -79,14 +79,7 @@
     }
     zones = "\n" + listed + "\n" + Object.keys(RENAMED).join("\n") + "\n" + Object.values(RENAMED).join("\n") +
       "\n" + FOLDED + "\n";
-    zonesLower = keyText(zones, "_-", " ", /[_-]/g);
-  }
-
-  // `text` in lower case with each of `marks` as `mark`: made by the host
-  // where it can, in one pass over the text rather than two copies.
-  function keyText(text, marks, mark, pattern) {
-    var made = typeof lowerMarked === "function" ? lowerMarked(text, marks, mark) : null;
-    return made !== null ? made : text.toLowerCase().replace(pattern, mark);
+    zonesLower = zones.toLowerCase().replace(/[_-]/g, " ");
   }
 
   // The host searches the same texts where it can: the tables and the zone

@@ -2,25 +2,13 @@
 // Build step: what the host needs to find places as the script's place
 // names do, as a C++ header: the tables as written and where their
 // abbreviations begin, the older zone names and what they became, the zone
-// cities that are no place on their own, and the one-word names of all but
-// the system's zones (a sheet's name that names a place is refused; the
-// host answers that for a one-word name).
+// cities that are no place on their own, and the special names of one word
+// ("utc", "here"), which the script finds itself but a check of a sheet's
+// one-word name asks the host about.
 Calc.placeNamesHeader = function () {
   "use strict";
   var src = Calc.places.sources();
-  var candidates = Object.keys(src.special);
-  src.rows.split("\n").forEach(function (row) {
-    var bar = row.indexOf("|");
-    if (bar > 0) candidates = candidates.concat(row.slice(bar + 1).split(","));
-  });
-  Object.keys(src.renamed).concat(Object.values(src.renamed), src.folded).forEach(function (zone) {
-    candidates.push(zone.slice(zone.lastIndexOf("/") + 1));
-  });
-  var words = Object.create(null);
-  candidates.forEach(function (name) {
-    var w = name.toLowerCase();
-    if (/^[a-z]+$/.test(w) && Calc.places.has(w)) words[w] = true;
-  });
+  var special = Object.keys(src.special).filter(function (k) { return /^[a-z]+$/.test(k); });
   function list(keys) {
     return keys.sort().map(function (w) { return '"' + w + '"'; }).join(",\n    ");
   }
@@ -34,7 +22,7 @@ Calc.placeNamesHeader = function () {
   var older = Object.keys(src.renamed).concat(Object.values(src.renamed), src.folded).join("\n");
   return "// Made by the build from the script's place names.\n#pragma once\n\n#include <cstddef>\n\n" +
     "namespace PlaceNames {\n\n" +
-    "inline constexpr const char* words[] = {\n    " + list(Object.keys(words)) + ",\n};\n\n" +
+    "inline constexpr const char* special[] = {\n    " + list(special) + ",\n};\n\n" +
     "inline constexpr const char* notAlone[] = {\n    " + list(Object.keys(src.notAlone)) + ",\n};\n\n" +
     "inline constexpr const char rows[] = " + text(src.rows) + ";\n\n" +
     "inline constexpr std::size_t abbrFrom = " + src.abbrFrom + ";\n\n" +

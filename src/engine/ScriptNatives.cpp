@@ -28,7 +28,6 @@ using date::hh_mm_ss;
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <unistd.h>
 
@@ -311,30 +310,6 @@ JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, con
     return value;
 }
 
-// The one-word place names: those the build listed from the script's tables
-// and the cities of the zones the database lists, as the script keys them
-// (in lower case); empty when the database lists none, as then the script
-// searches the zones its script engine knows.
-const std::unordered_set<std::string>& placeWords()
-{
-    static const std::unordered_set<std::string> words = [] {
-        std::unordered_set<std::string> out;
-        forEachListedZone([&](std::string_view zone) {
-            std::string city(zone.substr(zone.rfind('/') + 1));
-            for (char& c : city)
-                c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-            if (!city.empty() && std::all_of(city.begin(), city.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
-                std::find(std::begin(PlaceNames::notAlone), std::end(PlaceNames::notAlone), city) ==
-                    std::end(PlaceNames::notAlone))
-                out.insert(std::move(city));
-        });
-        if (!out.empty())
-            out.insert(std::begin(PlaceNames::words), std::end(PlaceNames::words));
-        return out;
-    }();
-    return words;
-}
-
 // The texts places are searched in, as the script's place names make
 // them: the tables as written and in lower case with "|" and line ends as
 // ",", so that ",name," finds a place; and "\nArea/City\n...", the zones the
@@ -481,47 +456,12 @@ JSValueRef placeWord(JSContextRef context, JSObjectRef, JSObjectRef, size_t coun
     if (length <= maxNameLength && std::all_of(chars, chars + length, [](JSChar c) { return c >= u'a' && c <= u'z'; }))
         word.assign(chars, chars + length);
     JSStringRelease(ref);
-    if (word.empty() || placeWords().empty())
+    const PlaceTexts& t = placeTexts();
+    if (word.empty() || t.rows.empty())
         return JSValueMakeNull(context);
-    return JSValueMakeBoolean(context, placeWords().count(word) > 0);
-}
-
-JSValueRef lowerMarked(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
-                       JSValueRef* exception)
-{
-    if (count < 3 || !JSValueIsString(context, args[0]) || !JSValueIsString(context, args[1]) ||
-        !JSValueIsString(context, args[2])) {
-        *exception = makeError(context, "TypeError", "lowerMarked: the text, the marks and the mark must be strings");
-        return nullptr;
-    }
-    const auto chars = [&](JSValueRef value) {
-        JSStringRef ref = JSValueToStringCopy(context, value, nullptr);
-        std::u16string out(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(ref)), JSStringGetLength(ref));
-        JSStringRelease(ref);
-        return out;
-    };
-    std::u16string text = chars(args[0]);
-    const std::u16string marks = chars(args[1]);
-    const std::u16string mark = chars(args[2]);
-    if (mark.size() != 1)
-        return JSValueMakeNull(context);
-    // What each ASCII character becomes; 0 for the rest.
-    std::array<char16_t, 128> to{};
-    for (char16_t c = 0; c < 128; ++c)
-        to[c] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-    for (char16_t c : marks) {
-        if (c < 128)
-            to[c] = mark.front();
-    }
-    for (char16_t& c : text) {
-        if (c >= 128)
-            return JSValueMakeNull(context);
-        c = to[c];
-    }
-    JSStringRef ref = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.data()), text.size());
-    JSValueRef value = JSValueMakeString(context, ref);
-    JSStringRelease(ref);
-    return value;
+    const bool special = std::any_of(std::begin(PlaceNames::special), std::end(PlaceNames::special),
+                                     [&](const char* name) { return word == name; });
+    return JSValueMakeBoolean(context, special || !foundPlace(t, word).empty());
 }
 
 void define(JSGlobalContextRef context, const char* name, JSObjectCallAsFunctionCallback callback)
@@ -540,7 +480,6 @@ void install(JSGlobalContextRef context)
 {
     define(context, "zoneAt", zoneAt);
     define(context, "zoneNames", zoneNames);
-    define(context, "lowerMarked", lowerMarked);
     define(context, "placeWord", placeWord);
     define(context, "placeFind", placeFind);
 }

@@ -20,10 +20,10 @@
 // ASCII is left out, as no database name is.
 //
 // placeWord(word): whether a word of lowercase ASCII letters names a place
-// (a city, a region, a zone's city, an abbreviation...) as the script's
-// place names would say; null for any other word, or when the system lists
-// no zones, for the script to search itself. Throws a TypeError unless
-// given a string.
+// (a city, a region, a zone's city, an abbreviation, "utc"...) as the
+// script's place names would say; null for any other word, or when the
+// system lists no zones, for the script to search itself. Throws a
+// TypeError unless given a string.
 //
 // placeFind(key): the place a key names (lower case, "saint" for "st"),
 // searched as the script's place names search it, in their tables and then
@@ -32,12 +32,6 @@
 // no zones, for the script to search itself. The special names ("utc",
 // "here") and keys with "," "|" or a line end are the script's to answer.
 // Throws a TypeError unless given a string.
-//
-// lowerMarked(text, marks, mark): `text` with its capitals in lower case and
-// each character of `marks` written as `mark` (one character), in one pass:
-// the text a search by key reads. null for a text that is not ASCII, whose
-// lower case the script makes itself; throws a TypeError unless given
-// three strings.
 namespace ScriptNatives {
 
 void install(JSGlobalContextRef context);
