@@ -22,11 +22,15 @@
 
   // "São Paulo" → "sao paulo", "St. John's" → "saint johns", "Port-au-Prince" → "port au prince".
   function key(text) {
-    if (/[^a-z ]/.test(text)) {
-      text = text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase()
-        .replace(/['’.]/g, "").replace(/[_\-\s]+/g, " ").trim();
-    }
+    if (/[^a-z ]/.test(text)) text = plainKey(text);
     return text.startsWith("st ") ? "saint " + text.slice(3) : text;
+  }
+
+  // Most keys are plain words already: the patterns for the rest are made
+  // only when one is not.
+  function plainKey(text) {
+    return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase()
+      .replace(/['’.]/g, "").replace(/[_\-\s]+/g, " ").trim();
   }
 
   // Zones that the database has since folded into a neighbour: their names

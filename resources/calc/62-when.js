@@ -49,6 +49,12 @@
     // hyphens between words and runs of spaces apply to them.
     var lower = text.toLowerCase();
     if (!/[^a-z0-9 :+()-]/.test(lower)) return lower.replace(/([a-z])-(?=[a-z])/g, "$1 ").replace(/ {2,}/g, " ").trim();
+    return normalizeMarked(text);
+  }
+
+  // Accents, apostrophes, dots and other marks: their patterns are made only
+  // for a question that holds one.
+  function normalizeMarked(text) {
     // Accents only matter in place names ("São Paulo").
     if (/[^\x00-\x7f]/.test(text)) text = text.normalize("NFD").replace(/[\u0300-\u036f]/g, "");
     return text.toLowerCase()
@@ -151,12 +157,8 @@
       if ((t.v === "utc" || t.v === "gmt") && this.peek(1) && this.peek(1).t === "op" && !this.peek(1).gap) {
         var n = this.peek(2);
         if (n && !n.gap && (n.t === "num" || n.t === "clock")) {
-          var seconds;
-          if (n.t === "clock") seconds = n.h * 3600 + n.mi * 60;
-          else if (/^\d{3,4}$/.test(n.text)) seconds = Math.floor(n.v / 100) * 3600 + (n.v % 100) * 60;
-          else if (/^\d{1,2}(\.\d+)?$/.test(n.text)) seconds = Math.round(n.v * 3600);
-          else return null;
-          if (seconds > 14 * 3600 || (n.t === "clock" && n.mi >= 60)) return null;
+          var seconds = offsetSeconds(n);
+          if (seconds === null) return null;
           this.i += 3;
           zone = T.fixedZone(this.peek(-2).v === "-" ? -seconds : seconds);
         }
@@ -184,6 +186,17 @@
       return zone;
     });
   };
+
+  // The seconds of an offset from UTC written after its sign ("2", "5:30",
+  // "0530"), or null; apart from the place words, as few places have one.
+  function offsetSeconds(n) {
+    var seconds;
+    if (n.t === "clock") seconds = n.h * 3600 + n.mi * 60;
+    else if (/^\d{3,4}$/.test(n.text)) seconds = Math.floor(n.v / 100) * 3600 + (n.v % 100) * 60;
+    else if (/^\d{1,2}(\.\d+)?$/.test(n.text)) seconds = Math.round(n.v * 3600);
+    else return null;
+    return seconds > 14 * 3600 || (n.t === "clock" && n.mi >= 60) ? null : seconds;
+  }
 
   // ---- times of day: "3pm", "9:30 am", "15:00", "noon", "12 midnight"
   P.clockAtom = function () {
