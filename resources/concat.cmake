@@ -18,7 +18,9 @@
 # of them. The rarer readings (parts 65-* on) are Calc.timeMoreParts, which
 # those open on the first question with their words. The code of the place
 # names (58-*) is a string of its own, Calc.placeParts: a name check needs
-# it, not the readings; their tables (57-*) are texts lifted on their own.
+# it, not the readings; their tables (57-*) are texts lifted on their own,
+# and the script's own search of them (58-places-search.js) a string,
+# Calc.placeSearchParts, which they run only where the host can't search.
 #
 # Parts of their own that most questions never run are strings too, each
 # run by stand-ins for its functions on their first call (Calc.later): the
@@ -79,6 +81,11 @@ foreach(part IN LISTS PARTS)
     # Data tables as JSON in a literal of their own line ("  rates: '{...}',").
     string(REGEX REPLACE "(\n[ \t]*[A-Za-z_$][A-Za-z0-9_$]*: )'{\"" "\\1/*text*/'{\"" body "${body}")
     get_filename_component(name "${part}" NAME)
+    if(name MATCHES "^58-places-search")
+        deferred_function(body placeSearchParts calc-places-search.js)
+        string(APPEND text "// ---- ${name}\n${body}")
+        continue()
+    endif()
     if(name MATCHES "^58-")
         string(APPEND text "// ---- ${name}\n")
         set(places "${body}")

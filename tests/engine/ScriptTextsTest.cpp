@@ -179,6 +179,8 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("dates");
         else if (text.contains(QStringLiteral("sourceURL=calc-places.js")))
             kinds << QStringLiteral("places");
+        else if (text.contains(QStringLiteral("sourceURL=calc-places-search.js")))
+            kinds << QStringLiteral("places-search");
         else if (text.contains(QStringLiteral("sourceURL=calc-sums.js")))
             kinds << QStringLiteral("sums");
         else if (text.contains(QStringLiteral("sourceURL=calc-unit-products.js")))
@@ -202,7 +204,7 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
-    for (const char* part : {"time", "dates", "places", "sums", "unit-products", "money-names", "values-more",
+    for (const char* part : {"time", "dates", "places", "places-search", "sums", "unit-products", "money-names", "values-more",
                              "function-calls", "parser-more", "amounts-more", "phrasings", "read-more", "unit-tables"})
         EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
