@@ -37,8 +37,6 @@
   var exactFound = Object.create(null);   // name -> unit or null, once looked up
   var lowerFound = Object.create(null);
 
-  function single(base) { return [{ u: base, p: 1 }]; }
-
   function load() {
     text = Calc.unitTables;
     var a = text.indexOf("\n"), b = text.indexOf("\n", a + 1), c = text.indexOf("\n", b + 1);
@@ -63,7 +61,7 @@
   function baseAt(from) {
     var to = text.indexOf("\n", from);
     var b = JSON.parse(text.slice(from, to < 0 ? text.length : to));
-    b.unit = single(b);
+    b.unit = [{ u: b, p: 1 }];
     made[b.id] = b;
     if (b.partsOf) b.parts = b.partsOf.map(function (pp) { return { u: base(pp[0]), p: pp[1] }; });
     return b;

@@ -93,7 +93,8 @@
     if (!u) { this.i = start; return null; }
     for (;;) {
       var save = this.i;
-      var per = this.isOp("/") || this.word() === "per";
+      var n = this.toks[save];
+      var per = !!n && (n.t === "o" ? n.v === "/" : n.t === "w" && n.lo === "per");
       if (!per) break;
       this.i++;
       var d = this.unitPower(target);
