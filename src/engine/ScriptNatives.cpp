@@ -253,9 +253,6 @@ JSValueRef zoneAt(JSContextRef context, JSObjectRef, JSObjectRef, size_t count, 
     }
 }
 
-// The database's list of places, one zone per region of a country, one a
-// line: "Europe/Andorra\nAsia/Dubai...". Read from the list itself rather
-// than from Intl, whose enumeration costs milliseconds of canonical lookups.
 // Calls `each` with every zone that the database lists as a place, in the
 // order listed, leaving out a name that is not ASCII (no database name is).
 template <typename Each>
@@ -289,6 +286,9 @@ void forEachListedZone(Each each)
     }
 }
 
+// The database's list of places, one zone per region of a country, one a
+// line: "Europe/Andorra\nAsia/Dubai...". Read from the list itself rather
+// than from Intl, whose enumeration costs milliseconds of canonical lookups.
 JSValueRef zoneNames(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*)
 {
     // Zone names are ASCII, so they are widened into the script's string as
