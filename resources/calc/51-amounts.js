@@ -130,7 +130,7 @@
       if (KEYWORDS[t.lo] && t.lo !== "sq" && t.lo !== "square" && t.lo !== "cubic" && t.lo !== "cu") return x;
       // "2PI" is two pi, whatever else the letters spell.
       if (t.lo in CONSTANTS) return x;
-      // Most questions, and every one in the terminal, have no names.
+      // Most questions have no names: one asked alone in the terminal never has.
       if (this.env.names && this.isName(t.lo) && !units.lookup(t.s)) return x;
       u = this.unit(false);
       if (!u) return x;
