@@ -37,7 +37,16 @@ bool waitUntil(Predicate done, std::chrono::milliseconds limit = 10s)
 // What the queue logged while a test ran.
 class LogCapture {
 public:
-    LogCapture() { m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    // Each capture starts empty: the lines are kept in one place for the
+    // whole test binary.
+    LogCapture()
+    {
+        {
+            std::lock_guard lock(mutex());
+            captured().clear();
+        }
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
 
     static QStringList lines()
