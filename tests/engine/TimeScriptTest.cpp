@@ -60,6 +60,25 @@ std::unique_ptr<ScriptContext> pinnedScript(qint64 now, const QByteArray& extra 
     return ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
 }
 
+// What a probe run after the pinned script reports as JSON when asked;
+// empty when the script can't load or the probe gives no report.
+QJsonObject probeReport(const QByteArray& probe)
+{
+    auto script = pinnedScript(pinnedNow, probe);
+    if (!script)
+        return {};
+    const auto reply = script->evaluate(QStringLiteral("report"));
+    if (!reply || !reply->head)
+        return {};
+    return QJsonDocument::fromJson(reply->head->toUtf8()).object();
+}
+
+// A list from a probe's report, as compact JSON.
+std::string reportList(const QJsonObject& report, const char* key)
+{
+    return QJsonDocument(report.value(QLatin1String(key)).toArray()).toJson(QJsonDocument::Compact).toStdString();
+}
+
 struct Case {
     const char* question;
     const char* head;
@@ -564,17 +583,11 @@ TEST(TimeScriptPlaces, SearchFindsWhatAPlainTableOfEveryNameHolds)
   };
 })();
 )";
-    auto script = pinnedScript(pinnedNow, probe);
-    ASSERT_TRUE(script);
-    const auto reply = script->evaluate(QStringLiteral("report"));
-    ASSERT_TRUE(reply && reply->head);
-    const QJsonObject report = QJsonDocument::fromJson(reply->head->toUtf8()).object();
-    const auto list = [&](const char* key) {
-        return QJsonDocument(report.value(QLatin1String(key)).toArray()).toJson(QJsonDocument::Compact).toStdString();
-    };
+    const QJsonObject report = probeReport(probe);
+    ASSERT_FALSE(report.isEmpty());
     EXPECT_GT(report.value(QStringLiteral("names")).toInt(), 1500);
-    EXPECT_EQ(list("wrong"), "[]");
-    EXPECT_EQ(list("lost"), "[]");
+    EXPECT_EQ(reportList(report, "wrong"), "[]");
+    EXPECT_EQ(reportList(report, "lost"), "[]");
 }
 
 // A sheet's one-word name is checked against the places by the host, which
@@ -614,18 +627,12 @@ TEST(TimeScriptPlaces, TheHostKnowsEveryOneWordPlace)
   };
 })();
 )";
-    auto script = pinnedScript(pinnedNow, probe);
-    ASSERT_TRUE(script);
-    const auto reply = script->evaluate(QStringLiteral("report"));
-    ASSERT_TRUE(reply && reply->head);
-    const QJsonObject report = QJsonDocument::fromJson(reply->head->toUtf8()).object();
-    const auto json = [&](const char* key) {
-        return QJsonDocument(report.value(QLatin1String(key)).toArray()).toJson(QJsonDocument::Compact).toStdString();
-    };
-    EXPECT_EQ(json("read"), "[false,true,true,false,true,false]");
+    const QJsonObject report = probeReport(probe);
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(reportList(report, "read"), "[false,true,true,false,true,false]");
     EXPECT_FALSE(report.value(QStringLiteral("opened")).toBool());
     EXPECT_GT(report.value(QStringLiteral("checked")).toInt(), 2000);
-    EXPECT_EQ(json("wrong"), "[]");
+    EXPECT_EQ(reportList(report, "wrong"), "[]");
 }
 
 // "Today" and times without a place are the computer's own zone's.
