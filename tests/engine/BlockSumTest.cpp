@@ -134,7 +134,7 @@ TEST(BlockSum, SubtotalOfALongBlockIsTheAnswerToTheWholeQuestion)
 TEST(BlockSum, ALongBlockHandedOverAtOnceKeepsEveryValue)
 {
     const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
-    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    auto context = TestSupport::loadScript(path);
     ASSERT_TRUE(context);
     QStringList values;
     const qint64 count = 20000;

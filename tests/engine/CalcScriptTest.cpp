@@ -515,10 +515,7 @@ TEST(CalcScript, UnitTablesAsDataMatchTheDefinitions)
   return { head: bad.length ? bad.slice(0, 12).join(" | ") : "same " + names.length };
 };
 )";
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("both.js"));
-    ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + "\n;" + definitions.readAll() + probe));
-    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    auto context = TestSupport::loadScriptText(staged.readAll() + "\n;" + definitions.readAll() + probe);
     ASSERT_TRUE(context);
     const auto reply = context->evaluate(QStringLiteral("tables"));
     ASSERT_TRUE(reply && reply->head);
@@ -555,10 +552,7 @@ TEST(CalcScript, NoNameHoldsAConversionWordAfterItsFirst)
 };
 )";
     const QByteArray names = "\n;var EVERYDAY = " + QJsonDocument(QJsonArray::fromStringList(everyday)).toJson(QJsonDocument::Compact) + ";";
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("names.js"));
-    ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + "\n;" + definitions.readAll() + names + probe));
-    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    auto context = TestSupport::loadScriptText(staged.readAll() + "\n;" + definitions.readAll() + names + probe);
     ASSERT_TRUE(context);
     const auto reply = context->evaluate(QStringLiteral("names"));
     ASSERT_TRUE(reply && reply->head);
@@ -787,10 +781,7 @@ TEST(CalcScript, LooksUpMoneyAsTheFullListsHaveIt)
   return { head: words.length + " words, " + wrong.length + " wrong: " + wrong.slice(0, 5).join("; ") };
 };
 )";
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("probe.js"));
-    ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + probe));
-    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    auto context = TestSupport::loadScriptText(staged.readAll() + probe);
     ASSERT_TRUE(context);
     const auto reply = context->evaluate(QStringLiteral("check"));
     ASSERT_TRUE(reply && reply->head);

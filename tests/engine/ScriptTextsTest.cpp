@@ -28,7 +28,7 @@ void askEachFirst(const FirstQuestion (&cases)[N])
     const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
     for (const auto& first : cases) {
         SCOPED_TRACE(first.question);
-        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        auto context = TestSupport::loadScript(path);
         ASSERT_TRUE(context);
         for (const auto& c : cases) {
             const auto reply = context->evaluate(QString::fromUtf8(c.question));
@@ -89,11 +89,7 @@ var Tallyvane = { evaluate: function () { return { head: later() + typeof lifted
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
-        QTemporaryDir dir;
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("texts.js"));
-        ASSERT_TRUE(TestSupport::writeFile(path, script));
-        auto context =
-            ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        auto context = TestSupport::loadScriptText(script);
         ASSERT_TRUE(context);
         const auto reply = context->evaluate(QStringLiteral("x"));
         ASSERT_TRUE(reply && reply->head);
@@ -147,8 +143,7 @@ TEST(ScriptTexts, AScriptChangedSinceItWasLiftedIsLiftedAgain)
         QByteArray packed = ScriptTexts::pack(other, {stamp.size + c.sizeOff, stamp.changed + c.changedOff});
         packed.chop(c.cut);
         ASSERT_TRUE(TestSupport::writeFile(ScriptTexts::liftedPath(path), packed));
-        auto context =
-            ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        auto context = TestSupport::loadScript(path);
         ASSERT_TRUE(context);
         const auto reply = context->evaluate(QStringLiteral("x"));
         ASSERT_TRUE(reply && reply->head);
@@ -229,7 +224,7 @@ TEST(ScriptTexts, EveryProductOfUnitsLoadsThem)
     };
     for (const auto& first : cases) {
         SCOPED_TRACE(first.question);
-        auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+        auto context = TestSupport::loadScript(path);
         ASSERT_TRUE(context);
         for (const auto& c : cases) {
             const auto reply = context->evaluate(QString::fromUtf8(c.question));
@@ -360,10 +355,7 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
   Tallyvane.evaluate = function () { return { head: "[" + wrong.join(", ") + "]" }; };
 })();
 )js";
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("calc.js"));
-    ASSERT_TRUE(TestSupport::writeFile(path, staged.readAll() + probe));
-    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    auto context = TestSupport::loadScriptText(staged.readAll() + probe);
     ASSERT_TRUE(context);
     const auto reply = context->evaluate(QStringLiteral("x"));
     ASSERT_TRUE(reply && reply->head);
@@ -376,7 +368,7 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
 TEST(ScriptTexts, TheFirstRunningSumLoadsTheSums)
 {
     const QString path = QDir(Resources::folder()).filePath(QStringLiteral("calc.js"));
-    auto context = ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    auto context = TestSupport::loadScript(path);
     ASSERT_TRUE(context);
     ASSERT_TRUE(context->hasRunningSum());
     const struct {

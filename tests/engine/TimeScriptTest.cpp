@@ -53,11 +53,7 @@ std::unique_ptr<ScriptContext> pinnedScript(qint64 now, const QByteArray& extra 
                            "  if (typeof Tallyvane._now === 'function') Tallyvane._now(ms);\n"
                            "  else Calc.time.clock.pin(ms);\n"
                            "})(" + QByteArray::number(now) + ");\n";
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("calc.js"));
-    if (!TestSupport::writeFile(path, staged.readAll() + pin + extra))
-        return nullptr;
-    return ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+    return TestSupport::loadScriptText(staged.readAll() + pin + extra);
 }
 
 // What a probe run after the pinned script reports as JSON when asked;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -54,6 +56,23 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+std::unique_ptr<ScriptContext> loadScript(const QString& path)
+{
+    return ScriptContext::load(path, [](const QString& line) { ADD_FAILURE() << line.toStdString(); }).context;
+}
+
+std::unique_ptr<ScriptContext> loadScriptText(const QByteArray& text)
+{
+    // The script is read whole at load, so its folder may go after.
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("script.js"));
+    if (!writeFile(path, text)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return nullptr;
+    }
+    return loadScript(path);
 }
 
 const char* nameOf(OddFile kind)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/LineResult.h"
+#include "engine/ScriptContext.h"
 
 #include <QPoint>
 #include <QString>
@@ -9,6 +10,7 @@
 
 class QTemporaryDir;
 
+#include <memory>
 #include <ostream>
 
 namespace TestSupport {
@@ -29,6 +31,13 @@ QString fixture(const QString& name);
 
 // Writes text to a file, creating its folder; true on success.
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// The script at `path`, loaded as the engine loads it; each line it logs
+// is a test failure. Null when it cannot load.
+std::unique_ptr<ScriptContext> loadScript(const QString& path);
+
+// `text` loaded as a script file of its own, as loadScript does.
+std::unique_ptr<ScriptContext> loadScriptText(const QByteArray& text);
 
 // What may take the place of one of our files, and must neither stall a
 // reader nor fill its memory.
