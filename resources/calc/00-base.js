@@ -3,7 +3,8 @@
 // Contract with the engine: a global Tallyvane with evaluate(text) returning
 // {head, detail?} for an answer, {err, detail?} for an error, or null when
 // the line is not a calculation; _varSign, _vars, _ans and _rates keep the
-// little state the script has between questions.
+// little state the script has between questions; _reads says whether the
+// last question read the last answer or the clock.
 //
 // The script is several files joined in name order; they share the one
 // namespace object Calc. Files 6x-* read times, dates and zones; the others
@@ -13,7 +14,9 @@
 // Calc.readers holds functions (question, ctx) -> reply | null, tried in
 // order on every question before the script's own reading. A reply is
 // {head, detail?} or {err, detail?}; null hands the question on. A reader
-// must give the same reply to the same question and state; a Calc.Fail it
+// must give the same reply to the same question and state, and read the
+// last answer and the clock only through ctx (replies are kept: see
+// Calc.state); a Calc.Fail it
 // throws counts as null, and any other exception is a fault that ends the
 // question and is logged by the engine.
 //
@@ -59,8 +62,12 @@ var Calc = {
   api: {},
   // What survives between questions: the naming sign, the names table the
   // engine hands over (kept, never copied), the last answer, the rates, and
-  // a pinned clock for tests.
-  state: { sign: ":=", names: null, ans: null, now: null }
+  // a pinned clock for tests. A question that reads the last answer or the
+  // clock notes it in `reads` (1 the answer, 2 the clock), cleared by each
+  // question: the engine keeps the replies of questions that read neither,
+  // and gives them again while the sign, the names and the rates stay the
+  // same.
+  state: { sign: ":=", names: null, ans: null, now: null, reads: 0 }
 };
 
 (function (Calc) {

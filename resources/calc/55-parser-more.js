@@ -230,6 +230,7 @@
       return this.env.nameValue(w);
     }
     if (ANS[w]) {
+      Calc.state.reads |= 1;
       if (Calc.state.ans === null) this.failAt("noans", "");
       this.i++;
       return this.env.ansValue();

@@ -14,6 +14,7 @@
   var pinned = null;
   var clock = {
     now: function () {
+      if (Calc.state) Calc.state.reads |= 2;
       if (pinned !== null) return pinned;
       var shared = Calc.state && Calc.state.now;
       return typeof shared === "number" && isFinite(shared) ? shared : Date.now();

@@ -52,6 +52,7 @@
   }
 
   Ctx.prototype.now = function () {
+    state.reads |= 2;
     if (this._now === undefined) this._now = typeof state.now === "number" ? state.now : Date.now();
     return this._now;
   };

@@ -100,6 +100,7 @@
   };
 
   Env.prototype.ansValue = function () {
+    state.reads |= 1;
     if (state.ans === null) throw new Calc.Fail("noans");
     return reread(state.ans, this, "ans");
   };
@@ -171,6 +172,7 @@
         value = resolveText(names[lo], seen, depth + 1);
         delete seen[lo];
       } else if (ANS_WORDS[lo]) {
+        state.reads |= 1;
         if (state.ans === null) throw new Calc.Fail("noans");
         value = state.ans;
       }

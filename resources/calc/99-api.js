@@ -9,6 +9,7 @@
 
   function evaluate(text) {
     if (typeof text !== "string") return null;
+    state.reads = 0;
     var q = text.trim();
     if (q === "") return null;
     var ctx = new Calc.Ctx(q);
@@ -44,6 +45,10 @@
     },
     _rates: function (payload) {
       Calc.money.setPayload(payload);
+    },
+    // What the last question read of the answer and the clock (00-base.js).
+    _reads: function () {
+      return state.reads;
     },
     // Pins the clock for tests: ms since 1970, or null for the real time.
     _now: function (ms) {

@@ -5,9 +5,11 @@
 #include "engine/ScriptNatives.h"
 #include "engine/ScriptTexts.h"
 
+#include <QHash>
 #include <QUrl>
 
 #include <exception>
+#include <map>
 #include <mutex>
 
 #include <JavaScriptCore/JavaScript.h>
@@ -162,7 +164,16 @@ struct ScriptContext::Impl {
         JsString ans{"_ans"};
         JsString rates{"_rates"};
         JsString sum{"_sum"};
+        JsString reads{"_reads"};
     };
+
+    // A reply kept for its question, with the names it was given under.
+    struct Kept {
+        QString names;
+        std::optional<Reply> reply;
+    };
+    // Replies kept at most: a sheet's questions many times over.
+    static constexpr qsizetype keptLimit = 4096;
 
     const Keys keys;
     JSGlobalContextRef context = nullptr;
@@ -178,12 +189,50 @@ struct ScriptContext::Impl {
     JSObjectRef names = nullptr;          // the table last handed to _vars, protected
     bool runningSum = false;              // the script has _sum
     LogSink log;
+    int faults = 0;                       // exceptions reported so far
+
+    // The replies of questions that read neither the last answer nor the
+    // clock, for scripts that say what each question read (_reads): such a
+    // reply is the same while the sign, the names, the rates and whether
+    // answers are explained stay the same. A sheet asks its questions again
+    // on every change, and most of them are the same as before.
+    JSObjectRef reads = nullptr;          // _reads, protected; null when the script keeps no note
+    QHash<QString, Kept> kept;
+    std::map<QString, QString> namesKept;   // the script's names table, as we handed it over
+    QString namesKey;                       // namesKept as one text; empty for no table at all
+    std::optional<QString> sign;            // the sign last handed over
+
+    // After `faults` were counted: a fault while the table was handed over
+    // leaves the script's view of it unknown, and no kept reply can stand.
+    void nameTableChanged(bool table, int faultsBefore)
+    {
+        if (faults != faultsBefore)
+            kept.clear();
+        namesKey.clear();
+        if (!table)
+            return;
+        namesKey = QStringLiteral("{");
+        for (const auto& [key, value] : namesKept)
+            namesKey += QString::number(key.size()) + u':' + key + QString::number(value.size()) + u':' + value;
+    }
+
+    // Whether the question just asked read neither the answer nor the clock.
+    bool readNothing()
+    {
+        JSValueRef exception = nullptr;
+        JSValueRef result = JSObjectCallAsFunction(context, reads, api, 0, nullptr, &exception);
+        if (exception) {
+            report(exception);
+            return false;
+        }
+        return result && JSValueIsNumber(context, result) && JSValueToNumber(context, result, nullptr) == 0;
+    }
 
     ~Impl()
     {
         if (!context)
             return;
-        for (JSObjectRef object : {api, hasOwn, apply, ask, names}) {
+        for (JSObjectRef object : {api, hasOwn, apply, ask, names, reads}) {
             if (object)
                 JSValueUnprotect(context, object);
         }
@@ -192,6 +241,7 @@ struct ScriptContext::Impl {
 
     void report(JSValueRef exception)
     {
+        ++faults;
         QString text = QStringLiteral("?");
         if (exception) {
             JSValueRef ignored = nullptr;
@@ -372,6 +422,18 @@ struct ScriptContext::Impl {
         return reply;
     }
 
+    std::optional<Reply> asked(JSValueRef question)
+    {
+        if (!ask && askedDirectly <= directQuestions) {
+            if (askedDirectly++ < directQuestions)
+                return askDirectly(question);
+            ask = makeAsk();   // tried once
+        }
+        if (!ask)
+            return askDirectly(question);
+        return askThroughGlue(question);
+    }
+
     bool hasOwnDefined(JSValueRef object, const QString& key)
     {
         if (!object || !JSValueIsObject(context, object) || !hasOwn)
@@ -466,24 +528,38 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
     JSValueProtect(ctx, impl->api);
     if (JSValueRef sum = impl->property(impl->api, impl->keys.sum); sum && JSValueIsObject(ctx, sum))
         impl->runningSum = JSObjectIsFunction(ctx, JSValueToObject(ctx, sum, nullptr));
+    if (JSValueRef reads = impl->property(impl->api, impl->keys.reads); reads && JSValueIsObject(ctx, reads)) {
+        JSObjectRef fn = JSValueToObject(ctx, reads, nullptr);
+        if (fn && JSObjectIsFunction(ctx, fn)) {
+            impl->reads = fn;
+            JSValueProtect(ctx, fn);
+        }
+    }
     return {std::unique_ptr<ScriptContext>(new ScriptContext(std::move(impl))), QString()};
 }
 
 std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
 {
-    const JSValueRef question = d->string(text);
-    if (!d->ask && d->askedDirectly <= directQuestions) {
-        if (d->askedDirectly++ < directQuestions)
-            return d->askDirectly(question);
-        d->ask = d->makeAsk();   // tried once
+    if (d->reads) {
+        const auto found = d->kept.constFind(text);
+        if (found != d->kept.cend() && found->names == d->namesKey)
+            return found->reply;
     }
-    if (!d->ask)
-        return d->askDirectly(question);
-    return d->askThroughGlue(question);
+    const int faults = d->faults;
+    const std::optional<Reply> reply = d->asked(d->string(text));
+    // A fault is logged again each time the question is asked.
+    if (d->reads && d->readNothing() && d->faults == faults) {
+        if (d->kept.size() >= Impl::keptLimit)
+            d->kept.clear();
+        d->kept.insert(text, {d->namesKey, reply});
+    }
+    return reply;
 }
 
 void ScriptContext::setExplaining(bool explaining)
 {
+    if (explaining != d->explaining)
+        d->kept.clear();
     d->explaining = explaining;
 }
 
@@ -509,6 +585,9 @@ void ScriptContext::entered(const std::function<void()>& work)
 
 void ScriptContext::setSign(const QString& sign)
 {
+    if (d->sign != sign)
+        d->kept.clear();
+    d->sign = sign;
     d->flushAnswer();
     JSValueRef args[] = {d->string(sign)};
     d->call(d->keys.varSign, 1, args);
@@ -531,13 +610,24 @@ void ScriptContext::forgetNames()
         JSValueUnprotect(d->context, d->names);
         d->names = nullptr;
     }
+    const int faults = d->faults;
     JSValueRef args[] = {JSValueMakeNull(d->context)};
     d->call(d->keys.vars, 1, args);
+    d->namesKept.clear();
+    d->nameTableChanged(false, faults);
 }
 
 bool ScriptContext::defineName(const QString& key, const QString& value)
 {
+    // The same name again with the same value ("rent := 2,400" in every
+    // block) leaves the table as it is, and the script's view of it too.
+    if (d->reads && d->names) {
+        const auto found = d->namesKept.find(key);
+        if (found != d->namesKept.end() && found->second == value)
+            return true;
+    }
     d->flushAnswer();
+    const int faults = d->faults;
     // One table for the whole evaluation, changed one name at a time, so a
     // sheet with many names does not rebuild it after every naming line.
     if (!d->names) {
@@ -547,10 +637,15 @@ bool ScriptContext::defineName(const QString& key, const QString& value)
     JsString name(key);
     JSObjectSetProperty(d->context, d->names, name.get(), d->string(value), kJSPropertyAttributeNone, nullptr);
     JSValueRef args[] = {d->names};
-    if (d->hasOwnDefined(d->call(d->keys.vars, 1, args), key))
+    if (d->hasOwnDefined(d->call(d->keys.vars, 1, args), key)) {
+        d->namesKept[key] = value;
+        d->nameTableChanged(true, faults);
         return true;
+    }
     JSObjectDeleteProperty(d->context, d->names, name.get(), nullptr);
     d->call(d->keys.vars, 1, args);
+    d->namesKept.erase(key);
+    d->nameTableChanged(true, faults);
     return false;
 }
 
@@ -589,6 +684,7 @@ std::optional<QString> ScriptContext::runningSum(const QStringList& added, bool 
 
 void ScriptContext::applyRates(const QString& json)
 {
+    d->kept.clear();
     d->flushAnswer();
     JSObjectRef global = JSContextGetGlobalObject(d->context);
     JSValueRef parsed = nullptr;

@@ -45,6 +45,10 @@ public:
     ScriptContext& operator=(const ScriptContext&) = delete;
 
     // Tallyvane.evaluate(text): nothing when it throws or returns no object.
+    // When the script says what each question read (Tallyvane._reads), the
+    // reply of a question that read neither the last answer nor the clock
+    // is kept, and given again without asking while the sign, the names,
+    // the rates and the explaining stay as they were.
     std::optional<Reply> evaluate(const QString& text);
     // How many questions are asked one interface call at a time before the
     // context makes a quicker way for the many a sheet asks.

@@ -1189,3 +1189,54 @@ TEST(CalcScript, NeverThrowsOnOddInput)
     bare.context->evaluate(deep + u'1');
     EXPECT_TRUE(bare.log.isEmpty()) << bare.log.join(u'\n').toStdString();
 }
+
+// The engine gives a reply again without asking only where the question
+// read neither the last answer nor the clock: every way of reading them
+// must say so, or a later answer or time would get a stale reply.
+TEST(CalcScript, QuestionsThatReadTheAnswerOrTheClockAreAskedAgain)
+{
+    QFile staged(stagedScript());
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    // "?clock ms" pins the clock, as tests of the times do.
+    const QByteArray pin = R"(
+;Calc.readers.unshift(function (q) {
+  var m = /^\?clock (\d+)$/.exec(q);
+  if (!m) return null;
+  Tallyvane._now(Number(m[1]));
+  Calc.state.reads |= 2;   // never kept: it must pin each time
+  return { head: "pinned" };
+});
+)";
+    auto context = TestSupport::loadScriptText(staged.readAll() + pin);
+    ASSERT_TRUE(context);
+    const auto head = [&](const QString& q) {
+        const auto r = context->evaluate(q);
+        return r && r->head ? *r->head : QString();
+    };
+    context->forgetNames();
+    for (const char* q : {"ans * 2", "prev + 1", "answer + 1", "ans in hex", "20% of ans", "sqrt(ans)"}) {
+        SCOPED_TRACE(q);
+        // No answer yet, then two answers.
+        context->setAnswer(std::nullopt);
+        EXPECT_EQ(head(QString::fromUtf8(q)), QString());
+        context->setAnswer(QStringLiteral("4"));
+        const QString four = head(QString::fromUtf8(q));
+        context->setAnswer(QStringLiteral("9"));
+        const QString nine = head(QString::fromUtf8(q));
+        EXPECT_FALSE(four.isEmpty());
+        EXPECT_FALSE(nine.isEmpty());
+        EXPECT_NE(four, nine);
+    }
+    // Winter, then summer an hour later in the day: London moves to summer time.
+    const qint64 january = 1768478400000;   // 15 Jan 2026 12:00 UTC
+    const qint64 july = january + qint64(181) * 86400000 + 3600000;
+    for (const char* q : {"now", "today + 3 days", "time in new york", "3pm tokyo in london", "days until christmas"}) {
+        SCOPED_TRACE(q);
+        ASSERT_EQ(head(QStringLiteral("?clock %1").arg(january)), QStringLiteral("pinned"));
+        const QString winter = head(QString::fromUtf8(q));
+        ASSERT_EQ(head(QStringLiteral("?clock %1").arg(july)), QStringLiteral("pinned"));
+        const QString summer = head(QString::fromUtf8(q));
+        EXPECT_FALSE(winter.isEmpty());
+        EXPECT_NE(winter, summer);
+    }
+}

@@ -315,3 +315,86 @@ TEST(ScriptHost, EnteredContextAnswersAsOutsideAndPassesExceptionsOn)
     EXPECT_THROW(script->entered([] { throw std::runtime_error("out of memory"); }), std::runtime_error);
     EXPECT_EQ(script->evaluate(QStringLiteral("7"))->head, QStringLiteral("7"));
 }
+
+// A script that says what each question read (_reads) has the replies of
+// the questions that read neither the last answer nor the clock given
+// again without asking, until the sign, the names, the rates or whether
+// answers are explained change; both before and after the quicker way.
+TEST(ScriptHost, RepliesAreKeptWhileWhatTheyDependOnStays)
+{
+    QStringList log;
+    auto context = ScriptContext::load(TestSupport::fixture(QStringLiteral("kept.js")),
+                                       [&](const QString& line) { log.append(line); })
+                       .context;
+    ASSERT_TRUE(context);
+    const auto head = [&](const QString& q) {
+        const auto r = context->evaluate(q);
+        return r && r->head ? *r->head : QString();
+    };
+    const auto count = [&](const char* question) { return head(QString::fromUtf8(question)).toInt(); };
+    // Whether asking q again reached the script.
+    const auto reasked = [&](const QString& q) {
+        const int before = count("?asked");
+        context->evaluate(q);
+        return count("?asked") != before + 1;
+    };
+
+    for (const int round : {0, 1}) {
+        SCOPED_TRACE(round);
+        const QString q = QStringLiteral("q%1").arg(round);
+        const QString x = QStringLiteral("x%1").arg(round);
+        context->setSign(QStringLiteral(":="));
+        context->forgetNames();
+        const QString first = head(q);
+        EXPECT_EQ(head(q), first);
+        EXPECT_FALSE(reasked(q));
+        for (const QString& reading : {QStringLiteral("ans ") + q, QStringLiteral("now ") + q})
+            EXPECT_TRUE(reasked(reading)) << reading.toStdString();
+        context->evaluate(QStringLiteral("nothing"));
+        EXPECT_FALSE(reasked(QStringLiteral("nothing")));
+
+        context->setSign(QStringLiteral(":="));
+        EXPECT_FALSE(reasked(q));
+        context->setSign(QStringLiteral("="));
+        EXPECT_TRUE(head(q).contains(QStringLiteral(" = ")));
+
+        // Names: the reply is kept for the table's content, and the same
+        // name with the same value leaves the table alone.
+        ASSERT_TRUE(context->defineName(x, QStringLiteral("3")));
+        EXPECT_TRUE(head(x).startsWith(x + QStringLiteral("=3 #")));
+        EXPECT_FALSE(reasked(x));
+        const int told = count("?vars");
+        EXPECT_TRUE(context->defineName(x, QStringLiteral("3")));
+        EXPECT_EQ(count("?vars"), told);
+        EXPECT_FALSE(reasked(x));
+        EXPECT_FALSE(context->defineName(QStringLiteral("refused"), QStringLiteral("1")));
+        EXPECT_FALSE(reasked(x));
+        ASSERT_TRUE(context->defineName(x, QStringLiteral("4")));
+        EXPECT_TRUE(head(x).startsWith(x + QStringLiteral("=4 #")));
+        // A name refused for its value leaves the table without it.
+        EXPECT_FALSE(context->defineName(x, QStringLiteral("no")));
+        EXPECT_TRUE(head(x).startsWith(x + QStringLiteral(" #")));
+        ASSERT_TRUE(context->defineName(x, QStringLiteral("4")));
+        EXPECT_TRUE(head(x).startsWith(x + QStringLiteral("=4 #")));
+        context->forgetNames();
+        EXPECT_TRUE(head(x).startsWith(x + QStringLiteral(" #")));
+
+        const QString rates = QStringLiteral("fresh%1").arg(round);
+        context->applyRates(QStringLiteral(R"({"name": "%1"})").arg(rates));
+        EXPECT_TRUE(head(q).endsWith(QStringLiteral(" = ") + rates));
+        EXPECT_FALSE(reasked(q));
+        context->setExplaining(false);
+        EXPECT_TRUE(reasked(q));
+        context->setExplaining(true);
+        EXPECT_TRUE(reasked(q));
+
+        // A fault is logged each time it happens.
+        log.clear();
+        context->evaluate(QStringLiteral("throws"));
+        context->evaluate(QStringLiteral("throws"));
+        EXPECT_EQ(log, QStringList(2, QStringLiteral("reckonette JS: Error: boom")));
+
+        for (int i = 0; i < ScriptContext::directQuestions; ++i)
+            context->evaluate(QStringLiteral("ans %1").arg(i));
+    }
+}
