@@ -1240,3 +1240,34 @@ TEST(CalcScript, QuestionsThatReadTheAnswerOrTheClockAreAskedAgain)
         EXPECT_NE(winter, summer);
     }
 }
+
+// A sheet's engine keeps replies from one evaluation to the next: what an
+// evaluation gives never depends on the one before it.
+TEST(CalcScript, AnEvaluationAnswersAsOnAFreshEngine)
+{
+    const QStringList names = {QStringLiteral("x := 3"), QStringLiteral("x * 2"), QStringLiteral("x in hex")};
+    const QStringList answers = {QStringLiteral("5"), QStringLiteral("ans * 2"), QStringLiteral("in hex")};
+    const struct {
+        QStringList before;
+        QStringList sheet;
+        Sign sign;
+    } cases[] = {
+        {names, {QStringLiteral("x := 4"), QStringLiteral("x * 2"), QStringLiteral("x in hex")}, Sign::Define},
+        {names, {QStringLiteral("x * 2"), QStringLiteral("x in hex")}, Sign::Define},
+        {names, {QStringLiteral("x: 3"), QStringLiteral("x * 2"), QStringLiteral("x := 5"), QStringLiteral("x * 2")},
+         Sign::Colon},
+        {names, {QStringLiteral("y := x"), QStringLiteral("x := 1"), QStringLiteral("y * 2")}, Sign::Define},
+        {answers, {QStringLiteral("7"), QStringLiteral("ans * 2"), QStringLiteral("in hex")}, Sign::Define},
+        {answers, {QStringLiteral("ans * 2"), QStringLiteral("20 kg"), QStringLiteral("in lb"), QStringLiteral("sum")},
+         Sign::Define},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet.join(QStringLiteral(" | ")).toStdString());
+        Sheet used;
+        used.engine->evaluateNow(c.before, Sign::Define, true);
+        Sheet fresh;
+        EXPECT_EQ(used.engine->evaluateNow(c.sheet, c.sign, true), fresh.engine->evaluateNow(c.sheet, c.sign, true));
+        EXPECT_EQ(used.engine->evaluateNow(c.before, Sign::Define, true),
+                  fresh.engine->evaluateNow(c.before, Sign::Define, true));
+    }
+}
