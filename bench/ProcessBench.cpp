@@ -5,7 +5,8 @@
 // script context and evaluates "1+1". With RECKONETTE_BENCH_BASELINE naming
 // another build's reckonette, each run is measured for both, side by side.
 // After the runs, a table gives each figure as a multiple of the floor, and
-// what the 1,000-line sheet costs over a one-line one.
+// what the 1,000-line sheet costs over a one-line one. The repetitions of
+// all the benchmarks are taken in a random interleaved order.
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -159,6 +161,18 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The floor and the answers are compared as multiples, so their runs
+    // are interleaved: a burst of other work on the machine, or a quiet
+    // spell, then falls on all of them alike instead of on one.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+            return std::string_view(a).starts_with("--benchmark_enable_random_interleaving");
+        }))
+        arguments.insert(arguments.begin() + 1, interleave.data());
+    argc = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     std::vector<std::pair<std::string, std::string>> builds = {{"", RECKONETTE_BINARY}};
     if (const char* baseline = std::getenv("RECKONETTE_BENCH_BASELINE"))
