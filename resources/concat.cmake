@@ -22,6 +22,14 @@
 # and the script's own search of them (58-places-search.js) a string,
 # Calc.placeSearchParts, which they run only where the host can't search.
 #
+# The script's own reading of units, words, values and amounts (20-units.js,
+# 40-lexer.js, 45-values.js and 50-* to 53-*) is Calc.readingParts, which
+# 80-read.js opens on the first question that no reader before it answers,
+# and on the rest of the reading's first need (81-*) or the first running
+# sum: a time of day in a place needs none of it. It goes in where its last
+# part would. Money (30-*, 35-*) stays in the script as it is: run from a
+# string, it costs every other question more than it saves a time of day.
+#
 # Parts of their own that most questions never run are strings too, each
 # run by stand-ins for its functions on their first call (Calc.later): the
 # products and powers of units and fuel economies (21-*,
@@ -69,8 +77,11 @@ set(first_need_58-places-search placeSearchParts calc-places-search.js)
 set(first_need_71-phrasings phrasingParts calc-phrasings.js)
 set(first_need_81-read-more readMoreParts calc-read-more.js)
 set(first_need_85-sums sumParts calc-sums.js)
+# The parts of Calc.readingParts, in their order.
+set(reading_parts 20-units 40-lexer 45-values 50-parser 51-amounts 52-unit-words 53-functions)
 
 set(text "// SPDX-License-Identifier: MIT\n")
+set(reading "")
 set(deferred "")
 set(dates "")
 set(more "")
@@ -104,6 +115,21 @@ foreach(part IN LISTS PARTS)
         string(APPEND text "// ---- ${name}\n${body}")
         continue()
     endif()
+    if(name STREQUAL "20-units.js" AND DEFINED UNIT_TABLES)
+        file(READ "${UNIT_TABLES}" tables)
+        lifted_text(tables)
+        string(APPEND text "Calc.unitTables = ${tables};\n")
+    endif()
+    list(FIND reading_parts "${stem}" at)
+    if(at GREATER -1)
+        string(APPEND reading "// ---- ${name}\n${body}\n")
+        list(GET reading_parts -1 last)
+        if(stem STREQUAL last)
+            deferred_function(reading readingParts calc-reading.js)
+            string(APPEND text "${reading}")
+        endif()
+        continue()
+    endif()
     if(name MATCHES "^64-")
         string(APPEND dates "// ---- ${name}\n${body}\n")
         continue()
@@ -124,11 +150,6 @@ foreach(part IN LISTS PARTS)
         set(deferred "")
         set(dates "")
         set(more "")
-    endif()
-    if(name STREQUAL "20-units.js" AND DEFINED UNIT_TABLES)
-        file(READ "${UNIT_TABLES}" tables)
-        lifted_text(tables)
-        string(APPEND text "Calc.unitTables = ${tables};\n")
     endif()
     string(APPEND text "// ---- ${name}\n${body}\n")
 endforeach()

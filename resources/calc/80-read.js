@@ -10,6 +10,14 @@
   var money = Calc.money;
   var state = Calc.state;
 
+  // The script's own reading of units, words, values and amounts
+  // (20-units.js, 40-lexer.js, 45-values.js, 50-* to 53-*) is a sixth of
+  // the script, and a time of day in a place needs none of it: the joined
+  // script holds it as Calc.readingParts, run by the first call of this.
+  Calc.loadReading = function () {
+    if (!Calc.readValue) Calc.readingParts();
+  };
+
   // ---- the environment of one reading: names, last answer, money notes
 
   function Env() {
@@ -111,6 +119,7 @@
 
     var text = Calc.stripAsking(question);
     if (!text) return null;
+    Calc.loadReading();
     var env = new Env();
     env.question = text;
     var x;
@@ -166,7 +175,10 @@
   // Most questions name nothing and are read: the joined script holds the
   // rest as Calc.readMoreParts, run by the first call of one of these.
   Calc.reading = {};
-  Calc.later("the rest of the reading", function () { Calc.readMoreParts(); },
+  Calc.later("the rest of the reading", function () {
+    Calc.loadReading();
+    Calc.readMoreParts();
+  },
     [Calc, ["isWordRead"], Calc.reading, ["resolve", "failure", "acceptedView"], Env.prototype, ["nameValue", "ansValue"],
       Ctx.prototype, ["quantity", "durationHead"]]);
 

@@ -10,6 +10,7 @@
   var sum = null;
   function firstSum(added, fresh) {
     if (!sum) {
+      Calc.loadReading();
       Calc.sumParts();
       if (Calc.api._sum === firstSum) throw new Error("the running sums did not load");
       sum = Calc.api._sum;

@@ -474,6 +474,7 @@ TEST(CalcScript, UnitTablesAsDataMatchTheDefinitions)
     ASSERT_TRUE(definitions.open(QIODevice::ReadOnly));
     const QByteArray probe = R"(
 ;Tallyvane.evaluate = function () {
+  Calc.loadReading();
   var defs = Calc.unitDefinitions, units = Calc.units, bad = [];
   if (Calc.unitTables !== defs.tables()) bad.push("the tables");
   function describe(unit, own) {
@@ -542,6 +543,7 @@ TEST(CalcScript, NoNameHoldsAConversionWordAfterItsFirst)
     ASSERT_GT(everyday.size(), 100);
     const QByteArray probe = R"(
 ;Tallyvane.evaluate = function () {
+  Calc.loadReading();
   var names = EVERYDAY.concat(Calc.unitDefinitions.names());
   var builtIn = JSON.parse(Calc.fallbackRates.names);
   Object.keys(builtIn).forEach(function (code) { names.push(builtIn[code], builtIn[code] + "s"); });
@@ -754,6 +756,7 @@ TEST(CalcScript, LooksUpMoneyAsTheFullListsHaveIt)
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
     const QByteArray probe = R"(
 ;Tallyvane.evaluate = function () {
+  Calc.loadReading();
   var m = Calc.money, fb = Calc.fallbackRates;
   var rates = JSON.parse(fb.rates), names = JSON.parse(fb.names);
   var words = ["dollars", "us dollars", "pounds sterling", "swiss", "swiss francs", "usd", "usd coin", "shiba", "bitcoin cash",

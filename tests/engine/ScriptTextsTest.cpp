@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct FirstQuestion {
@@ -194,13 +196,16 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("phrasings");
         else if (text.contains(QStringLiteral("sourceURL=calc-read-more.js")))
             kinds << QStringLiteral("read-more");
+        else if (text.contains(QStringLiteral("sourceURL=calc-reading.js")))
+            kinds << QStringLiteral("reading");
         else if (text.startsWith(u'|') && text.contains(QStringLiteral("\nm {\"id\":\"m\"")))
             kinds << QStringLiteral("unit-tables");
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
             kinds << QStringLiteral("json");
     }
     for (const char* part : {"time", "dates", "places", "places-search", "sums", "unit-products", "money-names", "values-more",
-                             "function-calls", "parser-more", "amounts-more", "phrasings", "read-more", "unit-tables"})
+                             "function-calls", "parser-more", "amounts-more", "phrasings", "read-more", "reading",
+                             "unit-tables"})
         EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
@@ -312,6 +317,58 @@ TEST(ScriptTexts, EveryRarerCurrencyNameLoadsItsPart)
     askEachFirst(cases);
 }
 
+// The script's own reading of units, values and amounts opens on the first
+// question that no reader before it answers, through a reader's first look
+// at the names or the last answer or its first length of time, or on the
+// first names of a sheet: a time of day in a place or a fragment waiting
+// for the line above leaves it shut, and whatever opened it, the questions
+// after find it whole.
+TEST(ScriptTexts, TheReadingOpensOnItsFirstNeed)
+{
+    QFile staged(QDir(Resources::folder()).filePath(QStringLiteral("calc.js")));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    const QByteArray script = staged.readAll() + R"js(
+;(function () {
+  var evaluate = Tallyvane.evaluate;
+  Tallyvane.evaluate = function (q) {
+    return q === "opened" ? { head: String(!!Calc.readValue) } : evaluate(q);
+  };
+})();
+)js";
+    const struct {
+        const char* name;      // defined first, when set
+        const char* question;
+        const char* answer;    // the head, the error, or "" for none
+        bool opened;
+    } cases[] = {
+        {nullptr, "3pm tokyo in utc", "06:00", false},
+        {nullptr, "17:30 - 9:15", "8.25 h", true},
+        {nullptr, "in eur", "", false},
+        {nullptr, "2+2", "4", true},
+        {nullptr, "hello world", "", true},
+        {nullptr, "ans + 1", "There is no answer above yet", true},
+        {"rent", "3pm tokyo in utc", "06:00", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        auto context = TestSupport::loadScriptText(script);
+        ASSERT_TRUE(context);
+        if (c.name)
+            ASSERT_TRUE(context->defineName(QString::fromUtf8(c.name), QStringLiteral("2,400")));
+        auto reply = context->evaluate(QString::fromUtf8(c.question));
+        EXPECT_EQ(reply ? reply->head.value_or(reply->err.value_or(QString())) : QString(), QString::fromUtf8(c.answer));
+        reply = context->evaluate(QStringLiteral("opened"));
+        ASSERT_TRUE(reply && reply->head);
+        EXPECT_EQ(*reply->head, c.opened ? QStringLiteral("true") : QStringLiteral("false"));
+        for (const auto& [question, answer] : {std::pair{"20 kg in lb", "44.0925 lb"}, {"$10 + 5 eur", "15.68 USD"},
+                                               {"sqrt(16) * 3", "12"}}) {
+            reply = context->evaluate(QString::fromUtf8(question));
+            ASSERT_TRUE(reply && reply->head) << question;
+            EXPECT_EQ(*reply->head, QString::fromUtf8(answer)) << question;
+        }
+    }
+}
+
 // Each of those parts defines exactly the methods that stand in for it:
 // one it left out would stay a stand-in, and one without a stand-in would
 // be missing until something else loaded the part. Each function's word
@@ -322,6 +379,7 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
     const QByteArray probe = R"js(
 ;(function () {
+  Calc.loadReading();
   var holders = {
     Calc: Calc, parser: Calc.Parser.prototype, phrasings: Calc.phrasings, reading: Calc.reading,
     Env: Calc.Env.prototype, Ctx: Calc.Ctx.prototype, values: Calc.values, units: Calc.units
