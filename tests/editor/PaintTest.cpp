@@ -35,6 +35,10 @@ protected:
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
         view.setFocus();
+        // The pointer stays where the last case left it, and a move to
+        // where it already is tells the view nothing: start from below the
+        // text, away from the gutter.
+        QTest::mouseMove(view.viewport(), QPoint(300, 290));
     }
     ~PaintTest() override
     {

@@ -384,12 +384,18 @@ TEST_F(ViewTest, ADoubleClickOnSpacesSelectsNothing)
     view.show();
     const qreal advance = QFontMetricsF(Look::fonts().text).horizontalAdvance(u'x');
     const int y = 8 + 12;
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(int(19 + advance * 5.5), y));
+    // A double click ends with the button let go, as a hand's does; QTest's
+    // own double click leaves it held for every later case in the process.
+    const auto doubleClick = [this](QPoint at) {
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(QPoint(int(19 + advance * 5.5), y));
     EXPECT_FALSE(view.textCursor().hasSelection());
     EXPECT_EQ(view.textCursor().position(), 5);
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(int(19 + advance * 8.5), y));
+    doubleClick(QPoint(int(19 + advance * 8.5), y));
     EXPECT_EQ(view.textCursor().selectedText(), q("cd"));
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(500, y));   // past the end
+    doubleClick(QPoint(500, y));   // past the end
     EXPECT_FALSE(view.textCursor().hasSelection());
 }
 
