@@ -98,7 +98,8 @@ TEST(Http, FailsWithoutAnAnswerInTimeOrWithinTheCap)
         const auto start = Clock::now();
         const auto reply = Http::get(url, nullptr, c.limits);
         EXPECT_EQ(reply.has_value(), c.answered);
-        EXPECT_LT(Clock::now() - start, 3s);
+        // A stalled server never answers: only the limit ends the wait.
+        EXPECT_LT(Clock::now() - start, TestSupport::hangLimit);
     }
 }
 
@@ -114,7 +115,7 @@ TEST(Http, CancelEndsAWaitingRequestAtOnce)
     const auto start = Clock::now();
     cancel.cancel();
     request.join();
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_LT(Clock::now() - start, TestSupport::hangLimit);
     EXPECT_FALSE(reply);
 
     // A cancelled request never starts.

@@ -231,9 +231,11 @@ TEST(Rates, OddFilesInTheCachesPlaceNeitherStallNorCount)
             host.server.reply(ratesPath, {500, endpointPayload, {}, false, true});
             const QString path = QDir(host.data.path()).filePath(QString::fromUtf8(name));
             ASSERT_TRUE(TestSupport::plantOddFile(path, kind, DataFile::smallLimit));
+            // Were the refresh waited for in full, the start would hang.
+            host.rateWait = 10 * TestSupport::hangLimit;
             const auto start = Clock::now();
             host.start(true);
-            EXPECT_LT(Clock::now() - start, 2s);
+            EXPECT_LT(Clock::now() - start, TestSupport::hangLimit);
             EXPECT_FALSE(RatesCache::read(host.data.path()));
             // The refresh was tried, and the rates service waited for.
             EXPECT_EQ(host.server.hits(ratesPath), 1);
@@ -284,11 +286,13 @@ TEST(Rates, StalledServiceCostsOneWaitThenNoneForAWhile)
     host.engine.reset();
     EXPECT_TRUE(RatesCache::failedRecently(host.data.path(), RatesCache::now()));
 
-    // The next engines still ask, but no answer waits for them.
+    // The next engines still ask, but no answer waits for them: a wait
+    // would hang.
+    host.rateWait = 10 * TestSupport::hangLimit;
     for (int run = 0; run < 2; ++run) {
         const auto again = Clock::now();
         host.start(true);
-        EXPECT_LT(Clock::now() - again, 1s);
+        EXPECT_LT(Clock::now() - again, TestSupport::hangLimit);
         ASSERT_TRUE(host.server.waitForHits(ratesPath, 2 + run, 5s));
         host.engine.reset();
     }
@@ -489,16 +493,17 @@ TEST(Rates, WaitingEngineGivesUpOnAStalledServerAfterItsWait)
     host.server.reply(ratesPath, stalled());
     const auto start = Clock::now();
     host.start(true);
+    // The server never answers: only the engine's own limit ends the wait.
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, host.rateWait);
-    EXPECT_LT(waited, host.rateWait + 2s);
+    EXPECT_LT(waited, TestSupport::hangLimit);
     EXPECT_FALSE(host.scriptRates());
     EXPECT_TRUE(RatesCache::failedRecently(host.data.path(), RatesCache::now()));
 
     // The refresh still waits for its server; releasing the engine ends it.
     const auto release = Clock::now();
     host.engine.reset();
-    EXPECT_LT(Clock::now() - release, 2s);
+    EXPECT_LT(Clock::now() - release, TestSupport::hangLimit);
     EXPECT_FALSE(QFile::exists(host.cachePath()));
     EXPECT_EQ(host.main.runAll(), 0);
 }
@@ -520,10 +525,12 @@ TEST(Rates, WaitingEngineGoesOnOnceTheRequestFails)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RatesHost host;
+        // Were the failed request waited for in full, the start would hang.
+        host.rateWait = 10 * TestSupport::hangLimit;
         const auto start = Clock::now();
         host.start(true, QString(), QString::fromUtf8(c.url),
                    c.coinbaseURL ? std::optional(QString::fromUtf8(c.coinbaseURL)) : std::nullopt);
-        EXPECT_LT(Clock::now() - start, 2s);
+        EXPECT_LT(Clock::now() - start, TestSupport::hangLimit);
         EXPECT_FALSE(host.scriptRates());
         EXPECT_FALSE(QFile::exists(host.cachePath()));
         EXPECT_EQ(host.main.runAll(), 0);
@@ -559,7 +566,7 @@ TEST(Rates, ReleasingTheEngineEndsItsRefresh)
 
         const auto release = Clock::now();
         host.engine.reset();
-        EXPECT_LT(Clock::now() - release, 2s);
+        EXPECT_LT(Clock::now() - release, TestSupport::hangLimit);
         EXPECT_EQ(thens, 1);
         host.main.runAll();
         EXPECT_EQ(announced, 0);

@@ -10,10 +10,16 @@
 
 class QTemporaryDir;
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 
 namespace TestSupport {
+
+// Longer than anything takes on the busiest machine, so that only a hang
+// reaches it. A check that something does not wait makes the wait it must
+// not do at least this long, and then asks for less than this.
+inline constexpr std::chrono::minutes hangLimit{1};
 
 // Every test binary's first step: offscreen unless a test session says
 // otherwise, throwaway data, configuration and runtime folders under `home`

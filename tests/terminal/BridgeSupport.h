@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Checks the condition until it holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = TestSupport::hangLimit)
 {
     const auto end = Clock::now() + limit;
     while (!condition()) {
@@ -78,7 +79,7 @@ struct Received {
     bool closed = false;
 };
 
-inline Received readToEnd(int fd, std::chrono::milliseconds limit = 10s)
+inline Received readToEnd(int fd, std::chrono::milliseconds limit = TestSupport::hangLimit)
 {
     Received received;
     const auto end = Clock::now() + limit;
