@@ -373,7 +373,8 @@ Library::Doc Library::makeSheet(const QString& text)
 bool Library::writeSheet(const Doc& doc)
 {
     const auto path = sheetFilePath(m_dir, doc.id);
-    const bool written = path && TextFile::write(*path, doc.text);
+    // The folder may have been removed while we ran.
+    const bool written = path && Home::makePrivateFolder(m_dir) && TextFile::write(*path, doc.text);
     if (written)
         m_unsaved.remove(doc.id);
     else

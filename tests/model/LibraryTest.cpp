@@ -565,6 +565,22 @@ TEST_F(LibraryTest, UnwritableSheetsFolderKeepsTheFirstSheetInMemory)
     EXPECT_EQ(bytes(QStringLiteral("sheets/") + id + QStringLiteral(".txt")), welcome.toUtf8());
 }
 
+// The sheets folder removed by hand or a clean-up while the sheet is open.
+TEST_F(LibraryTest, ASaveMakesTheSheetsFolderAgain)
+{
+    put(QStringLiteral("sheets/A.txt"), "alpha", 300);
+    put(QStringLiteral("sheets/archive/old.txt"), "old", 100);
+    const auto library = load();
+    ASSERT_TRUE(QDir(path(QStringLiteral("sheets"))).removeRecursively());
+
+    EXPECT_TRUE(library->save(QStringLiteral("alpha 2")));
+    EXPECT_EQ(bytes(QStringLiteral("sheets/A.txt")), "alpha 2");
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("sheets"))).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u);
+    EXPECT_FALSE(library->isUnsaved(QStringLiteral("A")));
+}
+
 TEST_F(LibraryTest, ChangesAreAnnounced)
 {
     put(QStringLiteral("sheets/A.txt"), "alpha", 300);
