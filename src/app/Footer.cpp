@@ -88,10 +88,11 @@ protected:
         const qreal end = width() - trailing;
         if (m_message.flash) {
             const QColor ink = Look::answerInk();
-            const QSizeF icon = Glyphs::size(Glyphs::Glyph::CheckCircle, iconSize);
+            const Glyphs::Glyph sign = m_message.warns ? Glyphs::Glyph::Warning : Glyphs::Glyph::CheckCircle;
+            const QSizeF icon = Glyphs::size(sign, iconSize);
             const QRectF box(QPointF(x, (height() - icon.height()) / 2), icon);
             if (box.right() <= end)
-                Glyphs::paint(painter, Glyphs::Glyph::CheckCircle, box, ink, iconSize);
+                Glyphs::paint(painter, sign, box, ink, iconSize);
             x += icon.width() + iconSpacing;
             draw(painter, x, end, baseline, regular, ink, m_message.display);
             return;
@@ -144,11 +145,13 @@ std::optional<LineResult> Footer::current(const QList<LineResult>& results, qsiz
     return result;
 }
 
-Footer::Message Footer::message(const std::optional<QString>& flash, const std::optional<LineResult>& current)
+Footer::Message Footer::message(const std::optional<QString>& flash, const std::optional<LineResult>& current,
+                                bool flashWarns)
 {
     Message message;
     if (flash) {
         message.flash = true;
+        message.warns = flashWarns;
         message.display = *flash;
     } else if (current) {
         message.display = current->display.value_or(QString());
@@ -210,7 +213,8 @@ void Footer::setColumn(qreal column)
 void Footer::followMessage()
 {
     if (m_sheet)
-        m_message->setMessage(message(m_sheet->flash(), current(m_sheet->results(), m_sheet->currentLine())));
+        m_message->setMessage(
+            message(m_sheet->flash(), current(m_sheet->results(), m_sheet->currentLine()), m_sheet->flashWarns()));
 }
 
 void Footer::followTotal()

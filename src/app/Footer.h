@@ -27,6 +27,7 @@ public:
     // What the left side shows.
     struct Message {
         bool flash = false;   // the sheet's message, with a check mark
+        bool warns = false;   // ... or a warning sign, for something that went wrong
         QString display;      // the answer, in the answer colour
         QString detail;       // the explanation, softer
         // The whole line as it reads.
@@ -37,7 +38,8 @@ public:
     // The caret line's result with its explanation on one line; none for a
     // line outside the results or one with neither answer nor explanation.
     static std::optional<LineResult> current(const QList<LineResult>& results, qsizetype line);
-    static Message message(const std::optional<QString>& flash, const std::optional<LineResult>& current);
+    static Message message(const std::optional<QString>& flash, const std::optional<LineResult>& current,
+                           bool flashWarns = false);
 
     Footer(Sheet& sheet, QWidget* parent = nullptr);
 

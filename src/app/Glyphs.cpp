@@ -83,6 +83,13 @@ QPainterPath unitPath(Glyph glyph)
         path.lineTo(0.44, 0.69);
         path.lineTo(0.72, 0.35);
         break;
+    case Glyph::Warning:
+        // The mark cut out of the triangle; its dot is a short stroke.
+        path.moveTo(0.5, 0.4);
+        path.lineTo(0.5, 0.63);
+        path.moveTo(0.5, 0.81);
+        path.lineTo(0.5, 0.82);
+        break;
     }
     return path;
 }
@@ -110,6 +117,8 @@ QSizeF size(Glyph glyph, qreal size)
         return {size * 1.1, size * 0.95};
     case Glyph::CheckCircle:
         return {size * 1.1, size * 1.1};
+    case Glyph::Warning:
+        return {size * 1.3, size * 1.15};
     }
     return {size, size};
 }
@@ -129,20 +138,29 @@ void paint(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& colo
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (glyph == Glyph::CheckCircle) {
-        // A filled disc over the whole box, the check stroked out of it.
-        QPainterPath disc;
-        disc.addEllipse(QRectF(box.center() - QPointF(natural.width() / 2, natural.height() / 2), natural));
-        QPainterPathStroker check;
-        check.setWidth(stroke * 1.1);
-        check.setCapStyle(Qt::RoundCap);
-        check.setJoinStyle(Qt::RoundJoin);
+    if (glyph == Glyph::CheckCircle || glyph == Glyph::Warning) {
+        // A filled disc or triangle over the whole box, the mark stroked out of it.
+        const QRectF outline(box.center() - QPointF(natural.width() / 2, natural.height() / 2), natural);
+        QPainterPath shape;
+        if (glyph == Glyph::CheckCircle) {
+            shape.addEllipse(outline);
+        } else {
+            shape.moveTo(outline.center().x(), outline.top());
+            shape.lineTo(outline.bottomRight());
+            shape.lineTo(outline.bottomLeft());
+            shape.closeSubpath();
+        }
+        QPainterPathStroker mark;
+        // The narrow "!" needs a wider cut than the check to show.
+        mark.setWidth(stroke * (glyph == Glyph::Warning ? 1.5 : 1.1));
+        mark.setCapStyle(Qt::RoundCap);
+        mark.setJoinStyle(Qt::RoundJoin);
         QTransform whole;
-        whole.translate(disc.boundingRect().left(), disc.boundingRect().top());
+        whole.translate(outline.left(), outline.top());
         whole.scale(natural.width(), natural.height());
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
-        painter.drawPath(disc.subtracted(check.createStroke(whole.map(unitPath(glyph)))));
+        painter.drawPath(shape.subtracted(mark.createStroke(whole.map(unitPath(glyph)))));
     } else {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -24,6 +24,7 @@ enum class Glyph {
     Menu,             // three lines: the main menu
     Sliders,          // settings
     CheckCircle,      // a filled disc with a check cut out of it: done
+    Warning,          // a filled triangle with "!" cut out of it: went wrong
 };
 
 // The box the glyph takes beside text of that size.

@@ -221,7 +221,7 @@ void Sheet::store(const QString& text)
         return;
     }
     // The library keeps the text and writes it with its next save.
-    flashBriefly(QStringLiteral("Couldn't save the sheet"));
+    flashBriefly(QStringLiteral("Couldn't save the sheet"), true);
     m_retryTimer.start();
 }
 
@@ -235,15 +235,16 @@ void Sheet::show(bool keepFinding)
     setCurrentLine(0);
 }
 
-void Sheet::setFlash(const std::optional<QString>& message)
+void Sheet::setFlash(const std::optional<QString>& message, bool warns)
 {
     m_flash = message;
+    m_flashWarns = message && warns;
     emit flashChanged();
 }
 
-void Sheet::flashBriefly(const QString& message)
+void Sheet::flashBriefly(const QString& message, bool warns)
 {
-    setFlash(message);
+    setFlash(message, warns);
     // One clearing per message: a newer, different message stays, and the
     // same message shown twice goes with the first clearing.
     QTimer::singleShot(m_flashDuration, this, [this, message] {

@@ -93,6 +93,8 @@ public:
     // The footer's message; each one clears itself after the flash duration
     // unless another replaced it.
     const std::optional<QString>& flash() const { return m_flash; }
+    // The message tells of something that went wrong.
+    bool flashWarns() const { return m_flashWarns; }
 
     qreal widest() const { return m_widest; }
     void setWidest(qreal width);
@@ -191,9 +193,9 @@ private:
     void deliver(quint64 generation, SheetEvaluation evaluation);
     void store(const QString& text);
     void setTotal(const std::optional<QString>& total);
-    void setFlash(const std::optional<QString>& message);
+    void setFlash(const std::optional<QString>& message, bool warns = false);
     // Shows a message and clears it after the flash duration, unless it changed.
-    void flashBriefly(const QString& message);
+    void flashBriefly(const QString& message, bool warns = false);
 
     QString m_text;
     QList<LineResult> m_results;
@@ -202,6 +204,7 @@ private:
     QSet<QString> m_names;
     qsizetype m_currentLine = 0;
     std::optional<QString> m_flash;
+    bool m_flashWarns = false;
     qreal m_widest = 0;
     bool m_answersHidden = false;
     bool m_edgeHot = false;

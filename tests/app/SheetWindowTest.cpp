@@ -23,6 +23,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -180,6 +182,33 @@ TEST(Footer, TheTotalSitsUnderTheColumnAndCopiesItself)
 
     f.sheet->setText(QStringLiteral("12"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !total->isVisible(); }, 2000));
+}
+
+TEST(Footer, AFailedSaveShowsAWarningSignNotTheCheckMark)
+{
+    SheetFixture f(QStringLiteral("12"));
+    SheetWindow window(*f.sheet, Preferences::shared());
+    window.resize(412, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Footer& footer = window.footer();
+    // Up to where the message's text starts.
+    const auto sign = [&] { return footer.grab(QRect(0, 0, 31, Footer::height)).toImage(); };
+    f.sheet->copy(QStringLiteral("12"));
+    ASSERT_TRUE(footer.shownMessage().flash);
+    const QImage done = sign();
+
+    // A file where the sheets folder goes makes the save fail, even for root.
+    const QString sheets = f.dir.filePath(QStringLiteral("data/sheets"));
+    ASSERT_TRUE(QDir(sheets).removeRecursively());
+    QFile blocker(sheets);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    f.sheet->setText(QStringLiteral("13"));
+    f.sheet->saveNow();
+    ASSERT_EQ(f.sheet->flash(), QStringLiteral("Couldn't save the sheet"));
+    EXPECT_TRUE(footer.shownMessage().warns);
+    EXPECT_NE(sign(), done);
 }
 
 TEST(ThemeSwitch, TheKnobAtEachEnd)

@@ -496,6 +496,7 @@ TEST_F(SheetTest, AFailedSaveSaysSoAndIsTriedAgain)
     s.setText(QStringLiteral("kept"));
     s.saveNow();
     EXPECT_EQ(s.flash(), QStringLiteral("Couldn't save the sheet"));
+    EXPECT_TRUE(s.flashWarns());
 
     ASSERT_TRUE(QDir().rmdir(sheetPath(QStringLiteral("A"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"kept"; }, 5000));
@@ -569,6 +570,7 @@ TEST_F(SheetTest, CopiesPutPlainTextOnTheClipboard)
         c.act(s);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), q(c.clipboard));
         EXPECT_EQ(s.flash(), q(c.flash));
+        EXPECT_FALSE(s.flashWarns());
     }
 }
 
