@@ -49,7 +49,15 @@ Contents read(const QString& path, qint64 limit)
         return {Status::NotAFile, {}};
     if (info.st_size > limit)
         return {Status::TooLarge, {}};
-    return readStream(file.get(), limit);
+    Contents contents = readStream(file.get(), limit);
+    contents.stamp = stampOf(info);
+    return contents;
+}
+
+Stamp stampOf(const struct stat& info)
+{
+    return {qint64(info.st_size), qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), quint64(info.st_ino),
+            quint64(info.st_dev)};
 }
 
 Contents readStream(int fd, qint64 limit)

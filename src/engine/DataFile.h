@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct stat;
+
 // Reading the application's own files in the data folder, where anything
 // may have taken a file's place: a pipe, a device, a link to either, a file
 // far larger than any we write. None of them may stall a start or fill the
@@ -24,9 +26,22 @@ enum class Status {
     Unreadable,
 };
 
+// What a file was when it was read: a later rewrite, or another file
+// renamed into its place, gives another one.
+struct Stamp {
+    qint64 size = 0;
+    qint64 seconds = 0;   // the modification time
+    qint64 nanoseconds = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
 struct Contents {
     Status status = Status::Missing;
     QByteArray bytes;   // everything, when read
+    Stamp stamp;        // of the file read, when read by path
 
     bool isRead() const { return status == Status::Read; }
 };
@@ -35,6 +50,9 @@ struct Contents {
 // most `limit` bytes. Opened without waiting, so a pipe is turned away at
 // once instead of blocking until a writer comes.
 Contents read(const QString& path, qint64 limit);
+
+// The stamp of what `info` describes.
+Stamp stampOf(const struct stat& info);
 
 // Everything left on an open descriptor, such as standard input; TooLarge
 // once it gives more than `limit` bytes.

@@ -13,7 +13,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -86,9 +88,11 @@ void removeSheetFile(const QString& folder, const QString& id)
 // A sheet's text, strictly UTF-8. A file too large to be a sheet is passed
 // over like one in another encoding, but said in the log: it would vanish
 // from the finder without a word otherwise.
-std::optional<QString> readSheetFile(const QString& path)
+std::optional<QString> readSheetFile(const QString& path, DataFile::Stamp* stamp = nullptr)
 {
     const DataFile::Contents contents = DataFile::read(path, DataFile::sheetLimit);
+    if (stamp)
+        *stamp = contents.stamp;
     if (contents.status == DataFile::Status::TooLarge)
         qWarning("reckonette: %s is over %lld MiB, more than a sheet holds; it is left as it is",
                  qPrintable(QDir::toNativeSeparators(path)), DataFile::sheetLimit / DataFile::mebibyte);
@@ -163,8 +167,8 @@ Library::Library(const QString& dataFolder, const QString& welcome, QObject* par
 {
     Home::makePrivateFolder(m_dir);
     removeLeftovers(m_dataFolder, m_dir);
-    m_docs = read(m_dir);
-    m_archived = read(archiveDir());
+    m_docs = read(m_dir, m_stamps);
+    m_archived = read(archiveDir(), m_archivedStamps);
 
     if (m_docs.isEmpty()) {
         // A single sheet kept by an earlier version is read, never removed.
@@ -234,20 +238,33 @@ bool Library::save(const QString& text)
     const qsizetype i = indexOf(m_docs, m_currentID);
     if (i < 0)
         return false;
+    QList<Kept> kept;
     // Sheets whose files missed an earlier write are written again, the
     // current one even when its text is unchanged.
     for (const Doc& doc : std::as_const(m_docs)) {
         if (doc.id != m_currentID && m_unsaved.contains(doc.id))
-            writeSheet(doc);
+            writeOver(doc, kept);
     }
     const QString fresh = withLineFeeds(text);
-    if (m_docs[i].text == fresh)
-        return !m_unsaved.contains(m_docs[i].id) || writeSheet(m_docs[i]);
+    if (m_docs[i].text == fresh) {
+        // A file deleted while its sheet was shown comes back: the text on
+        // screen is the one the user means to keep.
+        bool written = true;
+        if (m_unsaved.contains(m_docs[i].id) || isMissing(m_docs[i].id))
+            written = writeOver(m_docs[i], kept);
+        if (!kept.isEmpty())
+            takeIn(kept);
+        return written;
+    }
     m_docs[i].text = fresh;
     m_docs[i].modified = QDateTime::currentDateTimeUtc();
-    const bool written = writeSheet(m_docs[i]);
-    sortNewestFirst(m_docs);
-    emit docsChanged();
+    const bool written = writeOver(m_docs[i], kept);
+    if (kept.isEmpty()) {
+        sortNewestFirst(m_docs);
+        emit docsChanged();
+    } else {
+        takeIn(kept);
+    }
     return written;
 }
 
@@ -262,6 +279,9 @@ bool Library::backdate(const QString& id, const QDateTime& time)
     if (!file.open(QIODevice::ReadOnly) || !file.setFileTime(time, QFileDevice::FileModificationTime))
         return false;
     m_docs[i].modified = time.toUTC();
+    // Our own change: the next save must not take it for another program's.
+    if (const auto stamp = stampOf(*path))
+        m_stamps.insert(id, *stamp);
     sortNewestFirst(m_docs);
     emit docsChanged();
     return true;
@@ -296,6 +316,7 @@ void Library::deleteSheet(const QString& id)
         m_archived.removeAt(i);
         emit archivedChanged();
         removeSheetFile(archiveDir(), id);
+        m_archivedStamps.remove(id);
         if (indexOf(m_docs, id) < 0)
             m_unsaved.remove(id);
         return;
@@ -318,6 +339,9 @@ void Library::archive(const QString& id)
     leave(id);
     Home::makePrivateFolder(archiveDir());
     moveSheetFile(m_dir, archiveDir(), id);
+    if (const auto stamp = m_stamps.constFind(id); stamp != m_stamps.cend())
+        m_archivedStamps.insert(id, *stamp);
+    m_stamps.remove(id);
     // leave() may have put a new sheet in front.
     const Doc doc = m_docs.takeAt(indexOf(m_docs, id));
     emit docsChanged();
@@ -331,6 +355,9 @@ void Library::unarchive(const QString& id)
     if (i < 0)
         return;
     moveSheetFile(archiveDir(), m_dir, id);
+    if (const auto stamp = m_archivedStamps.constFind(id); stamp != m_archivedStamps.cend())
+        m_stamps.insert(id, *stamp);
+    m_archivedStamps.remove(id);
     const Doc doc = m_archived.takeAt(i);
     emit archivedChanged();
     m_docs.prepend(doc);
@@ -342,7 +369,7 @@ QString Library::archiveDir() const
     return QDir(m_dir).filePath(QStringLiteral("archive"));
 }
 
-QList<Library::Doc> Library::read(const QString& folder) const
+QList<Library::Doc> Library::read(const QString& folder, Stamps& stamps) const
 {
     // Files only (hidden ones included); the read itself turns away a pipe
     // or a device that takes a sheet's place meanwhile.
@@ -353,13 +380,15 @@ QList<Library::Doc> Library::read(const QString& folder) const
         // Exactly ".txt" in lower case; a file named ".txt" has no name to be an id.
         if (!name.endsWith(sheetSuffix) || name.size() == sheetSuffix.size())
             continue;
-        const auto text = readSheetFile(entry.filePath());
+        DataFile::Stamp stamp;
+        const auto text = readSheetFile(entry.filePath(), &stamp);
         if (!text)
             continue;   // not UTF-8: not ours, left as it is
         // In UTC once here: every comparison of a local time asks the C
         // library for the zone again, a file read each time without TZ.
-        docs.append(Doc{name.chopped(sheetSuffix.size()), withLineFeeds(*text),
-                        entry.fileTime(QFileDevice::FileModificationTime).toUTC()});
+        const QString id = name.chopped(sheetSuffix.size());
+        docs.append(Doc{id, withLineFeeds(*text), entry.fileTime(QFileDevice::FileModificationTime).toUTC()});
+        stamps.insert(id, FileStamp{true, true, stamp});
     }
     sortNewestFirst(docs);
     return docs;
@@ -375,11 +404,80 @@ bool Library::writeSheet(const Doc& doc)
     const auto path = sheetFilePath(m_dir, doc.id);
     // The folder may have been removed while we ran.
     const bool written = path && Home::makePrivateFolder(m_dir) && TextFile::write(*path, doc.text);
-    if (written)
+    if (written) {
         m_unsaved.remove(doc.id);
-    else
+        if (const auto stamp = stampOf(*path))
+            m_stamps.insert(doc.id, *stamp);
+    } else {
         m_unsaved.insert(doc.id);
+    }
     return written;
+}
+
+bool Library::writeOver(const Doc& doc, QList<Kept>& kept)
+{
+    if (!keepAside(doc.id, kept)) {
+        m_unsaved.insert(doc.id);
+        return false;
+    }
+    return writeSheet(doc);
+}
+
+bool Library::keepAside(const QString& id, QList<Kept>& kept)
+{
+    const auto path = sheetFilePath(m_dir, id);
+    const auto now = path ? stampOf(*path) : std::nullopt;
+    // Nothing there, or nothing a write would replace (a folder or a pipe
+    // makes the write fail instead).
+    if (!now || !now->exists || !now->regular)
+        return true;
+    const auto last = m_stamps.constFind(id);
+    if (last != m_stamps.cend() && *last == *now)
+        return true;
+    // Rewritten in place, replaced by a rename, or put where our file never
+    // was: the other program's text stays, under a name of its own.
+    const QString keptID = newSheetID();
+    const auto target = sheetFilePath(m_dir, keptID);
+    if (!target || !QFile::rename(*path, *target))
+        return false;
+    std::optional<Doc> doc;
+    DataFile::Stamp stamp;
+    if (const auto text = readSheetFile(*target, &stamp)) {
+        doc = Doc{keptID, withLineFeeds(*text), QFileInfo(*target).fileTime(QFileDevice::FileModificationTime).toUTC()};
+        m_stamps.insert(keptID, FileStamp{true, true, stamp});
+    }
+    kept.append({keptID, doc});
+    return true;
+}
+
+void Library::takeIn(const QList<Kept>& kept)
+{
+    for (const Kept& one : kept) {
+        if (one.doc)
+            m_docs.append(*one.doc);
+    }
+    sortNewestFirst(m_docs);
+    emit docsChanged();
+    for (const Kept& one : kept)
+        emit keptElsewhere(one.id);
+}
+
+bool Library::isMissing(const QString& id) const
+{
+    const auto path = sheetFilePath(m_dir, id);
+    const auto stamp = path ? stampOf(*path) : std::nullopt;
+    return stamp && !stamp->exists;
+}
+
+std::optional<Library::FileStamp> Library::stampOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FileStamp{};
+        return std::nullopt;
+    }
+    return FileStamp{true, S_ISREG(info.st_mode), DataFile::stampOf(info)};
 }
 
 void Library::setCurrent(const QString& id)
@@ -414,6 +512,7 @@ void Library::remove(const QString& id)
     m_docs.removeIf([&](const Doc& doc) { return doc.id == id; });
     emit docsChanged();
     m_unsaved.remove(id);
+    m_stamps.remove(id);
     removeSheetFile(m_dir, id);
 }
 

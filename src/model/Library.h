@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/DataFile.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -50,7 +52,9 @@ public:
     // Stores a new text for the current sheet. True when its file holds the
     // text afterwards; on false the sheet keeps an unsaved mark and the next
     // save, even of the same text, writes it again (other live sheets with
-    // the mark are written again too).
+    // the mark are written again too). A file deleted meanwhile is written
+    // again even for the same text; one that another program changed since
+    // we last read or wrote it is first kept as a sheet of its own.
     bool save(const QString& text);
     void open(const QString& id);
     void create();
@@ -70,12 +74,42 @@ signals:
     void docsChanged();
     void archivedChanged();
     void currentIDChanged();
+    // Another program changed a sheet's file since we last read or wrote
+    // it; its text was kept, untouched, as the sheet `keptID` before ours
+    // was written.
+    void keptElsewhere(const QString& keptID);
 
 private:
+    // What a file was when we last read or wrote it.
+    struct FileStamp {
+        bool exists = false;
+        bool regular = false;
+        DataFile::Stamp file;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    using Stamps = QHash<QString, FileStamp>;
+    // A file another program changed, moved to a sheet id of its own; no
+    // doc when its text is not one we can show.
+    struct Kept {
+        QString id;
+        std::optional<Doc> doc;
+    };
+    // Nullopt when the file system cannot tell.
+    static std::optional<FileStamp> stampOf(const QString& path);
+
     QString archiveDir() const;
-    QList<Doc> read(const QString& folder) const;
+    QList<Doc> read(const QString& folder, Stamps& stamps) const;
     Doc makeSheet(const QString& text);
     bool writeSheet(const Doc& doc);
+    // Writes a sheet that has a file already, unless another program
+    // changed that file meanwhile and it could not be kept aside.
+    bool writeOver(const Doc& doc, QList<Kept>& kept);
+    // Moves a file another program changed to a sheet of its own; false
+    // when it had to stay, so ours must not be written over it.
+    bool keepAside(const QString& id, QList<Kept>& kept);
+    // Lists the kept sheets among the live ones and tells of each.
+    void takeIn(const QList<Kept>& kept);
+    bool isMissing(const QString& id) const;
     void setCurrent(const QString& id);
     void leave(const QString& id);
     void remove(const QString& id);
@@ -88,6 +122,8 @@ private:
     QString m_dataFolder;
     QString m_dir;
     QSet<QString> m_unsaved;
+    Stamps m_stamps;           // live sheets' files
+    Stamps m_archivedStamps;
     struct SearchForm {
         QString text;   // the sheet's text it was made from, shared with it
         QString form;

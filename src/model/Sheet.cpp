@@ -85,6 +85,9 @@ Sheet::Sheet(Setup setup, QObject* parent)
     connect(m_library.get(), &Library::docsChanged, this, &Sheet::libraryChanged);
     connect(m_library.get(), &Library::archivedChanged, this, &Sheet::libraryChanged);
     connect(m_library.get(), &Library::currentIDChanged, this, &Sheet::libraryChanged);
+    connect(m_library.get(), &Library::keptElsewhere, this, [this] {
+        flashBriefly(QStringLiteral("Changed elsewhere: kept as a sheet of its own"), true);
+    });
 
     m_engine->setOnRatesChanged([self = QPointer<Sheet>(this)] {
         if (self)

@@ -581,6 +581,109 @@ TEST_F(LibraryTest, ASaveMakesTheSheetsFolderAgain)
     EXPECT_FALSE(library->isUnsaved(QStringLiteral("A")));
 }
 
+// Another program at the open sheet's file between two of our saves. What
+// it wrote is kept as a sheet of its own before ours goes in; a deleted
+// file is written again, also when our text did not change.
+TEST_F(LibraryTest, AFileChangedElsewhereIsKeptAsASheetOfItsOwn)
+{
+    const qint64 loadedAt = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() + 300;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> meddle;
+        const char* ours;   // saved afterwards; "alpha" is the text as loaded
+        const char* kept;   // the text kept aside, or null
+    };
+    const auto rewrite = [](const QByteArray& text, std::optional<qint64> time) {
+        return [text, time](const QString& file) {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(text);
+            out.close();
+            if (time) {
+                struct timespec times[2] = {{*time, 0}, {*time, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+            }
+        };
+    };
+    const Case cases[] = {
+        {"untouched", [](const QString&) {}, "alpha 2", nullptr},
+        {"rewritten in place", rewrite("their text", std::nullopt), "alpha 2", "their text"},
+        {"rewritten, same size and a new time", rewrite("gamma", loadedAt + 60), "alpha 2", "gamma"},
+        {"replaced by a rename, same size and time",
+         [&](const QString& file) {
+             rewrite("omega", loadedAt)(file + QStringLiteral(".new"));
+             ASSERT_EQ(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                                QFile::encodeName(file).constData()),
+                       0);
+         },
+         "alpha 2", "omega"},
+        {"deleted", [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }, "alpha 2", nullptr},
+        {"deleted, our text unchanged", [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }, "alpha",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        data.swap(own);
+        put(QStringLiteral("sheets/A.txt"), "alpha", 300);
+        put(QStringLiteral("sheets/B.txt"), "beta", 200);
+        const auto library = load();
+        QStringList announced;
+        QObject::connect(library.get(), &Library::keptElsewhere, [&](const QString& id) { announced.append(id); });
+        c.meddle(path(QStringLiteral("sheets/A.txt")));
+
+        EXPECT_TRUE(library->save(q(c.ours)));
+        EXPECT_EQ(bytes(QStringLiteral("sheets/A.txt")), QByteArray(c.ours));
+        EXPECT_EQ(library->currentID(), QStringLiteral("A"));
+        QStringList others = filesIn(QStringLiteral("sheets"));
+        others.removeAll(QStringLiteral("archive"));
+        others.removeAll(QStringLiteral("A.txt"));
+        others.removeAll(QStringLiteral("B.txt"));
+        if (!c.kept) {
+            EXPECT_EQ(others, QStringList());
+            EXPECT_EQ(announced, QStringList());
+            EXPECT_EQ(library->docs().size(), 2);
+            continue;
+        }
+        ASSERT_EQ(announced.size(), 1);
+        const QString keptID = announced.first();
+        EXPECT_TRUE(isNewID(keptID)) << keptID.toStdString();
+        EXPECT_EQ(others, QStringList{keptID + QStringLiteral(".txt")});
+        EXPECT_EQ(bytes(QStringLiteral("sheets/") + keptID + QStringLiteral(".txt")), QByteArray(c.kept));
+        ASSERT_TRUE(library->doc(keptID));
+        EXPECT_EQ(library->doc(keptID)->text, q(c.kept));
+        EXPECT_EQ(library->docs().size(), 3);
+        // Kept once: the next save finds the file as we left it.
+        EXPECT_TRUE(library->save(QStringLiteral("alpha 3")));
+        EXPECT_EQ(announced.size(), 1);
+        EXPECT_EQ(bytes(QStringLiteral("sheets/A.txt")), "alpha 3");
+    }
+}
+
+// A change another program made is left alone while our text stands
+// still, and our own changes to the file (its time moved back) never count
+// as another program's.
+TEST_F(LibraryTest, OnlyOurNextChangeKeepsTheOtherText)
+{
+    put(QStringLiteral("sheets/A.txt"), "alpha", 300);
+    put(QStringLiteral("sheets/B.txt"), "beta", 200);
+    const auto library = load();
+    int announced = 0;
+    QObject::connect(library.get(), &Library::keptElsewhere, [&] { ++announced; });
+
+    ASSERT_TRUE(library->backdate(QStringLiteral("A"), QDateTime(QDate(2023, 6, 1), QTime(0, 0), Qt::UTC)));
+    EXPECT_TRUE(library->save(QStringLiteral("alpha 2")));
+    EXPECT_EQ(announced, 0);
+
+    put(QStringLiteral("sheets/A.txt"), "their text", 500);
+    EXPECT_TRUE(library->save(QStringLiteral("alpha 2")));
+    EXPECT_EQ(bytes(QStringLiteral("sheets/A.txt")), "their text");
+    EXPECT_EQ(announced, 0);
+    EXPECT_TRUE(library->save(QStringLiteral("alpha 3")));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(bytes(QStringLiteral("sheets/A.txt")), "alpha 3");
+}
+
 TEST_F(LibraryTest, ChangesAreAnnounced)
 {
     put(QStringLiteral("sheets/A.txt"), "alpha", 300);

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -500,6 +501,25 @@ TEST_F(SheetTest, AFailedSaveSaysSoAndIsTriedAgain)
 
     ASSERT_TRUE(QDir().rmdir(sheetPath(QStringLiteral("A"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"kept"; }, 5000));
+}
+
+TEST_F(SheetTest, AFileChangedElsewhereIsKeptAndTheFooterSaysSo)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    Sheet& s = make();
+    ASSERT_TRUE(TestSupport::writeFile(sheetPath(QStringLiteral("A")), "their text"));
+    s.setText(QStringLiteral("ours"));
+    s.saveNow();
+
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("ours"));
+    EXPECT_EQ(s.text(), QStringLiteral("ours"));
+    EXPECT_EQ(s.flash(), QStringLiteral("Changed elsewhere: kept as a sheet of its own"));
+    EXPECT_TRUE(s.flashWarns());
+    const QList<Library::Doc>& docs = s.library().docs();
+    const auto kept = std::find_if(docs.begin(), docs.end(),
+                                   [](const Library::Doc& doc) { return doc.text == u"their text"; });
+    ASSERT_NE(kept, docs.end());
+    EXPECT_EQ(readText(sheetPath(kept->id)), QStringLiteral("their text"));
 }
 
 // Flash and copies
