@@ -77,14 +77,15 @@ Application::Application(AppHooks hooks, std::unique_ptr<SheetEngine> engine, QO
 
     // Every way out writes the sheet first: the session's end and the
     // system's signals as well as the quit commands, which end through
-    // aboutToQuit.
+    // aboutToQuit. The first two cannot ask, so what cannot be written goes
+    // to recovery files, and a signal's end says so in its status.
     Termination::install([this] {
         leavingNow = true;
-        m_sheet->saveNow();
+        return m_sheet->rescue() ? 0 : 1;
     });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         leavingNow = true;
-        m_sheet->saveNow();
+        m_sheet->rescue();
     });
     QGuiApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::lastWindowClosed, this, &Application::lastWindowClosed);
@@ -142,16 +143,29 @@ void Application::end()
 
 void Application::quit()
 {
-    if (!current || current->quitsNow())
-        end();
-    else
+    if (current && !current->quitsNow())
         goBackground();
+    else if (!current || current->mayQuit())
+        end();
 }
 
 void Application::quitCompletely()
 {
+    if (current && !current->mayQuit())
+        return;
     leavingNow = true;
     end();
+}
+
+bool Application::mayQuit()
+{
+    // The question's own window closing must not ask it again.
+    if (m_asking)
+        return false;
+    m_asking = true;
+    const bool quits = m_sheet->mayQuit();
+    m_asking = false;
+    return quits;
 }
 
 void Application::goBackground()
@@ -177,10 +191,16 @@ void Application::reopen()
 
 void Application::lastWindowClosed()
 {
-    if (quitsNow())
+    if (!quitsNow()) {
+        QMetaObject::invokeMethod(this, &Application::goBackground, Qt::QueuedConnection);
+        return;
+    }
+    if (m_asking || !AppHide::visibleWindows().isEmpty())
+        return;
+    if (mayQuit())
         end();
     else
-        QMetaObject::invokeMethod(this, &Application::goBackground, Qt::QueuedConnection);
+        SheetOpener::show();   // the quit was called off: the sheet comes back
 }
 
 void Application::buildWindow()

@@ -50,9 +50,9 @@ public:
     static bool forAlfred();
 
     // The Quit command: ends the process or goes to the background, as the
-    // quit rule says.
+    // quit rule says. While the sheet cannot be written it asks first.
     static void quit();
-    // Ends the process whatever the quit rule says.
+    // Ends the process whatever the quit rule says, asking first as quit().
     static void quitCompletely();
     // Hides every window; nothing is remembered, so the next showing brings
     // back the sheet window alone.
@@ -63,6 +63,8 @@ public:
 
 private:
     bool quitsNow() const;
+    // Saves; true when nothing is lost by quitting or the user says so.
+    bool mayQuit();
     void launch();
     void lastWindowClosed();
     void buildWindow();
@@ -83,6 +85,7 @@ private:
     bool m_presented = false;
     bool m_opening = false;
     bool m_activateOnAnswers = false;
+    bool m_asking = false;
     QTimer m_answerWait;
     QTimer m_appearanceWait;
 };

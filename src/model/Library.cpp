@@ -268,6 +268,18 @@ bool Library::save(const QString& text)
     return written;
 }
 
+QList<Library::Doc> Library::unsaved() const
+{
+    QList<Doc> found;
+    for (const QList<Doc>* list : {&m_docs, &m_archived}) {
+        for (const Doc& doc : *list) {
+            if (m_unsaved.contains(doc.id))
+                found.append(doc);
+        }
+    }
+    return found;
+}
+
 bool Library::backdate(const QString& id, const QDateTime& time)
 {
     const qsizetype i = indexOf(m_docs, id);

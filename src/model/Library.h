@@ -69,6 +69,8 @@ public:
 
     // The sheet's text has not reached its file yet.
     bool isUnsaved(const QString& id) const { return m_unsaved.contains(id); }
+    // The sheets, live and archived, whose texts have not reached their files.
+    QList<Doc> unsaved() const;
 
 signals:
     void docsChanged();

@@ -56,6 +56,7 @@ Sheet::Sheet(Setup setup, QObject* parent)
     setOpenURL(std::move(setup.openURL));
     m_webSite = siteRoot(setup.webSite.isEmpty() ? buildWebSite() : setup.webSite);
     m_flashDuration = setup.flash;
+    m_recovery = setup.recovery.isEmpty() ? Recovery::places() : setup.recovery;
 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(setup.save);
@@ -226,6 +227,52 @@ void Sheet::store(const QString& text)
     // The library keeps the text and writes it with its next save.
     flashBriefly(QStringLiteral("Couldn't save the sheet"), true);
     m_retryTimer.start();
+}
+
+bool Sheet::mayQuit()
+{
+    saveNow();
+    if (m_library->unsaved().isEmpty())
+        return true;
+    // Nothing can ask: the texts go where an end by a signal puts them.
+    if (!m_dialogs) {
+        rescue();
+        return true;
+    }
+    const SheetDialogs::Question question{
+        QStringLiteral("The sheet couldn't be saved"),
+        QStringLiteral("If you quit now, the changes since the last save are lost."),
+        QStringLiteral("Quit Anyway"),
+        QStringLiteral("Cancel"),
+    };
+    return m_dialogs->confirm(question);
+}
+
+bool Sheet::rescue()
+{
+    saveNow();
+    const QList<Library::Doc> unsaved = m_library->unsaved();
+    QList<Library::Doc> fresh;
+    for (const Library::Doc& doc : unsaved) {
+        const auto kept = m_recovered.constFind(doc.id);
+        if (kept == m_recovered.cend() || kept->first != doc.text)
+            fresh.append(doc);
+    }
+    const QList<std::optional<QString>> places = Recovery::keep(fresh, m_recovery, QDateTime::currentDateTime());
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        if (places[i])
+            m_recovered.insert(fresh[i].id, {fresh[i].text, *places[i]});
+    }
+    for (const Library::Doc& doc : unsaved) {
+        const QString what =
+            QStringLiteral("reckonette: the sheet \u201C") + doc.title() + QStringLiteral("\u201D couldn't be saved");
+        const auto kept = m_recovered.constFind(doc.id);
+        if (kept != m_recovered.cend() && kept->first == doc.text)
+            Recovery::say(what + QStringLiteral("; its text is in ") + QDir::toNativeSeparators(kept->second));
+        else
+            Recovery::say(what + QStringLiteral(", and no recovery file could be written; its changes are lost"));
+    }
+    return unsaved.isEmpty();
 }
 
 void Sheet::show(bool keepFinding)

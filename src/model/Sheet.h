@@ -2,7 +2,9 @@
 #pragma once
 
 #include "engine/LineResult.h"
+#include "model/Recovery.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -54,6 +56,9 @@ public:
         std::chrono::milliseconds saveAtLatest = saveLatest;
         std::chrono::milliseconds saveRetry = saveRetryDelay;
         std::chrono::milliseconds flash = flashDuration;
+        // Where texts that cannot be saved go when the application ends
+        // without asking; empty for Recovery::places().
+        QList<Recovery::Place> recovery;
     };
 
     // The application's one sheet model; the application fills in the
@@ -122,6 +127,13 @@ public:
     void evaluate();
     // Drops the pending save and stores the text in the current sheet now.
     void saveNow();
+    // Before a quit the user asked for: saves, and when some text still
+    // cannot be written, asks whether to quit anyway. True to go on.
+    bool mayQuit();
+    // Before an end that cannot ask (a signal, the session's end): saves,
+    // and keeps every text that still cannot be written in a recovery file,
+    // saying where. True when every text is in the sheets folder.
+    bool rescue();
     // Shows the library's current sheet from its first line; closes the
     // finder unless keepFinding.
     void show(bool keepFinding);
@@ -229,4 +241,8 @@ private:
     QString m_pendingSave;   // the text of the moment the save was scheduled
     QTimer m_retryTimer;
     QTimer m_clock;
+    QList<Recovery::Place> m_recovery;
+    // The texts already in recovery files, by sheet: a second end that
+    // cannot ask only says where they are.
+    QHash<QString, std::pair<QString, QString>> m_recovered;
 };

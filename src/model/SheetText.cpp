@@ -56,6 +56,28 @@ QString fitted(const QString& stem, const QString& suffix)
     return stem.first(cut);
 }
 
+const QString nameFallback = QStringLiteral("Sheet");
+
+// The title as the start of a file name: characters that names refuse
+// made "-", at most 60 characters; "Sheet" for a blank sheet.
+QString nameStem(const Library::Doc& doc)
+{
+    constexpr qsizetype maxStemCharacters = 60;
+    QString name = doc.title();
+    // A sheet written with CRLF line ends would end its title in a CR.
+    while (name.endsWith(u'\r'))
+        name.chop(1);
+    for (QChar& c : name) {
+        if (isRefusedInName(c))
+            c = u'-';
+    }
+    name = Syntax::trimmed(name);
+    if (name.isEmpty() || doc.isEmpty())
+        name = nameFallback;
+    const QList<qsizetype> ends = graphemeEnds(name);
+    return ends.size() > maxStemCharacters ? name.first(ends[maxStemCharacters - 1]) : name;
+}
+
 } // namespace
 
 qsizetype graphemeCount(QStringView text)
@@ -182,35 +204,32 @@ QString exportedText(const QString& text, const QList<LineResult>& results,
 
 QString exportFileName(const Library::Doc& doc, const QSet<QString>& taken)
 {
-    constexpr qsizetype maxStemCharacters = 60;
-    const QString fallback = QStringLiteral("Sheet");
-
-    QString name = doc.title();
-    // A sheet written with CRLF line ends would end its title in a CR.
-    while (name.endsWith(u'\r'))
-        name.chop(1);
-    for (QChar& c : name) {
-        if (isRefusedInName(c))
-            c = u'-';
-    }
-    name = Syntax::trimmed(name);
-    if (name.isEmpty() || doc.isEmpty())
-        name = fallback;
-
-    const QList<qsizetype> ends = graphemeEnds(name);
-    const QString stem = ends.size() > maxStemCharacters ? name.first(ends[maxStemCharacters - 1]) : name;
-
+    const QString stem = nameStem(doc);
     for (int n = 1;; ++n) {
         const QString suffix =
             n == 1 ? QStringLiteral(".txt") : QStringLiteral(" ") + QString::number(n) + QStringLiteral(".txt");
         QString start = fitted(stem, suffix);
         // A single character too long for any name.
         if (start.isEmpty())
-            start = fallback;
+            start = nameFallback;
         const QString candidate = start + suffix;
         if (!taken.contains(candidate.toLower()))
             return candidate;
     }
+}
+
+QString recoveryFileName(const Library::Doc& doc, const QDateTime& time)
+{
+    const QString when = QStringLiteral(" (recovered ") + time.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"))
+        + QStringLiteral(")");
+    QString suffix = when + QStringLiteral(" ") + doc.id + QStringLiteral(".txt");
+    // An id as long as a whole name, put into the folder by hand.
+    if (suffix.toUtf8().size() > 200)
+        suffix = when + QStringLiteral(".txt");
+    QString start = fitted(nameStem(doc), suffix);
+    if (start.isEmpty())
+        start = nameFallback;
+    return start + suffix;
 }
 
 } // namespace SheetText

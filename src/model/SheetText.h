@@ -5,6 +5,7 @@
 #include "engine/Syntax.h"
 #include "model/Library.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -56,5 +57,10 @@ QString exportedText(const QString& text, const QList<LineResult>& results,
 // A file name for an exported sheet, made from its title: never one of
 // `taken` (lower-cased names in use), always one name of at most 255 bytes.
 QString exportFileName(const Library::Doc& doc, const QSet<QString>& taken);
+
+// The name of a file that keeps a sheet which could not be saved: its
+// title, the time and its id, "Lunch (recovered 2024-05-01 14.25.30)
+// 3F2A….txt", one name of at most 255 bytes.
+QString recoveryFileName(const Library::Doc& doc, const QDateTime& time);
 
 } // namespace SheetText

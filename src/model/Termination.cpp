@@ -24,9 +24,9 @@ void onSignal(int signal)
     errno = saved;
 }
 
-std::function<void()>& beforeQuitAction()
+std::function<int()>& beforeQuitAction()
 {
-    static std::function<void()> action;
+    static std::function<int()> action;
     return action;
 }
 
@@ -34,7 +34,7 @@ std::function<void()>& beforeQuitAction()
 
 namespace Termination {
 
-bool install(std::function<void()> beforeQuit)
+bool install(std::function<int()> beforeQuit)
 {
     beforeQuitAction() = std::move(beforeQuit);
     static QSocketNotifier* notifier = nullptr;
@@ -51,10 +51,10 @@ bool install(std::function<void()> beforeQuit)
         std::array<char, 64> drained;
         while (::read(wakeFds[1], drained.data(), drained.size()) > 0) {
         }
-        if (const auto& action = beforeQuitAction())
-            action();
+        const auto& action = beforeQuitAction();
+        const int status = action ? action() : 0;
         // Not quit(): that lets a window refuse, and the system is not asking.
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(status);
     });
 
     struct sigaction action = {};

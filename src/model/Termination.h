@@ -9,11 +9,12 @@
 namespace Termination {
 
 // Turns SIGTERM, SIGINT and SIGHUP into an orderly end: on the main
-// thread's event loop `beforeQuit` runs (the application passes a call of
-// Sheet::saveNow()), then the event loop ends, so QCoreApplication's
-// aboutToQuit is emitted as well. Call from the main thread once the
-// application object exists; later calls only replace `beforeQuit`. False
-// when the signals could not be routed: they then end the process at once.
-bool install(std::function<void()> beforeQuit = {});
+// thread's event loop `beforeQuit` runs (the application saves the sheet
+// there), then the event loop ends with the status it gives, so
+// QCoreApplication's aboutToQuit is emitted as well. Call from the main
+// thread once the application object exists; later calls only replace
+// `beforeQuit`. False when the signals could not be routed: they then end
+// the process at once.
+bool install(std::function<int()> beforeQuit = {});
 
 } // namespace Termination

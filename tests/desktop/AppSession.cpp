@@ -9,7 +9,7 @@
 
 AppSession::AppSession()
 {
-    for (const char* name : {"data", "runtime", "config"}) {
+    for (const char* name : {"data", "runtime", "config", "state", "cache"}) {
         const QString path = m_root.filePath(QString::fromLatin1(name));
         QDir().mkpath(path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -40,6 +40,8 @@ QProcess& AppSession::start(const QStringList& arguments, const QProcessEnvironm
     environment.insert(QStringLiteral("RECKONETTE_HOME"), dataFolder());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder());
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("RECKONETTE_STARTUP_REPORT"), QStringLiteral("1"));
     environment.insert(extra);
     auto process = std::make_unique<QProcess>();

@@ -23,6 +23,8 @@ public:
 
     QString dataFolder() const { return m_root.filePath(QStringLiteral("data")); }
     QString runtimeFolder() const { return m_root.filePath(QStringLiteral("runtime")); }
+    // $XDG_STATE_HOME of the processes.
+    QString stateFolder() const { return m_root.filePath(QStringLiteral("state")); }
     // A settings file of the required keys, the look `mode` and `members`
     // ("\"onTop\": true").
     void writeSettings(const QByteArray& members, const QByteArray& mode = "system");

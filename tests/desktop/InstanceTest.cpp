@@ -86,6 +86,41 @@ TEST(Instance, ALockLeftByAProcessThatDiedIsTakenAtOnce)
     EXPECT_EQ(lockHolder(session), next.processId());
 }
 
+// SIGTERM while the sheet cannot be written: nothing can ask, so the text
+// goes to a recovery file, the end says where and fails.
+TEST(Instance, ASignalKeepsTextThatCannotBeSavedInARecoveryFile)
+{
+    AppSession session;
+    const QDir data(session.dataFolder());
+    // An earlier version's single sheet, and a file where the sheets folder
+    // goes: the sheet lives in memory only, and every write fails, even for root.
+    QFile legacy(data.filePath(QStringLiteral("sheet.txt")));
+    ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+    legacy.write("rent := 2400\nrent / 3");
+    legacy.close();
+    QFile blocker(data.filePath(QStringLiteral("sheets")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcess& app = session.start({}, offscreen());
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    AppSession::terminate(app);
+    ASSERT_TRUE(AppSession::waitForExit(app));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(app.exitCode(), 0);
+
+    const QDir kept(QDir(session.stateFolder()).filePath(QStringLiteral("reckonette")));
+    const QStringList files = kept.entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString path = kept.filePath(files.first());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "rent := 2400\nrent / 3");
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    const QString said = QString::fromUtf8(app.property("written").toByteArray() + app.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("couldn't be saved; its text is in ") + path)) << said.toStdString();
+}
+
 TEST(Instance, WithoutTheWindowsLibraryAStartSaysSo)
 {
     // The executable alone, away from its library.

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -522,6 +523,117 @@ TEST_F(SheetTest, AFileChangedElsewhereIsKeptAndTheFooterSaysSo)
     EXPECT_EQ(readText(sheetPath(kept->id)), QStringLiteral("their text"));
 }
 
+// A quit the user asked for, while a file where the sheets folder goes
+// makes every write fail, even for root.
+TEST_F(SheetTest, AQuitAsksOnlyWhileTheSheetCannotBeWritten)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    const QString sheets = dataPath() + QStringLiteral("/sheets");
+    struct Case {
+        const char* name;
+        bool writable;
+        bool quitAnyway;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"saved", true, false, true},
+        {"unsaved, cancelled", false, false, false},
+        {"unsaved, quit anyway", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet& s = make();
+        if (!c.writable) {
+            ASSERT_TRUE(QDir(sheets).removeRecursively());
+            ASSERT_TRUE(TestSupport::writeFile(sheets, "in the way"));
+        }
+        s.setText(q(c.name));
+        dialogs.questions.clear();
+        dialogs.confirmAnswer = c.quitAnyway;
+        EXPECT_EQ(s.mayQuit(), c.quits);
+        if (c.writable) {
+            EXPECT_TRUE(dialogs.questions.empty());
+            EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), q(c.name));
+        } else {
+            ASSERT_EQ(dialogs.questions.size(), 1u);
+            const SheetDialogs::Question& asked = dialogs.questions.front();
+            EXPECT_EQ(asked.message, QStringLiteral("The sheet couldn't be saved"));
+            EXPECT_EQ(asked.informativeText, QStringLiteral("If you quit now, the changes since the last save are lost."));
+            EXPECT_EQ(asked.destructiveButton, QStringLiteral("Quit Anyway"));
+            EXPECT_EQ(asked.cancelButton, QStringLiteral("Cancel"));
+            ASSERT_TRUE(QFile::remove(sheets));
+        }
+    }
+}
+
+// A signal or the session's end, which cannot ask: the text goes to the
+// first place that takes it, a new file private to the user.
+TEST_F(SheetTest, AnEndThatCannotAskKeepsTheTextInARecoveryFile)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    const QString sheets = dataPath() + QStringLiteral("/sheets");
+    QTemporaryDir root;
+    const auto at = [&](const char* name) { return QDir(root.path()).filePath(QString::fromUtf8(name)); };
+    ASSERT_TRUE(TestSupport::writeFile(at("file"), "not a folder"));
+    const QString unusable = at("file/reckonette");
+    struct Case {
+        const char* name;
+        QList<Recovery::Place> places;
+        QString folder;   // where the file goes; a new one inside it for a shared place
+        bool shared;
+    };
+    const Case cases[] = {
+        {"the state folder", {{at("state/reckonette")}, {at("cache/reckonette")}, {at("tmp"), true}},
+         at("state/reckonette"), false},
+        {"the cache folder after an unusable state folder",
+         {{unusable}, {at("cache/reckonette")}, {at("tmp"), true}}, at("cache/reckonette"), false},
+        {"the temporary folder last", {{unusable}, {unusable}, {at("tmp"), true}}, at("tmp"), true},
+    };
+    ASSERT_TRUE(QDir().mkpath(at("tmp")));
+    const QString text = QStringLiteral("rent := 2400\nrent / 3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet::Setup withPlaces = setup();
+        withPlaces.recovery = c.places;
+        Sheet& s = make(std::move(withPlaces));
+        ASSERT_TRUE(QDir(sheets).removeRecursively());
+        ASSERT_TRUE(TestSupport::writeFile(sheets, "in the way"));
+        s.setText(text);
+
+        EXPECT_FALSE(s.rescue());
+        QString folder = c.folder;
+        if (c.shared) {
+            const QStringList made = QDir(c.folder).entryList({QStringLiteral("reckonette-*")}, QDir::Dirs);
+            ASSERT_EQ(made.size(), 1);
+            folder = QDir(c.folder).filePath(made.first());
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+        }
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(files.first().startsWith(QStringLiteral("rent -= 2400 (recovered "))) << files.first().toStdString();
+        EXPECT_TRUE(files.first().endsWith(QStringLiteral(") A.txt"))) << files.first().toStdString();
+        const QString file = QDir(folder).filePath(files.first());
+        EXPECT_EQ(readText(file), text);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+        // Kept once: a second end with the same text only says where it is.
+        EXPECT_FALSE(s.rescue());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+
+        // Once the sheet can be written, nothing is kept aside.
+        ASSERT_TRUE(QFile::remove(sheets));
+        EXPECT_TRUE(s.rescue());
+        EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), text);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+        sheet.reset();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
 // Flash and copies
 
 TEST_F(SheetTest, EachMessageClearsItselfAfterItWasShown)
@@ -851,11 +963,15 @@ TEST_F(SheetTest, TerminationWritesThePendingSave)
     put(QStringLiteral("A"), QStringLiteral("old"));
     Sheet& s = make();
     bool before = false;
-    ASSERT_TRUE(Termination::install([&] { before = true; }));
+    // The status it gives is the one the process ends with.
+    ASSERT_TRUE(Termination::install([&] {
+        before = true;
+        return 3;
+    }));
     s.setText(QStringLiteral("typed just now"));
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });   // never hang the run
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(QCoreApplication::exec(), 3);
     Termination::install();
     EXPECT_TRUE(before);
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("typed just now"));

@@ -207,3 +207,30 @@ TEST(SheetText, ExportFileNames)
         EXPECT_LE(name.toUtf8().size(), 255);
     }
 }
+
+TEST(SheetText, RecoveryFileNames)
+{
+    const QString emoji = q(family);
+    const QDateTime time(QDate(2024, 5, 1), QTime(14, 25, 30));
+    const QString id = QStringLiteral("3F2A9C1E-0B7D-4E55-9A61-2D4C8B0E7F13");
+    struct Case {
+        const char* name;
+        QString text;
+        QString id;
+        QString fileName;
+    };
+    const Case cases[] = {
+        {"title, time and id", q("rent := 2400\n@1 / 3"), id,
+         q("rent -= 2400 (recovered 2024-05-01 14.25.30) ") + id + q(".txt")},
+        {"blank sheet", q(" \n"), id, q("Sheet (recovered 2024-05-01 14.25.30) ") + id + q(".txt")},
+        {"long title cut to fit", repeated(emoji, 60), id,
+         repeated(emoji, 7) + q(" (recovered 2024-05-01 14.25.30) ") + id + q(".txt")},
+        {"an id as long as a name", q("Notes"), QString(240, u'x'), q("Notes (recovered 2024-05-01 14.25.30).txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = SheetText::recoveryFileName(Library::Doc{c.id, c.text, QDateTime()}, time);
+        EXPECT_EQ(name, c.fileName);
+        EXPECT_LE(name.toUtf8().size(), 255);
+    }
+}

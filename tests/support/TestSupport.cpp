@@ -31,7 +31,8 @@ bool prepareProcess(const QTemporaryDir& home)
         return setenv(variable, QFile::encodeName(path).constData(), 1) == 0;
     };
     if (!place("RECKONETTE_HOME", "reckonette") || !place("XDG_DATA_HOME", "data")
-        || !place("XDG_CONFIG_HOME", "config") || !place("XDG_RUNTIME_DIR", "runtime"))
+        || !place("XDG_CONFIG_HOME", "config") || !place("XDG_RUNTIME_DIR", "runtime")
+        || !place("XDG_STATE_HOME", "state") || !place("XDG_CACHE_HOME", "cache"))
         return false;
     setenv("LC_ALL", "C", 1);
     setenv("TZ", "UTC", 1);

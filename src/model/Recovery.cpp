@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#include "model/Recovery.h"
+
+#include "engine/Home.h"
+#include "model/SheetText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <syslog.h>
+
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else
+// the given folder in the home folder.
+QString baseFolder(const char* variable, const QString& fallback)
+{
+    const QString set = qEnvironmentVariable(variable);
+    if (!set.isEmpty() && QDir::isAbsolutePath(set))
+        return set;
+    return QDir::home().filePath(fallback);
+}
+
+bool isTaken(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// A new file only: nothing there is followed or replaced, a link least of all.
+bool writeNew(const QString& path, const QByteArray& bytes)
+{
+    if (isTaken(path))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// The folder of a place, made when needed; empty when it cannot be.
+QString prepare(const Recovery::Place& place)
+{
+    if (!place.shared)
+        return Home::makePrivateFolder(place.folder) ? place.folder : QString();
+    // mkdtemp: a new name no one could have laid a trap at, mode 0700.
+    QByteArray pattern = QFile::encodeName(QDir(place.folder).filePath(QStringLiteral("reckonette-XXXXXX")));
+    if (!::mkdtemp(pattern.data()))
+        return QString();
+    return QFile::decodeName(pattern);
+}
+
+} // namespace
+
+namespace Recovery {
+
+QList<Place> places()
+{
+    return {
+        {QDir(baseFolder("XDG_STATE_HOME", QStringLiteral(".local/state"))).filePath(QStringLiteral("reckonette")),
+         false},
+        {QDir(baseFolder("XDG_CACHE_HOME", QStringLiteral(".cache"))).filePath(QStringLiteral("reckonette")), false},
+        {QDir::tempPath(), true},
+    };
+}
+
+QList<std::optional<QString>> keep(const QList<Library::Doc>& docs, const QList<Place>& places, const QDateTime& time)
+{
+    QList<std::optional<QString>> kept(docs.size());
+    qsizetype left = docs.size();
+    for (const Place& place : places) {
+        if (left == 0)
+            break;
+        const QString folder = prepare(place);
+        if (folder.isEmpty())
+            continue;
+        for (qsizetype i = 0; i < docs.size(); ++i) {
+            if (kept[i])
+                continue;
+            const QString name = SheetText::recoveryFileName(docs[i], time);
+            QString path = QDir(folder).filePath(name);
+            // The same sheet kept twice within a second.
+            for (int n = 2; isTaken(path) && n < 100; ++n)
+                path = QDir(folder).filePath(name.chopped(4) + QStringLiteral(" ") + QString::number(n)
+                                             + QStringLiteral(".txt"));
+            if (writeNew(path, docs[i].text.toUtf8())) {
+                kept[i] = path;
+                --left;
+            }
+        }
+    }
+    return kept;
+}
+
+void say(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fflush(stderr);
+    syslog(LOG_WARNING, "%s", bytes.constData());
+}
+
+} // namespace Recovery
