@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/SheetDialogBoxes.h"
 
+#include "app/Alert.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -20,18 +22,16 @@ QString startFolder()
 
 bool SheetDialogBoxes::confirm(const Question& question)
 {
-    QMessageBox box(QMessageBox::Warning, QString(), question.message, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setInformativeText(question.informativeText);
-    QPushButton* destroy = box.addButton(question.destructiveButton, QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(question.cancelButton, QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
+    const std::unique_ptr<QMessageBox> box = Alert::make(question.message, question.informativeText);
+    QPushButton* destroy = box->addButton(question.destructiveButton, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(question.cancelButton, QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     cancel->setFocus();
-    box.exec();
+    box->exec();
     // Anything but the destructive button, the box ended from outside
     // included, is a no.
-    return box.clickedButton() == destroy;
+    return box->clickedButton() == destroy;
 }
 
 std::optional<QString> SheetDialogBoxes::exportLocation(const QString& proposedName)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "settings/SettingsDialogBoxes.h"
 
+#include "app/Alert.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -12,9 +14,15 @@ const QString jsonFiles = QStringLiteral("JSON (*.json)");
 
 } // namespace
 
+QWidget* SettingsDialogBoxes::owner() const
+{
+    // Once a panel has closed, no window may be active for a moment.
+    return m_window ? m_window->window() : QApplication::activeWindow();
+}
+
 std::optional<QString> SettingsDialogBoxes::exportLocation(const QString& proposedName)
 {
-    QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+    QString path = QFileDialog::getSaveFileName(owner(), QString(),
                                                 QDir::home().filePath(proposedName), jsonFiles);
     if (path.isEmpty())
         return std::nullopt;
@@ -23,7 +31,7 @@ std::optional<QString> SettingsDialogBoxes::exportLocation(const QString& propos
 
 std::optional<QString> SettingsDialogBoxes::importLocation()
 {
-    QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QDir::homePath(), jsonFiles);
+    QString path = QFileDialog::getOpenFileName(owner(), QString(), QDir::homePath(), jsonFiles);
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -31,7 +39,7 @@ std::optional<QString> SettingsDialogBoxes::importLocation()
 
 void SettingsDialogBoxes::alert(const QString& message, const QString& informativeText)
 {
-    QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::Ok, QApplication::activeWindow());
-    box.setInformativeText(informativeText);
-    box.exec();
+    const std::unique_ptr<QMessageBox> box = Alert::make(message, informativeText, owner());
+    box->setStandardButtons(QMessageBox::Ok);
+    box->exec();
 }

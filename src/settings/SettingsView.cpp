@@ -85,6 +85,7 @@ SettingsView::SettingsView(Preferences& preferences, CommandLineTool& command, Q
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
+    m_dialogs.setWindow(this);
     m_preferences.setDialogs(&m_dialogs);
     m_loginItem = LoginItem::enabled();
 

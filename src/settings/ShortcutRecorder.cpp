@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "settings/ShortcutRecorder.h"
 
+#include "app/Alert.h"
 #include "editor/Look.h"
 #include "model/Appearance.h"
 #include "model/Fonts.h"
@@ -194,8 +195,7 @@ void ShortcutRecorder::take(const QKeyEvent& event)
 
 void ShortcutRecorder::warn(const RecorderDecision& decision)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QString(), decision.title, QMessageBox::NoButton, window());
-    box->setInformativeText(decision.detail);
+    QMessageBox* box = Alert::make(decision.title, decision.detail, window()).release();
     QPushButton* useAnyway = box->addButton(QStringLiteral("Use Anyway"), QMessageBox::DestructiveRole);
     QPushButton* chooseAnother = box->addButton(QStringLiteral("Choose Another"), QMessageBox::RejectRole);
     box->setDefaultButton(chooseAnother);

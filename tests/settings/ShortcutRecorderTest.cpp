@@ -8,6 +8,7 @@
 #include "model/Defaults.h"
 #include "model/Keys.h"
 #include "model/Preferences.h"
+#include "support/AlertSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -164,6 +166,13 @@ TEST_F(ShortcutRecorderTest, AWarningAsksBeforeTakingAHeldCombination)
         QMessageBox* box = m_recorder->warning();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 5000));
+        // A dialog of the settings window, its explanation at a reading width.
+        EXPECT_EQ(box->parentWidget(), &m_window);
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+        const auto* explanation = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(explanation, nullptr);
+        EXPECT_EQ(AlertTest::lines(*explanation), 2);
         EXPECT_EQ(box->text(), QStringLiteral("Your desktop already uses Ctrl+Alt+T"));
         EXPECT_EQ(box->informativeText(),
                   QStringLiteral("It's the shortcut for “Launch terminal” in your desktop's keyboard settings. "
