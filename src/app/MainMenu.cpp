@@ -2,6 +2,7 @@
 #include "app/MainMenu.h"
 
 #include "app/ThemeSwitch.h"
+#include "editor/SheetTextView.h"
 #include "model/Keys.h"
 #include "model/Preferences.h"
 #include "model/Sheet.h"
@@ -9,7 +10,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTextEdit>
 #include <QWidget>
 
 using MenuModel::Command;
@@ -34,14 +37,37 @@ QList<const Item*> flat(const QList<MenuModel::Menu>& menus)
 
 // Sends an editing command to the widget with the keyboard focus, when it
 // has a slot of that name; otherwise nothing happens.
-void toFocus(const char* slot)
+void toFocus(QWidget* focus, const char* slot)
 {
-    QWidget* focus = QApplication::focusWidget();
     if (!focus)
         return;
     const QByteArray signature = QByteArray(slot) + "()";
     if (focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
         QMetaObject::invokeMethod(focus, slot);
+}
+
+// What the editing commands can do in the widget with the keyboard focus:
+// Cut and Copy need a selection (Copy in a sheet also the line's answer),
+// Undo and Redo what the widget's history holds.
+void readEditing(const QWidget* focus, MenuModel::Inputs& in)
+{
+    if (const auto* view = qobject_cast<const SheetTextView*>(focus)) {
+        in.canCut = view->textCursor().hasSelection() && !view->isReadOnly();
+        in.canCopy = view->canCopy();
+        in.canUndo = view->document()->isUndoAvailable() && !view->isReadOnly();
+        in.canRedo = view->document()->isRedoAvailable() && !view->isReadOnly();
+    } else if (const auto* text = qobject_cast<const QTextEdit*>(focus)) {
+        in.canCopy = text->textCursor().hasSelection();
+        in.canCut = in.canCopy && !text->isReadOnly();
+        in.canUndo = text->document()->isUndoAvailable() && !text->isReadOnly();
+        in.canRedo = text->document()->isRedoAvailable() && !text->isReadOnly();
+    } else if (const auto* line = qobject_cast<const QLineEdit*>(focus)) {
+        // A hidden text is never copied out of its field.
+        in.canCopy = line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
+        in.canCut = in.canCopy && !line->isReadOnly();
+        in.canUndo = line->isUndoAvailable();
+        in.canRedo = line->isRedoAvailable();
+    }
 }
 
 } // namespace
@@ -52,8 +78,40 @@ MainMenu::MainMenu(Sheet& sheet, Preferences& preferences, Handlers handlers, QO
     build();
     connect(&preferences, &Preferences::versionChanged, this, &MainMenu::refresh);
     for (auto signal : {&Sheet::findingChanged, &Sheet::findingArchiveChanged, &Sheet::totalChanged,
-                        &Sheet::finderChoiceChanged, &Sheet::libraryChanged, &Sheet::answersHiddenChanged})
+                        &Sheet::finderChoiceChanged, &Sheet::libraryChanged, &Sheet::answersHiddenChanged,
+                        &Sheet::resultsChanged})
         connect(&sheet, signal, this, &MainMenu::refresh);
+    // The editing commands follow the widget with the keyboard focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        followFocus(now);
+        refresh();
+    });
+    followFocus(QApplication::focusWidget());
+}
+
+void MainMenu::followFocus(QWidget* focus)
+{
+    // The window system may hand the keyboard to the open menu: the commands
+    // still act on the widget that had it.
+    if (focus && focus->window()->windowType() == Qt::Popup)
+        return;
+    m_focus = focus;
+    for (const QMetaObject::Connection& connection : std::as_const(m_focusSignals))
+        disconnect(connection);
+    m_focusSignals.clear();
+    const auto watch = [this](auto* sender, auto signal) {
+        m_focusSignals.append(connect(sender, signal, this, &MainMenu::refresh));
+    };
+    if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        watch(text, &QTextEdit::selectionChanged);
+        // A sheet's Copy also follows the answer of the caret's line.
+        watch(text, &QTextEdit::cursorPositionChanged);
+        watch(text, &QTextEdit::undoAvailable);
+        watch(text, &QTextEdit::redoAvailable);
+    } else if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        watch(line, &QLineEdit::selectionChanged);
+        watch(line, &QLineEdit::textChanged);
+    }
 }
 
 MainMenu::~MainMenu() = default;
@@ -88,6 +146,7 @@ MenuModel::Inputs MainMenu::inputs() const
         in.hasTarget = m_sheet->target().has_value();
         in.answersHidden = m_sheet->answersHidden();
     }
+    readEditing(m_focus, in);
     return in;
 }
 
@@ -281,20 +340,26 @@ void MainMenu::run(Command command)
         if (QWidget* active = QApplication::activeWindow())
             active->close();
         break;
+    case Command::Undo:
+        toFocus(m_focus, "undo");
+        break;
+    case Command::Redo:
+        toFocus(m_focus, "redo");
+        break;
     case Command::Cut:
-        toFocus("cut");
+        toFocus(m_focus, "cut");
         break;
     case Command::Copy:
-        toFocus("copy");
+        toFocus(m_focus, "copy");
         break;
     case Command::Paste:
-        toFocus("paste");
+        toFocus(m_focus, "paste");
         break;
     case Command::SelectAll:
-        toFocus("selectAll");
+        toFocus(m_focus, "selectAll");
         break;
     case Command::ToggleComment:
-        toFocus("toggleComment");
+        toFocus(m_focus, "toggleComment");
         break;
     case Command::HideAnswers:
         sheet->setAnswersHidden(!sheet->answersHidden());

@@ -14,6 +14,7 @@
 class Preferences;
 class QAction;
 class QMenu;
+class QWidget;
 class Sheet;
 
 // The main menu on screen: one menu holding the application menu and the
@@ -56,6 +57,8 @@ public:
 private:
     void build();
     void refresh();
+    // Listens to what changes the editing commands of the focused widget.
+    void followFocus(QWidget* focus);
     void apply(QAction* action, const MenuModel::Item& item, const MenuModel::Item* before);
 
     QPointer<Sheet> m_sheet;
@@ -68,4 +71,7 @@ private:
     QList<QAction*> m_keyed;
     QList<MenuModel::Menu> m_applied;
     MenuModel::Inputs m_inputs;
+    // The widget the editing commands act on, and what it tells of changes.
+    QPointer<QWidget> m_focus;
+    QList<QMetaObject::Connection> m_focusSignals;
 };

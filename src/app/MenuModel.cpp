@@ -76,13 +76,27 @@ QList<Menu> describe(const Inputs& in)
             i.enabled = in.hasTarget;
     }
 
+    // No desktop adds Undo and Redo here, so the menu carries them itself.
     Menu edit{QStringLiteral("Edit"), {}};
-    edit.items = {item(C::Cut, QStringLiteral("Cut"), QStringLiteral("⌘X")),
+    edit.items = {item(C::Undo, QStringLiteral("Undo"), QStringLiteral("⌘Z")),
+                  item(C::Redo, QStringLiteral("Redo"), QStringLiteral("⇧⌘Z")),
+                  divider(),
+                  item(C::Cut, QStringLiteral("Cut"), QStringLiteral("⌘X")),
                   item(C::Copy, QStringLiteral("Copy"), QStringLiteral("⌘C")),
                   item(C::Paste, QStringLiteral("Paste"), QStringLiteral("⌘V")),
                   item(C::SelectAll, QStringLiteral("Select All"), QStringLiteral("⌘A")),
                   divider(),
                   item(C::ToggleComment, QStringLiteral("Comment Line"), QStringLiteral("⌘/"))};
+    for (Item& i : edit.items) {
+        if (i.command == C::Undo)
+            i.enabled = in.canUndo;
+        if (i.command == C::Redo)
+            i.enabled = in.canRedo;
+        if (i.command == C::Cut)
+            i.enabled = in.canCut;
+        if (i.command == C::Copy)
+            i.enabled = in.canCopy;
+    }
 
     Menu view{QStringLiteral("View"), {}};
     Item lineNumbers = item(C::LineNumbers, QStringLiteral("Line Numbers"));

@@ -20,7 +20,7 @@ enum class Command {
     Settings, Quit, QuitCompletely,
     NewSheet, FindSheet, CopyAnswer, CopyTotal, CopyAll, OpenInBrowser, ClearSheet,
     ArchiveSheet, ExportSheet, ExportAll, DeleteSheet, Close,
-    Cut, Copy, Paste, SelectAll, ToggleComment,
+    Undo, Redo, Cut, Copy, Paste, SelectAll, ToggleComment,
     HideAnswers, SwitchLightDark, ThemeSwitchShown, KeepOnTop, BlockSubtotals,
     LineNumbers, LineNumbersOff, LineNumbersHover, LineNumbersAlways,
     BiggerText, SmallerText, ActualSize,
@@ -40,6 +40,11 @@ struct Inputs {
     bool hasTotal = false;
     bool hasTarget = true;
     bool answersHidden = false;
+    // What the widget with the keyboard focus can do now.
+    bool canUndo = false;
+    bool canRedo = false;
+    bool canCut = false;
+    bool canCopy = false;
     friend bool operator==(const Inputs&, const Inputs&) = default;
 };
 

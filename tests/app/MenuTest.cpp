@@ -17,12 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 
 #include <functional>
 
@@ -70,8 +72,11 @@ TEST(MenuModel, TheWholeMenuWithTheSettingsDefaults)
         QStringLiteral("File: Delete Sheet…"),
         QStringLiteral("File: —"),
         QStringLiteral("File: Close Ctrl+W"),
-        QStringLiteral("Edit: Cut Ctrl+X"),
-        QStringLiteral("Edit: Copy Ctrl+C"),
+        QStringLiteral("Edit: Undo Ctrl+Z (off)"),
+        QStringLiteral("Edit: Redo Ctrl+Shift+Z (off)"),
+        QStringLiteral("Edit: —"),
+        QStringLiteral("Edit: Cut Ctrl+X (off)"),
+        QStringLiteral("Edit: Copy Ctrl+C (off)"),
         QStringLiteral("Edit: Paste Ctrl+V"),
         QStringLiteral("Edit: Select All Ctrl+A"),
         QStringLiteral("Edit: —"),
@@ -131,6 +136,18 @@ TEST(MenuModel, FollowsItsInputs)
         {"opening in the browser", [](Inputs& in) { in.openInBrowser = true; },
          {QStringLiteral("File: Open Line in Browser Ctrl+O")}, {}},
         {"answers hidden", [](Inputs& in) { in.answersHidden = true; }, {QStringLiteral("View: Show Answers Ctrl+B")}, {}},
+        {"editing",
+         [](Inputs& in) {
+             in.canUndo = true;
+             in.canRedo = true;
+             in.canCut = true;
+             in.canCopy = true;
+         },
+         {QStringLiteral("Edit: Undo Ctrl+Z"), QStringLiteral("Edit: Redo Ctrl+Shift+Z"), QStringLiteral("Edit: Cut Ctrl+X"),
+          QStringLiteral("Edit: Copy Ctrl+C")},
+         {}},
+        {"copying an answer without a selection", [](Inputs& in) { in.canCopy = true; },
+         {QStringLiteral("Edit: Cut Ctrl+X (off)"), QStringLiteral("Edit: Copy Ctrl+C")}, {}},
         {"checks",
          [](Inputs& in) {
              in.themeSwitch = false;
@@ -184,6 +201,8 @@ TEST(MenuModel, KeysBecomeTheDesktopsSequences)
         {"⌘=", QKeySequence(Qt::CTRL | Qt::Key_Equal)},
         {"⌘-", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
         {"⌘0", QKeySequence(Qt::CTRL | Qt::Key_0)},
+        {"⌘Z", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"⇧⌘Z", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
     };
     for (const KeyCase& c : cases)
         EXPECT_EQ(MainMenu::sequence(QString::fromUtf8(c.glyphs)), c.sequence) << c.glyphs;
@@ -336,6 +355,116 @@ TEST(MainMenu, EditingCommandsGoToTheFocusedWidget)
     // A widget without the command is left alone.
     window.mainMenu().action(Command::ToggleComment)->trigger();
     EXPECT_EQ(field.text(), QStringLiteral("words"));
+}
+
+TEST(MainMenu, CutAndCopyFollowTheSelectionAndTheLinesAnswer)
+{
+    SheetFixture f(QStringLiteral("12\nword"));
+    SheetWindow window(*f.sheet, Preferences::shared());
+    QLineEdit field(&window);
+    field.setText(QStringLiteral("words"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    SheetTextView& view = window.editor().textView();
+    MainMenu& menu = window.mainMenu();
+    const auto select = [&view](int from, int to) {
+        view.setFocus();
+        QTextCursor cursor(view.document());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+    };
+    struct EditCase {
+        const char* name;
+        std::function<void()> set;
+        QWidget* focus;
+        bool cut;
+        bool copy;
+    };
+    const EditCase cases[] = {
+        {"caret on a line without an answer", [&] { select(5, 5); }, &view, false, false},
+        {"caret on a line with an answer", [&] { select(1, 1); }, &view, false, true},
+        {"a selection", [&] { select(3, 6); }, &view, true, true},
+        {"a field without a selection",
+         [&] {
+             field.setFocus();
+             field.deselect();
+         },
+         &field, false, false},
+        {"a field with a selection",
+         [&] {
+             field.setFocus();
+             field.selectAll();
+         },
+         &field, true, true},
+        {"back on the line without an answer", [&] { select(7, 7); }, &view, false, false},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.focus->hasFocus(); }, 60000));
+        EXPECT_EQ(menu.action(Command::Cut)->isEnabled(), c.cut);
+        EXPECT_EQ(menu.action(Command::Copy)->isEnabled(), c.copy);
+    }
+
+    // The open menu keeps what the sheet allows.
+    select(1, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 60000));
+    QTest::keyClick(&view, Qt::Key_F10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.menu()->isVisible(); }, 60000));
+    // As the window system may hand it the keyboard.
+    menu.menu()->setFocus(Qt::PopupFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), menu.menu());
+    EXPECT_FALSE(menu.action(Command::Cut)->isEnabled());
+    EXPECT_TRUE(menu.action(Command::Copy)->isEnabled());
+    menu.menu()->hide();
+}
+
+TEST(MainMenu, UndoAndRedoFollowTheSheetsHistoryAndEachKeyActsOnce)
+{
+    SheetFixture f(QStringLiteral("12"));
+    SheetWindow window(*f.sheet, Preferences::shared());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    SheetTextView& view = window.editor().textView();
+    view.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 60000));
+    QAction* undo = window.mainMenu().action(Command::Undo);
+    QAction* redo = window.mainMenu().action(Command::Redo);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo\tCtrl+Z"));
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo\tCtrl+Shift+Z"));
+    // A sheet as loaded has nothing to take back.
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    QTextCursor end(view.document());
+    end.movePosition(QTextCursor::End);
+    view.setTextCursor(end);
+    QTest::keyClick(&view, Qt::Key_5);
+    ASSERT_EQ(f.sheet->text(), QStringLiteral("125"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    // Two steps: one press of each key takes back or does again only one.
+    QTest::keyClick(&view, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(f.sheet->text(), QString());
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.sheet->text(), QStringLiteral("125"));
+    EXPECT_TRUE(redo->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.sheet->text(), QString());
+
+    // The menu's items act on the same history.
+    undo->trigger();
+    EXPECT_EQ(f.sheet->text(), QStringLiteral("125"));
+    undo->trigger();
+    EXPECT_EQ(f.sheet->text(), QStringLiteral("12"));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(f.sheet->text(), QStringLiteral("125"));
 }
 
 TEST(MainMenu, EveryCommandAnswersItsKeyFromTheSheet)
