@@ -186,8 +186,12 @@ void FlatMenu::popUp()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const Option& option : std::as_const(m_options)) {
         QAction* item = menu->addAction(option.title);
-        item->setCheckable(true);
-        item->setChecked(option.value == m_selection);
+        // Only the chosen option is marked; a checkable item would draw an
+        // empty box before every other one.
+        if (option.value == m_selection) {
+            item->setCheckable(true);
+            item->setChecked(true);
+        }
         const QVariant value = option.value;
         connect(item, &QAction::triggered, this, [this, value] {
             setSelection(value);

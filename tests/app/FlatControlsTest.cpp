@@ -9,6 +9,7 @@
 
 #include <QColorDialog>
 #include <QImage>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -150,6 +151,56 @@ TEST(FlatControls, MenuShowsTheFirstMatchAndSetsTheChoice)
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated.at(0).at(0), QVariant(0));
     EXPECT_EQ(menu->label(), QStringLiteral("Off"));
+}
+
+TEST(FlatControls, MenuMarksTheChosenOptionAloneAndNothingBeforeTheOthers)
+{
+    Stage stage;
+    // One title for all: the rows differ only by what is drawn before it.
+    const QString title = QStringLiteral("Same");
+    auto* menu = stage.place(new FlatMenu({{title, 0}, {title, 1}, {title, 2}}, 1));
+    stage.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage.widget));
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QMenu* popup = menu->menu();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const QList<QAction*> items = popup->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_FALSE(items[0]->isCheckable() || items[2]->isCheckable());
+
+    // The columns of a row holding anything but the menu's own background,
+    // inside the menu's frame.
+    const QImage image = popup->grab().toImage();
+    const auto inked = [&](QAction* item) {
+        const QRect row = popup->actionGeometry(item).adjusted(3, 2, -3, -2);
+        const QColor paper = image.pixelColor(row.right(), row.center().y());
+        QList<int> columns;
+        for (int x = row.left(); x <= row.right(); ++x) {
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green())
+                        + std::abs(c.blue() - paper.blue()) > 90) {
+                    columns.append(x);
+                    break;
+                }
+            }
+        }
+        return columns;
+    };
+    const QList<int> first = inked(items[0]);
+    const QList<int> chosen = inked(items[1]);
+    const QList<int> last = inked(items[2]);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(chosen.isEmpty());
+    // The others show their title alone, where the chosen one shows it too,
+    // after its mark.
+    EXPECT_EQ(first, last);
+    for (int x : first)
+        EXPECT_TRUE(chosen.contains(x)) << x;
+    EXPECT_LT(chosen.first(), first.first());
+    popup->close();
 }
 
 TEST(FlatControls, FieldSubmitsOnReturnOnly)
