@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 Editor::Editor(Sheet& sheet, QWidget* parent)
     : QWidget(parent), m_sheet(&sheet), m_view(new SheetTextView(this))
@@ -83,7 +84,24 @@ void Editor::setUp()
         m_view->setFocus();
     if (!qEnvironmentVariableIsSet("RECKONETTE_SELECT"))
         return;
-    const auto request = selectionRequest(qEnvironmentVariable("RECKONETTE_SELECT"));
+    m_selection = selectionRequest(qEnvironmentVariable("RECKONETTE_SELECT"));
+    // Scrolled into a view without its size yet, the selection would stay
+    // scrolled by as much as that tiny view needed: it waits for the showing.
+    if (m_view->isVisible())
+        selectRequested();
+}
+
+void Editor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once the window's layout has placed the view.
+    if (m_selection)
+        QTimer::singleShot(0, this, &Editor::selectRequested);
+}
+
+void Editor::selectRequested()
+{
+    const auto request = std::exchange(m_selection, std::nullopt);
     if (!request)
         return;
     // Numbers beyond the text select what there is.

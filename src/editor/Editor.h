@@ -32,7 +32,12 @@ public:
     // pieces that are not numbers are skipped. None unless exactly two remain.
     static std::optional<std::pair<qint64, qint64>> selectionRequest(QStringView value);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Selects what RECKONETTE_SELECT asked for, once.
+    void selectRequested();
     void edited();
     void sheetTextChanged();
     void namesChanged();
@@ -45,4 +50,5 @@ private:
     SheetTextView* m_view = nullptr;
     bool m_finding = false;
     bool m_writing = false;   // the view's text is on its way to the sheet
+    std::optional<std::pair<qint64, qint64>> m_selection;   // asked for, not made yet
 };

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -238,6 +239,46 @@ TEST(EditorSelection, ReadsTwoWholeNumbers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Editor::selectionRequest(q(c.value)), c.range) << c.value;
+}
+
+TEST_F(EditorHostTest, TheSelectionFromTheEnvironmentIsRevealedOnceTheViewHasItsSize)
+{
+    QString text;
+    for (int line = 1; line <= 40; ++line)
+        text += QString::number(line) + u'\n';
+    sheet().setText(text);
+    const struct {
+        const char* name;
+        int line;   // from 0
+        bool scrolls;
+    } cases[] = {{"a line the shown view holds", 6, false}, {"the last line", 39, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int at = int(text.section(u'\n', 0, c.line - 1).size()) + (c.line > 0 ? 1 : 0);
+        setenv("RECKONETTE_SELECT", QByteArray::number(at).append(",1").constData(), 1);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        editor = new Editor(sheet(), window.get());
+        layout->addWidget(editor);
+        // As at start-up: the editor sets up a turn before its window shows.
+        QCoreApplication::processEvents();
+        unsetenv("RECKONETTE_SELECT");
+        window->resize(600, 400);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view().textCursor().selectionStart() == at; }, 60000));
+        EXPECT_EQ(view().textCursor().selectionEnd(), at + 1);
+        QCoreApplication::processEvents();
+        const int scrolled = view().verticalScrollBar()->value();
+        if (c.scrolls) {
+            // By the least amount: the selected row ends the view.
+            const QRect row = view().cursorRect();
+            EXPECT_GT(scrolled, 0);
+            EXPECT_LE(row.bottom(), view().viewport()->height());
+            EXPECT_GE(row.bottom(), view().viewport()->height() - 2 * row.height() - 8);
+        } else {
+            EXPECT_EQ(scrolled, 0);
+        }
+    }
 }
 
 TEST_F(EditorHostTest, TheSelectionFromTheEnvironmentStaysInsideTheText)
