@@ -18,6 +18,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -112,6 +114,8 @@ Preferences::Preferences(const QString& dataFolder, Defaults& defaults, QObject*
     : QObject(parent), m_folder(dataFolder), m_defaults(defaults)
 {
     const DataFile::Contents contents = DataFile::read(filePath(), DataFile::smallLimit);
+    // A file too large, or one we may not read, is still the user's.
+    m_moveBadFile = contents.status == DataFile::Status::TooLarge || contents.status == DataFile::Status::Unreadable;
     if (!contents.isRead())
         return;
     if (const auto saved = Saved::decode(contents.bytes))
@@ -257,10 +261,16 @@ void Preferences::changed()
 
 void Preferences::keepBadFile()
 {
+    const QString bad = filePath() + QStringLiteral(".bad");
+    if (std::exchange(m_moveBadFile, false)) {
+        // Moved rather than copied: it may be far too large to read.
+        std::rename(QFile::encodeName(filePath()).constData(), QFile::encodeName(bad).constData());
+        return;
+    }
     if (!m_badFile)
         return;
     // A hand edit gone wrong still holds the user's themes and shortcut.
-    AtomicFile::write(filePath() + QStringLiteral(".bad"), *m_badFile);
+    AtomicFile::write(bad, *m_badFile);
     m_badFile.reset();
 }
 

@@ -184,4 +184,7 @@ private:
     // The bytes of a settings file that could not be read as settings, kept
     // aside once before the first write replaces them.
     std::optional<QByteArray> m_badFile;
+    // The settings file could not be read at all (too large, or not ours to
+    // read): it is moved aside the same way.
+    bool m_moveBadFile = false;
 };

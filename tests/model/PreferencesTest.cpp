@@ -455,9 +455,18 @@ TEST_F(PreferencesTest, SomethingElseInTheFilesPlaceLeavesTheDefaults)
         EXPECT_EQ(prefs.version(), 0);
         EXPECT_EQ(prefs.fontSize(), 13);
         EXPECT_TRUE(m_hotkey.calls.empty());
-        // Nothing of it is kept as a bad file.
         prefs.setFontSize(14);
-        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".bad")));
+        const QFileInfo bad(path + QStringLiteral(".bad"));
+        if (kind == TestSupport::OddFile::Oversized) {
+            // A file of the user's too large to read is kept whole, as any
+            // other unreadable settings file is.
+            EXPECT_TRUE(bad.isFile());
+            EXPECT_EQ(bad.size(), DataFile::smallLimit + 1);
+            EXPECT_EQ(Preferences::Saved::decode(readAll(path)).value_or(Preferences::Saved{}).fontSize, 14);
+        } else {
+            // Pipes and devices are nothing to keep.
+            EXPECT_FALSE(bad.exists());
+        }
     }
 }
 
