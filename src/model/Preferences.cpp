@@ -412,15 +412,26 @@ void Preferences::importFile()
     const auto location = m_dialogs->importLocation();
     if (!location || location->isEmpty())
         return;
-    QFile file(*location);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as our own settings are: a pipe never stalls the window, and
+    // nothing larger than settings can be is taken in.
+    const DataFile::Contents contents = DataFile::read(*location, DataFile::smallLimit);
+    const QString name = QFileInfo(*location).fileName();
+    switch (contents.status) {
+    case DataFile::Status::Read:
+        break;
+    case DataFile::Status::NotAFile:
+        m_dialogs->alert(QStringLiteral("That isn't a file reckonette can read"), name);
         return;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    case DataFile::Status::TooLarge:
+        m_dialogs->alert(QStringLiteral("That file is too large to be reckonette settings"), name);
         return;
-    const auto saved = Saved::decode(bytes);
+    case DataFile::Status::Missing:
+    case DataFile::Status::Unreadable:
+        return;
+    }
+    const auto saved = Saved::decode(contents.bytes);
     if (!saved) {
-        m_dialogs->alert(QStringLiteral("That file isn't reckonette settings"), QFileInfo(*location).fileName());
+        m_dialogs->alert(QStringLiteral("That file isn't reckonette settings"), name);
         return;
     }
     apply(*saved, true);

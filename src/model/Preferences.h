@@ -144,8 +144,9 @@ public:
     void setDialogs(SettingsDialogs* dialogs) { m_dialogs = dialogs; }
     // Asks for a place and writes the same bytes as "settings.json" there.
     void exportFile();
-    // Asks for a file and applies it; a file that is not settings shows an
-    // alert and changes nothing.
+    // Asks for a file and applies it; a file that is not settings, is no
+    // regular file or is too large to be settings shows an alert and changes
+    // nothing.
     void importFile();
 
     Saved snapshot() const;

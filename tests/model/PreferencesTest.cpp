@@ -620,6 +620,41 @@ TEST_F(PreferencesTest, ImportingSomethingElseAlertsAndChangesNothing)
     EXPECT_TRUE(takeLog().isEmpty());
 }
 
+TEST_F(PreferencesTest, ImportRefusesWhatIsNoFileOrTooLargeWithoutWaiting)
+{
+    Preferences prefs(m_dir.path(), m_defaults);
+    ScriptedDialogs dialogs;
+    prefs.setDialogs(&dialogs);
+    prefs.setFontSize(20);
+    const QByteArray before = readAll(settingsPath());
+    const int version = prefs.version();
+    takeLog();
+
+    const struct {
+        TestSupport::OddFile kind;
+        const char* alert;
+    } cases[] = {
+        {TestSupport::OddFile::Pipe, "That isn't a file reckonette can read | odd.json"},
+        {TestSupport::OddFile::LinkToPipe, "That isn't a file reckonette can read | odd.json"},
+        {TestSupport::OddFile::LinkToZero, "That isn't a file reckonette can read | odd.json"},
+        {TestSupport::OddFile::Oversized, "That file is too large to be reckonette settings | odd.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(TestSupport::nameOf(c.kind));
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("odd.json"));
+        ASSERT_TRUE(TestSupport::plantOddFile(path, c.kind, DataFile::smallLimit));
+        dialogs.alerts.clear();
+        dialogs.importAnswer = path;
+        prefs.importFile();
+        EXPECT_EQ(dialogs.alerts, QStringList{QString::fromUtf8(c.alert)});
+    }
+    EXPECT_EQ(prefs.version(), version);
+    EXPECT_EQ(prefs.fontSize(), 20);
+    EXPECT_EQ(readAll(settingsPath()), before);
+    EXPECT_TRUE(takeLog().isEmpty());
+}
+
 TEST_F(PreferencesTest, WornThemeFallsBackToTheDefaults)
 {
     Preferences prefs(m_dir.path(), m_defaults);
