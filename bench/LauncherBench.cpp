@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The launcher bridge as a launcher sees it: one question through the
-// socket and back with its scripts warm, and many clients asking at once.
+// socket and back with its scripts warm, many clients asking at once, and
+// one asking beside clients that hold their connections open.
 #include "engine/Resources.h"
 #include "terminal/LauncherBridge.h"
 
@@ -137,6 +138,76 @@ void eightClients(benchmark::State& state)
     state.counters["worst_ms"] = worst;
 }
 BENCHMARK(eightClients)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A connection that sends nothing; -1 when the bridge's queue is full.
+int idleConnection(const sockaddr_un& address)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One question while N other connections are open and send nothing; the
+// time is the asking client's, connection to reply.
+void besideIdleClients(benchmark::State& state)
+{
+    Served& s = served();
+    const auto idle = std::size_t(state.range(0));
+    int failed = 0;
+    for (auto _ : state) {
+        std::vector<int> open;
+        while (open.size() < idle) {
+            const int fd = idleConnection(s.address);
+            if (fd < 0)
+                break;
+            open.push_back(fd);
+        }
+        const auto start = Clock::now();
+        failed += ask(s.address, questions[0]) ? 0 : 1;
+        state.SetIterationTime(millisecondsSince(start) / 1000);
+        for (int fd : open)
+            ::close(fd);
+    }
+    state.counters["failed"] = failed;
+}
+BENCHMARK(besideIdleClients)->Arg(1)->Arg(4)->Arg(15)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One question while another client sends a 64 KiB question in small
+// pieces over about a second and a half.
+void besideASlowSender(benchmark::State& state)
+{
+    constexpr int pieces = 64;
+    Served& s = served();
+    const QByteArray big = QByteArray(64 * 1024 - 1, '1') + '\n';
+    int failed = 0;
+    for (auto _ : state) {
+        const int slow = idleConnection(s.address);
+        std::thread sender([&] {
+            const qsizetype piece = big.size() / pieces + 1;
+            for (qsizetype at = 0; at < big.size(); at += piece) {
+                ::send(slow, big.constData() + at, size_t(std::min(piece, big.size() - at)), MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        });
+        // The slow one is under way first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto start = Clock::now();
+        failed += ask(s.address, questions[0]) ? 0 : 1;
+        state.SetIterationTime(millisecondsSince(start) / 1000);
+        sender.join();
+        ::close(slow);
+    }
+    state.counters["failed"] = failed;
+}
+BENCHMARK(besideASlowSender)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,13 +16,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <poll.h>
+#include <span>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -32,7 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 // The calculation script recurses deeply on long sums.
 constexpr std::size_t bridgeStackSize = 8 * 1024 * 1024;
-constexpr std::size_t readSize = 4096;
 
 std::atomic<const LauncherBridge*> sharedBridge{nullptr};
 
@@ -59,36 +54,6 @@ void openOnDesktop(const QUrl& url)
         Qt::QueuedConnection);
 }
 
-// Whether another server answers at the address. The probe never blocks:
-// a server whose queue of connections is full is busy, not gone.
-bool probe(const sockaddr_un& address)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const bool alive = result == 0 || errno == EAGAIN || errno == EINPROGRESS;
-    ::close(fd);
-    return alive;
-}
-
-// Waits until the connection is ready for `events` (or has ended); false
-// when the deadline passes first.
-bool waitFor(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, int(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000)));
-        if (n > 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return false;
-    }
-}
-
 std::optional<QString> strictUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -96,29 +61,6 @@ std::optional<QString> strictUtf8(QByteArrayView bytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
-}
-
-bool sameUser(int connection)
-{
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
-}
-
-void sendAll(int connection, const QByteArray& bytes, Clock::time_point deadline)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(connection, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += n;
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!waitFor(connection, POLLOUT, deadline))
-                return;
-        } else {
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -133,7 +75,9 @@ const QByteArray& LauncherBridge::failureReply()
 LauncherBridge::LauncherBridge(Setup setup)
     : m_setup(std::move(setup)),
       m_queue(std::make_unique<SerialQueue>("launcher-bridge", bridgeStackSize)),
-      m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+      m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      m_server({m_setup.deadline, maxLine, m_setup.maxConnections},
+               [this](QByteArrayView line) { return reply(line); })
 {
     if (!m_setup.log)
         m_setup.log = logToSystem;
@@ -156,7 +100,7 @@ LauncherBridge::~LauncherBridge()
         m_fetches.clear();
         // The script context goes on the thread that used it.
         m_script.reset();
-        closeListener();
+        m_server.setListener(-1);
     });
     ::close(m_wake);
 }
@@ -168,13 +112,7 @@ QString LauncherBridge::socketPath() const
 
 std::optional<sockaddr_un> LauncherBridge::address(const QString& path)
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = QFile::encodeName(path);
-    if (bytes.isEmpty() || bytes.contains('\0') || size_t(bytes.size()) + 1 > sizeof address.sun_path)
-        return std::nullopt;
-    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
-    return address;
+    return LineServer::address(path);
 }
 
 LauncherBridge::Setup LauncherBridge::applicationSetup()
@@ -244,40 +182,25 @@ void LauncherBridge::run()
 {
     listen();
     auto nextWatch = Clock::now() + m_setup.watchdogInterval;
+    std::vector<pollfd> fds;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
             if (m_stopping)
                 return;
         }
-        pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_listener, POLLIN, 0}};
-        const nfds_t count = m_listener >= 0 ? 2 : 1;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextWatch - Clock::now());
-        const int n = ::poll(fds, count, int(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+        fds.assign({{m_wake, POLLIN, 0}});
+        m_server.watch(fds);
+        const auto until = std::min(nextWatch, m_server.nextDeadline().value_or(nextWatch));
+        const int n = ::poll(fds.data(), fds.size(), LineServer::pollTimeout(until));
         if (n > 0 && fds[0].revents)
             runPosted();
-        if (n > 0 && count == 2 && fds[1].revents) {
-            if (fds[1].revents & POLLIN) {
-                const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (connection >= 0)
-                    serve(connection);
-            } else {
-                // A broken listener: the watchdog builds a new one.
-                closeListener();
-            }
-        }
+        m_server.serve(std::span(fds).subspan(1));
         if (Clock::now() >= nextWatch) {
             keep();
             nextWatch = Clock::now() + m_setup.watchdogInterval;
         }
     }
-}
-
-void LauncherBridge::closeListener()
-{
-    if (m_listener >= 0)
-        ::close(m_listener);
-    m_listener = -1;
 }
 
 std::optional<sockaddr_un> LauncherBridge::socketAddress() const
@@ -292,69 +215,30 @@ std::optional<sockaddr_un> LauncherBridge::socketAddress() const
 void LauncherBridge::listen()
 {
     const auto address = socketAddress();
-    if (!address || probe(*address))
+    if (!address || LineServer::probe(*address))
         return;
-    const QString path = socketPath();
-    const QByteArray native = QFile::encodeName(path);
-    ::unlink(native.constData());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    // Private before anyone can connect.
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0
-        || ::chmod(native.constData(), 0600) != 0 || ::listen(fd, backlog) != 0) {
-        ::close(fd);
-        return;
-    }
-    closeListener();
-    m_listener = fd;
+    ::unlink(address->sun_path);
+    const int fd = LineServer::listenAt(*address, backlog);
+    if (fd >= 0)
+        m_server.setListener(fd);
 }
 
 void LauncherBridge::keep()
 {
     const auto address = socketAddress();
-    if (!address || probe(*address))
+    if (!address || LineServer::probe(*address))
         return;
-    closeListener();
+    m_server.setListener(-1);
     listen();
 }
 
-void LauncherBridge::serve(int connection)
+std::optional<QByteArray> LauncherBridge::reply(QByteArrayView line)
 {
-    if (!sameUser(connection)) {
-        ::close(connection);
-        return;
-    }
-    // One deadline for the whole line: a client that trickles bytes must
-    // not hold the bridge any longer than one that sends nothing.
-    const auto deadline = Clock::now() + m_setup.deadline;
-    QByteArray buffer;
-    qsizetype lineEnd = -1;
-    while (buffer.size() <= maxLine && waitFor(connection, POLLIN, deadline)) {
-        char chunk[readSize];
-        const ssize_t n = ::read(connection, chunk, sizeof chunk);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n <= 0)
-            break;
-        const qsizetype from = buffer.size();
-        buffer.append(chunk, n);
-        lineEnd = buffer.indexOf('\n', from);
-        if (lineEnd >= 0)
-            break;
-    }
-    if (lineEnd < 0 || lineEnd > maxLine) {
-        ::close(connection);
-        return;
-    }
-    const auto line = strictUtf8(QByteArrayView(buffer).first(lineEnd));
-    if (!line) {
-        ::close(connection);
-        return;
-    }
+    const auto text = strictUtf8(line);
+    if (!text)
+        return std::nullopt;
     m_used = true;
-    sendAll(connection, answer(*line).toUtf8() + '\n', Clock::now() + m_setup.deadline);
-    ::close(connection);
+    return answer(*text).toUtf8();
 }
 
 QString LauncherBridge::answer(const QString& line)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Http.h"
+#include "engine/LineServer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,9 +25,10 @@ class SerialQueue;
 
 // Answers launchers over a Unix-domain socket in the user's runtime folder:
 // one request line per connection, one reply line back, made by the
-// launcher script. Everything runs on a thread of the bridge's own, one
-// connection after another; a watchdog takes the socket over when the
-// process that held it is gone.
+// launcher script. Everything runs on a thread of the bridge's own: the
+// connections are read and written side by side, the answers made one at a
+// time; a watchdog takes the socket over when the process that held it is
+// gone.
 class LauncherBridge {
 public:
     struct Setup {
@@ -38,6 +40,8 @@ public:
         // The whole time a client has to send its line, and again to take
         // its reply.
         std::chrono::milliseconds deadline{2000};
+        // Connections held open at once; later ones wait to be accepted.
+        std::size_t maxConnections = 64;
         std::function<void(const QString&)> log;   // script exceptions; the system log by default
         // host.open: the desktop's opener on the main thread by default.
         std::function<void(const QUrl&)> open;
@@ -84,12 +88,11 @@ private:
     std::optional<sockaddr_un> socketAddress() const;
     void listen();
     void keep();
-    void serve(int connection);
+    std::optional<QByteArray> reply(QByteArrayView line);
     QString answer(const QString& line);
     void load();
     std::optional<QString> alfredURL() const;
     void fetch(const QUrl& url, std::function<void(std::optional<QString>)> done);
-    void closeListener();
     void runPosted();
 
     // Any thread: runs the job on the bridge's thread, unless the bridge is
@@ -106,7 +109,7 @@ private:
     bool m_stopping = false;
     int m_wake = -1;   // eventfd: jobs posted, or the bridge is ending
 
-    int m_listener = -1;
+    LineServer m_server;
     std::unique_ptr<LauncherScript> m_script;
     Http::Cancel m_cancel;
     std::map<quint64, std::thread> m_fetches;

@@ -17,6 +17,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ namespace BridgeSupport {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+using TestSupport::hangLimit;
 
 // Checks the condition until it holds or the time is up.
 inline bool waitUntil(const std::function<bool()>& condition,
@@ -38,7 +41,8 @@ inline bool waitUntil(const std::function<bool()>& condition,
     return true;
 }
 
-// A connected client socket, or -1.
+// A connected client socket, or -1. While the bridge's queue is full it
+// waits to be taken in, but not past what only a hang takes.
 inline int connectTo(const QString& path)
 {
     const auto address = LauncherBridge::address(path);
@@ -47,6 +51,8 @@ inline int connectTo(const QString& path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    const timeval patience{std::chrono::duration_cast<std::chrono::seconds>(hangLimit).count(), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         ::close(fd);
         return -1;
@@ -126,13 +132,15 @@ struct Rig {
     std::unique_ptr<LauncherBridge> bridge;
 
     explicit Rig(const QByteArray& launcher, std::chrono::milliseconds watchdog = 50ms,
-                 std::chrono::milliseconds deadline = 2s)
+                 std::chrono::milliseconds deadline = 2s, std::size_t maxConnections = 64)
     {
         TestSupport::writeFile(QDir(resources.path()).filePath(QStringLiteral("calc.js")),
                                "var Tallyvane = {};\n");
         if (!launcher.isNull())
             TestSupport::writeFile(QDir(resources.path()).filePath(QStringLiteral("alfred.js")), launcher);
-        bridge = std::make_unique<LauncherBridge>(setup(runtime.path(), watchdog, deadline));
+        LauncherBridge::Setup s = setup(runtime.path(), watchdog, deadline);
+        s.maxConnections = maxConnections;
+        bridge = std::make_unique<LauncherBridge>(s);
     }
 
     LauncherBridge::Setup setup(const QString& runtimeFolder, std::chrono::milliseconds watchdog,

@@ -222,6 +222,8 @@ TEST(LauncherBridge, TricklingSenderIsCutOffAtTheDeadline)
     ASSERT_TRUE(rig.startAndWait());
     const int fd = connectTo(rig.path());
     ASSERT_GE(fd, 0);
+    // A byte at a time, each well within the deadline: only a deadline for
+    // the whole line ends it.
     const auto start = Clock::now();
     bool closed = false;
     while (!closed && Clock::now() - start < TestSupport::hangLimit) {
@@ -304,7 +306,9 @@ TEST(LauncherBridge, LeavesALiveSocketAloneAndTakesItOverWhenItGoes)
 
 TEST(LauncherBridge, FullQueueOfIdleClientsIsBusyNotGone)
 {
-    Rig rig(echoScript, 20ms, 100ms);
+    // Few held at once, so that the queue fills before any idle one's time
+    // is up, however slowly this test runs.
+    Rig rig(echoScript, 20ms, 100ms, 2);
     ASSERT_TRUE(rig.startAndWait());
     const ino_t ours = inodeOf(rig.path());
     const auto address = LauncherBridge::address(rig.path());
@@ -320,12 +324,75 @@ TEST(LauncherBridge, FullQueueOfIdleClientsIsBusyNotGone)
     }
     ASSERT_TRUE(full);
     // Waits in line behind the idle ones while the watchdog keeps looking.
-    const auto start = Clock::now();
     EXPECT_EQ(ask(rig.path(), "a\n").bytes, "\"a\"\n");
-    EXPECT_LT(Clock::now() - start, TestSupport::hangLimit);
     EXPECT_EQ(inodeOf(rig.path()), ours);
     for (int fd : idle)
         ::close(fd);
+}
+
+// Clients that hold their connections open, each in its own way, do not
+// keep another from its answer: their deadline is far off, so only a bridge
+// that serves them side by side answers it in time.
+TEST(LauncherBridge, OneClientIsAnsweredWhileOthersHoldTheirConnections)
+{
+    const struct {
+        const char* name;
+        QByteArray sent;   // by each holder, which then neither ends nor reads
+    } cases[] = {
+        {"idle", {}},
+        {"part of a line", "20 kg in"},
+        {"a reply never read", "big\n"},
+    };
+    constexpr int holders = 20;   // more than the listening queue holds
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig("function handle(l) { return l === 'big' ? 'x'.repeat(1 << 20) : JSON.stringify(l); }\n", 50ms,
+                10min);
+        ASSERT_TRUE(rig.startAndWait());
+        std::vector<int> held;
+        for (int i = 0; i < holders; ++i) {
+            const int fd = connectTo(rig.path());
+            ASSERT_GE(fd, 0);
+            sendAll(fd, c.sent);
+            held.push_back(fd);
+        }
+        EXPECT_EQ(ask(rig.path(), "a\n").bytes, "\"a\"\n");
+        if (c.sent.isEmpty() || !c.sent.endsWith('\n')) {
+            // Still open, nothing sent back.
+            for (int fd : held) {
+                char byte;
+                EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK), -1);
+            }
+        }
+        for (int fd : held)
+            ::close(fd);
+    }
+}
+
+// The bridge holds a bounded number of connections; later ones wait in the
+// listening queue, and once that is full too, a client is told at once.
+TEST(LauncherBridge, HoldsAtMostSoManyConnections)
+{
+    constexpr std::size_t most = 4;
+    Rig rig(echoScript, 50ms, 10min, most);
+    ASSERT_TRUE(rig.startAndWait());
+    const auto address = LauncherBridge::address(rig.path());
+    std::vector<int> idle;
+    bool full = false;
+    while (!full && idle.size() < 1000) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        full = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0;
+        if (full)
+            ::close(fd);
+        else
+            idle.push_back(fd);
+    }
+    EXPECT_TRUE(full);
+    // The queue takes one more than its length.
+    EXPECT_LE(idle.size(), most + LauncherBridge::backlog + 1);
+    for (int fd : idle)
+        ::close(fd);
+    EXPECT_TRUE(waitUntil([&] { return ask(rig.path(), "a\n").bytes == "\"a\"\n"; }));
 }
 
 TEST(LauncherBridge, TwoBridgesOnOneRuntimeFolder)
@@ -441,7 +508,7 @@ TEST(LauncherBridge, EndsWithoutWaitingForAFetchThatNeverAnswers)
     const QByteArray request =
         QStringLiteral("host.fetch('%1', function (b) { got.late = b; }), 'ok'\n").arg(server.url("/stall")).toUtf8();
     ASSERT_EQ(ask(rig.path(), request).bytes, "ok\n");
-    ASSERT_TRUE(server.waitForHits("/stall", 1, 5s));
+    ASSERT_TRUE(server.waitForHits("/stall", 1, hangLimit));
     const auto start = Clock::now();
     rig.bridge.reset();
     EXPECT_LT(Clock::now() - start, TestSupport::hangLimit);
