@@ -28,11 +28,14 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 Application* current = nullptr;
 bool leavingNow = false;
+// A later start asked for the window before the start's plan ran.
+bool reopenHeld = false;
 
 } // namespace
 
@@ -175,6 +178,12 @@ void Application::goBackground()
 
 void Application::reopen()
 {
+    // Until the plan ran, the window is not where the plan puts it: the
+    // request waits for it.
+    if (!current || !current->m_launched) {
+        reopenHeld = true;
+        return;
+    }
     QWidget* front = nullptr;
     for (QWidget* w : AppHide::visibleWindows()) {
         w->raise();
@@ -222,8 +231,8 @@ void Application::buildWindow()
 
 void Application::launch()
 {
-    for (const Launch::Step step : Launch::plan(QProcessEnvironment::systemEnvironment(),
-                                                QCoreApplication::arguments())) {
+    const QList<Launch::Step> plan = Launch::plan(QProcessEnvironment::systemEnvironment(), QCoreApplication::arguments());
+    for (const Launch::Step step : plan) {
         switch (step) {
         case Launch::Step::ForceDark:
             Appearance::shared().setForced(Appearance::Scheme::Dark);
@@ -256,6 +265,11 @@ void Application::launch()
             break;
         }
     }
+    m_launched = true;
+    // A start that asked meanwhile comes after what the plan queued (going
+    // to the background, say); a window opening in front already answers it.
+    if (std::exchange(reopenHeld, false) && !plan.contains(Launch::Step::Activate))
+        QMetaObject::invokeMethod(this, &Application::reopen, Qt::QueuedConnection);
 }
 
 void Application::openWindow(bool activate)

@@ -58,7 +58,8 @@ public:
     // back the sheet window alone.
     static void goBackground();
     // A later start asked for the application: the sheet window comes back
-    // when no window is visible, else the visible ones come forward.
+    // when no window is visible, else the visible ones come forward. Asked
+    // before the start's plan ran, it waits for it.
     static void reopen();
 
 private:
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     bool m_answered = false;
     bool m_presented = false;
+    bool m_launched = false;
     bool m_opening = false;
     bool m_activateOnAnswers = false;
     bool m_asking = false;

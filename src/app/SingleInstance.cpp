@@ -1,21 +1,37 @@
 // SPDX-License-Identifier: MIT
 #include "app/SingleInstance.h"
 
+#include "engine/LineServer.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
-#include <QLocalServer>
+#include <QFile>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr QByteArrayView reopenRequest = "reopen\n";
 constexpr QByteArrayView reopenReply = "ok\n";
 constexpr auto retryEvery = std::chrono::milliseconds(50);
+constexpr int backlog = 16;
+
+bool sameFile(int fd, const QByteArray& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
+}
 
 } // namespace
 
@@ -26,7 +42,32 @@ SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtime
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    release();
+}
+
+void SingleInstance::release()
+{
+    if (m_thread.joinable()) {
+        const quint64 one = 1;
+        (void)!::write(m_wake, &one, sizeof one);
+        m_thread.join();
+    }
+    if (m_wake >= 0)
+        ::close(m_wake);
+    m_wake = -1;
+    if (m_lock >= 0) {
+        // Removed while still held, so a start that opened this file before
+        // finds it gone once it has the lock, and makes a new one.
+        if (m_server)
+            ::unlink(QFile::encodeName(socketPath()).constData());
+        ::unlink(QFile::encodeName(lockPath()).constData());
+        ::close(m_lock);
+    }
+    m_lock = -1;
+    m_server.reset();
+}
 
 QString SingleInstance::baseName(const QString& dataFolder)
 {
@@ -49,15 +90,31 @@ SingleInstance::Claim SingleInstance::claim()
 {
     if (m_folder.isEmpty())
         return Claim::Unguarded;
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Only a holder that is gone leaves a stale lock; a live one, however
-    // long it has run, keeps it.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    const QByteArray path = QFile::encodeName(lockPath());
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return Claim::Unguarded;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return held ? Claim::Running : Claim::Unguarded;
+        }
+        // Its holder removed the file between our opening and locking it.
+        if (!sameFile(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        // The holder's process id, for people looking.
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.constData(), size_t(pid.size())) != pid.size()) {
+            ::close(fd);
+            return Claim::Unguarded;
+        }
+        m_lock = fd;
         return Claim::Owner;
-    const QLockFile::LockError error = m_lock->error();
-    m_lock.reset();
-    return error == QLockFile::LockFailedError ? Claim::Running : Claim::Unguarded;
+    }
+    return Claim::Unguarded;
 }
 
 bool SingleInstance::askToReopen(std::chrono::milliseconds wait)
@@ -83,30 +140,53 @@ bool SingleInstance::askToReopen(std::chrono::milliseconds wait)
 
 bool SingleInstance::listen(std::function<void()> reopen)
 {
+    if (m_server)
+        return false;
     m_reopen = std::move(reopen);
+    const auto address = LineServer::address(socketPath());
+    if (!address)
+        return false;
     // Only the lock's holder clears a socket file left by a process that died.
-    QLocalServer::removeServer(socketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > 64)
-                        socket->abort();
-                    return;
-                }
-                const QByteArray line = socket->readLine(64);
-                if (line == reopenRequest) {
-                    socket->write(reopenReply.data(), reopenReply.size());
-                    socket->flush();
-                    if (m_reopen)
-                        m_reopen();
-                }
-                socket->disconnectFromServer();
-            });
-        }
+    ::unlink(address->sun_path);
+    const int listener = LineServer::listenAt(*address, backlog);
+    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (listener < 0 || m_wake < 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return false;
+    }
+    LineServer::Limits limits;
+    limits.maxLine = reopenRequest.size();
+    limits.maxConnections = 16;
+    m_server = std::make_unique<LineServer>(limits, [this](QByteArrayView line) -> std::optional<QByteArray> {
+        if (line != reopenRequest.chopped(1))
+            return std::nullopt;
+        // Posted events wait for the main thread's loop, even one that does
+        // not exist yet.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_reopen)
+                    m_reopen();
+            },
+            Qt::QueuedConnection);
+        return reopenReply.chopped(1).toByteArray();
     });
-    return m_server->listen(socketPath());
+    m_server->setListener(listener);
+    m_thread = std::thread([this] { serve(); });
+    return true;
+}
+
+void SingleInstance::serve()
+{
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.assign({{m_wake, POLLIN, 0}});
+        m_server->watch(fds);
+        const auto next = m_server->nextDeadline();
+        const int timeout = next ? LineServer::pollTimeout(*next) : -1;
+        if (::poll(fds.data(), fds.size(), timeout) > 0 && fds[0].revents)
+            return;
+        m_server->serve(std::span(fds).subspan(1));
+    }
 }

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
-class QLocalServer;
-class QLockFile;
+class LineServer;
 
 // One running application per user and data folder: a lock file and a
 // user-only local socket in the runtime folder, both named from the data
@@ -21,7 +21,7 @@ public:
 
     // `runtimeFolder` empty: the user's runtime folder.
     explicit SingleInstance(const QString& dataFolder, const QString& runtimeFolder = {});
-    ~SingleInstance() override;
+    ~SingleInstance() override;   // release()
 
     // "reckonette-" and 16 hexadecimal digits of the folder's SHA-256.
     static QString baseName(const QString& dataFolder);
@@ -33,7 +33,9 @@ public:
         Running,   // another process holds the lock
         Unguarded, // the lock cannot be made here: run, but unguarded
     };
-    // Takes the lock when it is free, or left behind by a process that died.
+    // Takes the lock unless a live process holds it. The lock is the
+    // kernel's on the open file, so it goes with its holder however that
+    // ends, whatever process later has the holder's number.
     Claim claim();
 
     // For a later start: asks the running one to come forward and waits for
@@ -41,13 +43,24 @@ public:
     // starting. True when it answered.
     bool askToReopen(std::chrono::milliseconds wait = patience);
 
-    // For the owner: answers later starts, calling `reopen` for each.
+    // For the owner: answers later starts from now on, from a thread of its
+    // own, so that they have their answer at once however long this start
+    // takes. `reopen` runs on the main thread's event loop for each request:
+    // requests made before the loop runs wait for it.
     bool listen(std::function<void()> reopen);
 
+    // Stops answering; the owner removes its socket and lock files and lets
+    // the lock go.
+    void release();
+
 private:
+    void serve();
+
     QString m_folder;
     QString m_base;
-    std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    int m_lock = -1;
     std::function<void()> m_reopen;
+    std::unique_ptr<LineServer> m_server;
+    int m_wake = -1;   // eventfd: the serving thread ends
+    std::thread m_thread;
 };

@@ -68,6 +68,9 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     const SingleInstance::Claim claim = instance.claim();
     switch (claim) {
     case SingleInstance::Claim::Owner:
+        // Later starts have their answer at once from now on; the window
+        // comes forward once it is there.
+        instance.listen([] { Application::reopen(); });
         break;
     case SingleInstance::Claim::Running:
         // A demo works on the sheets itself; the running reckonette would
@@ -113,8 +116,6 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     hooks.startBridge = [] { LauncherBridge::startShared(); };
     hooks.bridgeUsed = [] { return LauncherBridge::sharedUsed(); };
     Application application(std::move(hooks), std::move(engine));
-    if (claim == SingleInstance::Claim::Owner)
-        instance.listen([] { Application::reopen(); });
     const int status = app.exec();
     Hotkey::install(nullptr);
     return status;

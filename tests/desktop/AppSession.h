@@ -16,7 +16,8 @@
 // runtime folders of its own; the processes it started end with it.
 class AppSession {
 public:
-    static constexpr auto deadline = std::chrono::seconds(20);
+    // Long enough that only a hang runs out of it, on a busy machine too.
+    static constexpr auto deadline = std::chrono::seconds(60);
 
     AppSession();
     ~AppSession();

@@ -31,6 +31,25 @@ qint64 lockHolder(const AppSession& session)
     return file.readLine().trimmed().toLongLong();
 }
 
+QStringList leftInRuntime(const AppSession& session)
+{
+    return QDir(session.runtimeFolder()).entryList({QStringLiteral("reckonette-*")}, QDir::System | QDir::Files);
+}
+
+// A sheet long enough that building its window takes the start a while.
+QByteArray storeLongSheet(const AppSession& session)
+{
+    QByteArray text;
+    for (int i = 0; i < 200000; ++i)
+        text += "price " + QByteArray::number(i) + ": " + QByteArray::number(i % 97) + " kg in lb\n";
+    const QString sheets = QDir(session.dataFolder()).filePath(QStringLiteral("sheets"));
+    QDir().mkpath(sheets);
+    QFile file(QDir(sheets).filePath(QStringLiteral("long.txt")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return text;
+}
+
 } // namespace
 
 TEST(Instance, ASecondStartAsksTheRunningOneAndEnds)
@@ -55,8 +74,7 @@ TEST(Instance, ASecondStartAsksTheRunningOneAndEnds)
     ASSERT_TRUE(AppSession::waitForExit(first));
     EXPECT_EQ(first.exitCode(), 0);
     // The lock and the socket go with it.
-    EXPECT_EQ(QDir(session.runtimeFolder()).entryList({QStringLiteral("reckonette-*")}, QDir::System | QDir::Files),
-              QStringList());
+    EXPECT_EQ(leftInRuntime(session), QStringList());
 }
 
 TEST(Instance, TwoStartsAtOnceEndWithOneOwner)
@@ -135,4 +153,20 @@ TEST(Instance, WithoutTheWindowsLibraryAStartSaysSo)
     const QString message = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(message.startsWith(QStringLiteral("reckonette: the window cannot start: "))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("reckonette --calc"))) << message.toStdString();
+}
+
+// The running one answers as soon as it holds the lock, while it still
+// builds its window, and comes forward once that is there.
+TEST(Instance, ASecondStartWhileTheFirstIsStillStartingIsAnswered)
+{
+    AppSession session;
+    ASSERT_FALSE(storeLongSheet(session).isEmpty());
+    QProcess& first = session.start({}, offscreen());
+    ASSERT_TRUE(waitUntil([&] { return lockHolder(session) == first.processId(); }));
+
+    QProcess& second = session.start({}, offscreen());
+    ASSERT_TRUE(AppSession::waitForExit(second));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(AppSession::waitForWindow(first));
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
