@@ -9,6 +9,7 @@
 #include "engine/Home.h"
 #include "engine/Resources.h"
 #include "model/Preferences.h"
+#include "model/Termination.h"
 #include "settings/CommandLineTool.h"
 #include "settings/SettingsView.h"
 #include "settings/X11Hotkey.h"
@@ -62,6 +63,10 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
 
+    // From the first moment on, an ending signal ends in order, writing the
+    // sheet, once the window runs; building it can take long.
+    Termination::catchEarly();
+
     // Before the window's libraries connect to the display: a second start
     // only asks the running one to come forward.
     SingleInstance instance(Home::url());
@@ -73,6 +78,7 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
         instance.listen([] { Application::reopen(); });
         break;
     case SingleInstance::Claim::Running:
+        Termination::release();
         // A demo works on the sheets itself; the running reckonette would
         // keep its own copy of them and write over the demo's.
         if (Demo::mode() != Demo::Mode::Off) {

@@ -34,6 +34,37 @@ std::function<int()>& beforeQuitAction()
 
 namespace Termination {
 
+bool catchEarly()
+{
+    static const bool routed = [] {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wakeFds) != 0)
+            return false;
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        bool all = true;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            all = ::sigaction(signal, &action, nullptr) == 0 && all;
+        return all;
+    }();
+    return routed;
+}
+
+void release()
+{
+    if (wakeFds[1] < 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    char caught = 0;
+    if (::read(wakeFds[1], &caught, 1) == 1)
+        ::raise(caught);
+}
+
 bool install(std::function<int()> beforeQuit)
 {
     beforeQuitAction() = std::move(beforeQuit);
@@ -43,7 +74,10 @@ bool install(std::function<int()> beforeQuit)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return false;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wakeFds) != 0)
+    // A signal caught before now waits in the socket: the notifier sees it
+    // as soon as the event loop runs.
+    const bool routed = catchEarly();
+    if (wakeFds[1] < 0)
         return false;
 
     notifier = new QSocketNotifier(wakeFds[1], QSocketNotifier::Read, app);
@@ -56,14 +90,6 @@ bool install(std::function<int()> beforeQuit)
         // Not quit(): that lets a window refuse, and the system is not asking.
         QCoreApplication::exit(status);
     });
-
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    bool routed = true;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        routed = ::sigaction(signal, &action, nullptr) == 0 && routed;
     return routed;
 }
 

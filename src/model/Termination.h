@@ -17,4 +17,12 @@ namespace Termination {
 // the process at once.
 bool install(std::function<int()> beforeQuit = {});
 
+// Catches those signals from now on, before the application object exists;
+// one caught before install() ends the application as above once its event
+// loop runs. For the first moments of a start, which can take long.
+bool catchEarly();
+// Gives the signals back their default action, for a start that goes no
+// further: one caught in the meantime takes effect now.
+void release();
+
 } // namespace Termination

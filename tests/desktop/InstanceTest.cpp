@@ -170,3 +170,20 @@ TEST(Instance, ASecondStartWhileTheFirstIsStillStartingIsAnswered)
     EXPECT_TRUE(AppSession::waitForWindow(first));
     EXPECT_EQ(first.state(), QProcess::Running);
 }
+
+// A signal while the window is still being built ends the start in order:
+// status 0, the sheet as it was, the lock and socket gone.
+TEST(Instance, ASignalWhileStartingEndsInOrder)
+{
+    AppSession session;
+    const QByteArray text = storeLongSheet(session);
+    ASSERT_FALSE(text.isEmpty());
+    QProcess& app = session.start({}, offscreen());
+    ASSERT_TRUE(waitUntil([&] { return lockHolder(session) == app.processId(); }));
+    AppSession::terminate(app);
+    ASSERT_TRUE(AppSession::waitForExit(app));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(session.sheetText().toUtf8() == text);
+    EXPECT_EQ(leftInRuntime(session).join(u' ').toStdString(), "");
+}
