@@ -186,6 +186,10 @@ void Application::reopen()
     }
     QWidget* front = nullptr;
     for (QWidget* w : AppHide::visibleWindows()) {
+        // A minimised window counts as visible: it comes back, as the hot
+        // key brings it back.
+        if (w->isMinimized())
+            w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         w->raise();
         if (!front || w == SheetOpener::window())
             front = w;

@@ -139,6 +139,24 @@ TEST(Window, QuitWithAShortcutSetPutsEverythingAwayAndASecondStartBringsItBack)
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == sheet && activeWindow() == sheet; }));
 }
 
+TEST(Window, ASecondStartBringsBackAMinimisedWindow)
+{
+    AppSession session;
+    QProcess& app = session.start();
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    qulonglong sheet = 0;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0 && activeWindow() == sheet; }));
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(sheet)});
+    ASSERT_TRUE(waitUntil([&] { return property(sheet, QStringLiteral("WM_STATE")).contains(u"Iconic"); }));
+
+    QProcess& again = session.start();
+    ASSERT_TRUE(AppSession::waitForExit(again));
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        return property(sheet, QStringLiteral("WM_STATE")).contains(u"Normal") && activeWindow() == sheet;
+    })) << property(sheet, QStringLiteral("WM_STATE")).toStdString();
+}
+
 TEST(Window, TheHotKeyBringsBackWhatQuitPutAway)
 {
     AppSession session;
