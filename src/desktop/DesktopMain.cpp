@@ -14,6 +14,7 @@
 #include "settings/SettingsView.h"
 #include "settings/X11Hotkey.h"
 #include "terminal/LauncherBridge.h"
+#include "PlatformGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -107,7 +109,9 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     QGuiApplication::setDesktopFileName(QStringLiteral("reckonette"));
     std::vector<char*> arguments = withPlatform(argc, argv);
     int count = int(arguments.size()) - 1;
+    auto guard = std::make_unique<PlatformGuard>([&instance] { instance.release(); });
     QApplication app(count, arguments.data());
+    guard.reset();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(applicationIcon());
 

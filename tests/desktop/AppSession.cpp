@@ -34,7 +34,7 @@ void AppSession::writeSettings(const QByteArray& members, const QByteArray& mode
                + (members.isEmpty() ? QByteArray() : ", " + members) + "}");
 }
 
-QProcess& AppSession::start(const QStringList& arguments, const QProcessEnvironment& extra)
+QProcess& AppSession::start(const QStringList& arguments, const QProcessEnvironment& extra, const QStringList& unset)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("RECKONETTE_HOME"), dataFolder());
@@ -44,6 +44,8 @@ QProcess& AppSession::start(const QStringList& arguments, const QProcessEnvironm
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("RECKONETTE_STARTUP_REPORT"), QStringLiteral("1"));
     environment.insert(extra);
+    for (const QString& name : unset)
+        environment.remove(name);
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->start(QStringLiteral(RECKONETTE_BINARY), arguments);

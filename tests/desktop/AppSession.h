@@ -30,8 +30,10 @@ public:
     // ("\"onTop\": true").
     void writeSettings(const QByteArray& members, const QByteArray& mode = "system");
 
-    // Starts reckonette; its standard error is kept for waitFor.
-    QProcess& start(const QStringList& arguments = {}, const QProcessEnvironment& extra = {});
+    // Starts reckonette with `extra` in its environment and the variables
+    // `unset` taken out; its standard error is kept for waitFor.
+    QProcess& start(const QStringList& arguments = {}, const QProcessEnvironment& extra = {},
+                    const QStringList& unset = {});
     // Waits until the process wrote `line` to standard error.
     static bool waitForLine(QProcess& process, const QByteArray& line);
     // Waits for the first frame of the sheet window.

@@ -187,3 +187,40 @@ TEST(Instance, ASignalWhileStartingEndsInOrder)
     EXPECT_TRUE(session.sheetText().toUtf8() == text);
     EXPECT_EQ(leftInRuntime(session).join(u' ').toStdString(), "");
 }
+
+TEST(Instance, AWindowedStartWithoutADisplaySaysSoInOneLine)
+{
+    const std::string noDisplay = "reckonette: the window needs a display (DISPLAY or WAYLAND_DISPLAY); to answer "
+                                  "in the terminal use reckonette --calc \"2+2\"\n";
+    const struct {
+        const char* name;
+        const char* platform;   // QT_QPA_PLATFORM; null: not set
+        const char* display;    // DISPLAY; null: not set
+        std::string said;
+    } cases[] = {
+        {"nothing set", nullptr, nullptr, noDisplay},
+        {"the X platform asked for", "xcb", nullptr, noDisplay},
+        {"a display nobody serves", nullptr, ":65000", noDisplay},
+        {"a platform Qt does not have", "nowhere", nullptr,
+         "reckonette: the window cannot start: there is no Qt platform \"nowhere\" (QT_QPA_PLATFORM)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession session;
+        QProcessEnvironment environment;
+        QStringList unset = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                             QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("QT_QPA_PLATFORM")};
+        for (const auto& [name, value] : {std::pair{"QT_QPA_PLATFORM", c.platform}, std::pair{"DISPLAY", c.display}}) {
+            if (value) {
+                environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+                unset.removeAll(QString::fromLatin1(name));
+            }
+        }
+        QProcess& app = session.start({}, environment, unset);
+        ASSERT_TRUE(AppSession::waitForExit(app));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 1);
+        EXPECT_EQ(app.readAllStandardError().toStdString(), c.said);
+        EXPECT_EQ(leftInRuntime(session).join(u' ').toStdString(), "");
+    }
+}
