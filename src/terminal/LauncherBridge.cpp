@@ -285,7 +285,7 @@ void LauncherBridge::fetch(const QUrl& url, std::function<void(std::optional<QSt
     const quint64 id = ++m_lastFetch;
     m_fetches.emplace(id, std::thread([this, id, url, done = std::move(done)]() mutable {
         std::optional<QString> text;
-        const auto reply = Http::get(url.toString(QUrl::FullyEncoded), &m_cancel);
+        const auto reply = Http::get(url.toString(QUrl::FullyEncoded), &m_cancel, m_setup.fetchLimits);
         if (reply && reply->status == 200)
             text = strictUtf8(reply->body);
         post([this, id, done = std::move(done), text = std::move(text)] {

@@ -42,6 +42,7 @@ public:
         std::chrono::milliseconds deadline{2000};
         // Connections held open at once; later ones wait to be accepted.
         std::size_t maxConnections = 64;
+        Http::Limits fetchLimits;   // each host.fetch request's
         std::function<void(const QString&)> log;   // script exceptions; the system log by default
         // host.open: the desktop's opener on the main thread by default.
         std::function<void(const QUrl&)> open;

@@ -504,6 +504,10 @@ TEST(LauncherBridge, EndsWithoutWaitingForAFetchThatNeverAnswers)
     LoopbackServer server;
     server.reply("/stall", {200, {}, {}, true, true});
     Rig rig(evalScript);
+    // Were the fetch waited for to its end, the bridge's end would hang.
+    LauncherBridge::Setup setup = rig.setup(rig.runtime.path(), 50ms, 2s);
+    setup.fetchLimits.timeout = 10 * hangLimit;
+    rig.bridge = std::make_unique<LauncherBridge>(setup);
     ASSERT_TRUE(rig.startAndWait());
     const QByteArray request =
         QStringLiteral("host.fetch('%1', function (b) { got.late = b; }), 'ok'\n").arg(server.url("/stall")).toUtf8();
