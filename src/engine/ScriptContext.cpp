@@ -511,8 +511,8 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
     ScriptNatives::install(ctx);
 
     // The script's big texts stay out of what the script engine reads now.
-    if (!lifted->texts.isEmpty())
-        ScriptTexts::install(ctx, std::move(lifted->texts));
+    if (lifted->hasTexts())
+        ScriptTexts::install(ctx, std::move(*lifted));
     JsString location(QUrl::fromLocalFile(path).toString());
     JSValueRef exception = nullptr;
     JSEvaluateScript(ctx, text.get(), nullptr, location.get(), 1, &exception);

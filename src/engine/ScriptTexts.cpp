@@ -5,8 +5,11 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ScriptTexts {
 
@@ -62,21 +65,111 @@ std::optional<QByteArray> unescaped(QByteArrayView source, qsizetype from, qsize
     }
 }
 
+// What liftedText(n) gives: the texts themselves, or where they lie.
+struct Given {
+    QList<QByteArray> texts;
+    std::shared_ptr<const FileTexts> inFile;
+};
+
 JSValueRef giveText(JSContextRef context, JSObjectRef function, JSObjectRef, size_t count, const JSValueRef args[],
                     JSValueRef*)
 {
-    const auto* texts = static_cast<const QList<QByteArray>*>(JSObjectGetPrivate(function));
+    const auto* given = static_cast<const Given*>(JSObjectGetPrivate(function));
     const double n = count ? JSValueToNumber(context, args[0], nullptr) : -1;
-    if (!texts || !(n >= 0 && n < texts->size()))
+    const qsizetype size = !given ? 0 : given->inFile ? given->inFile->size() : given->texts.size();
+    if (!(n >= 0 && n < size))
         return JSValueMakeUndefined(context);
-    const QString decoded = QString::fromUtf8(texts->at(qsizetype(n)));
+    QString decoded;
+    if (given->inFile) {
+        const std::optional<QByteArray> bytes = given->inFile->text(qsizetype(n));
+        if (!bytes)
+            return JSValueMakeUndefined(context);
+        decoded = QString::fromUtf8(*bytes);
+    } else {
+        decoded = QString::fromUtf8(given->texts.at(qsizetype(n)));
+    }
     JsString text(decoded);
     return JSValueMakeString(context, text.get());
 }
 
 void forget(JSObjectRef function)
 {
-    delete static_cast<QList<QByteArray>*>(JSObjectGetPrivate(function));
+    delete static_cast<Given*>(JSObjectGetPrivate(function));
+}
+
+// Reads `size` bytes at `at` whole, or says it couldn't.
+bool readAt(int descriptor, char* out, qint64 size, qint64 at)
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(descriptor, out, size_t(size), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        size -= got;
+        at += got;
+    }
+    return true;
+}
+
+// The lengths that the first line of a kept script lists (the source's,
+// then each text's), while it was made from the script with `stamp`.
+std::optional<QList<qint64>> packedLengths(QByteArrayView line, Stamp stamp)
+{
+    const QList<QByteArray> fields = line.toByteArray().split(' ');
+    if (stamp.size < 0 || fields.size() < 4 || fields[0] != packMagic || fields[1].toLongLong() != stamp.size ||
+        fields[2].toLongLong() != stamp.changed)
+        return std::nullopt;
+    QList<qint64> lengths;
+    for (qsizetype i = 3; i < fields.size(); ++i) {
+        bool ok = false;
+        const qint64 length = fields[i].toLongLong(&ok);
+        if (!ok || length < 0)
+            return std::nullopt;
+        lengths.append(length);
+    }
+    return lengths;
+}
+
+// The script as the build keeps it beside `path`: its source read, its
+// texts left in the file.
+std::optional<Lifted> readKept(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(liftedPath(path)).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat info {};
+    // The first line is a few hundred bytes.
+    QByteArray head(4096, Qt::Uninitialized);
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 2 ||
+        !readAt(descriptor, head.data(), std::min<qint64>(head.size(), info.st_size), 0)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    head.truncate(std::min<qint64>(head.size(), info.st_size));
+    const qsizetype lineEnd = head.indexOf('\n');
+    const auto lengths = lineEnd < 0 ? std::nullopt : packedLengths(head.first(lineEnd), stampOf(path));
+    qint64 at = lineEnd + 1;
+    QList<FileTexts::Span> spans;
+    bool fits = bool(lengths);
+    for (qsizetype i = 0; fits && i < lengths->size(); ++i) {
+        fits = lengths->at(i) <= info.st_size - at;
+        if (i > 0)
+            spans.append({at, lengths->at(i)});
+        at += fits ? lengths->at(i) : 0;
+    }
+    Lifted out;
+    if (fits && at == info.st_size) {
+        out.source = QByteArray(lengths->front(), Qt::Uninitialized);
+        fits = readAt(descriptor, out.source.data(), out.source.size(), lineEnd + 1);
+    }
+    if (!fits || at != info.st_size) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    out.inFile = std::make_shared<const FileTexts>(descriptor, std::move(spans));
+    return out;
 }
 
 } // namespace
@@ -120,15 +213,38 @@ Stamp stampOf(const QString& path)
     return {qint64(info.st_size), qint64(info.st_mtime)};
 }
 
+FileTexts::FileTexts(int descriptor, QList<Span> spans) : m_descriptor(descriptor), m_spans(std::move(spans)) {}
+
+FileTexts::~FileTexts()
+{
+    ::close(m_descriptor);
+}
+
+std::optional<QByteArray> FileTexts::text(qsizetype n) const
+{
+    if (n < 0 || n >= m_spans.size())
+        return std::nullopt;
+    QByteArray out(m_spans[n].size, Qt::Uninitialized);
+    if (!readAt(m_descriptor, out.data(), out.size(), m_spans[n].at))
+        return std::nullopt;
+    return out;
+}
+
 QByteArray pack(const Lifted& lifted, Stamp stamp)
 {
+    QList<QByteArray> texts = lifted.texts;
+    if (lifted.inFile) {
+        texts.clear();
+        for (qsizetype n = 0; n < lifted.inFile->size(); ++n)
+            texts.append(lifted.inFile->text(n).value_or(QByteArray()));
+    }
     QByteArray out = packMagic + ' ' + QByteArray::number(stamp.size) + ' ' + QByteArray::number(stamp.changed) +
                      ' ' + QByteArray::number(lifted.source.size());
-    for (const QByteArray& text : lifted.texts)
+    for (const QByteArray& text : texts)
         out += ' ' + QByteArray::number(text.size());
     out += '\n';
     out += lifted.source;
-    for (const QByteArray& text : lifted.texts)
+    for (const QByteArray& text : texts)
         out += text;
     return out;
 }
@@ -136,21 +252,17 @@ QByteArray pack(const Lifted& lifted, Stamp stamp)
 std::optional<Lifted> unpack(QByteArrayView packed, Stamp stamp)
 {
     const qsizetype lineEnd = packed.indexOf('\n');
-    if (lineEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = packed.first(lineEnd).toByteArray().split(' ');
-    if (stamp.size < 0 || fields.size() < 4 || fields[0] != packMagic || fields[1].toLongLong() != stamp.size ||
-        fields[2].toLongLong() != stamp.changed)
+    const auto lengths = lineEnd < 0 ? std::nullopt : packedLengths(packed.first(lineEnd), stamp);
+    if (!lengths)
         return std::nullopt;
     Lifted out;
     qsizetype at = lineEnd + 1;
-    for (qsizetype i = 3; i < fields.size(); ++i) {
-        bool ok = false;
-        const qsizetype length = fields[i].toLongLong(&ok);
-        if (!ok || length < 0 || length > packed.size() - at)
+    for (qsizetype i = 0; i < lengths->size(); ++i) {
+        const qint64 length = lengths->at(i);
+        if (length > packed.size() - at)
             return std::nullopt;
         const QByteArray piece = packed.sliced(at, length).toByteArray();
-        if (i == 3)
+        if (i == 0)
             out.source = piece;
         else
             out.texts.append(piece);
@@ -167,13 +279,8 @@ std::optional<Lifted> read(const QString& path)
         return std::nullopt;
     // As the build keeps it, while it was made from the script as it is:
     // then nothing is looked for, and nothing needs checking as UTF-8.
-    if (QFile packed(liftedPath(path)); packed.open(QIODevice::ReadOnly)) {
-        const qint64 size = packed.size();
-        if (const uchar* mapped = size > 0 ? packed.map(0, size) : nullptr) {
-            if (auto lifted = unpack(QByteArrayView(mapped, size), stampOf(path)))
-                return lifted;
-        }
-    }
+    if (auto kept = readKept(path))
+        return kept;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -199,7 +306,7 @@ std::optional<Lifted> read(const QString& path)
     return lift(view);
 }
 
-void install(JSGlobalContextRef context, QList<QByteArray> texts)
+void install(JSGlobalContextRef context, Lifted lifted)
 {
     static const JSClassRef textClass = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
@@ -208,7 +315,8 @@ void install(JSGlobalContextRef context, QList<QByteArray> texts)
         definition.finalize = forget;
         return JSClassCreate(&definition);
     }();
-    JSObjectRef function = JSObjectMake(context, textClass, new QList<QByteArray>(std::move(texts)));
+    JSObjectRef function =
+        JSObjectMake(context, textClass, new Given{std::move(lifted.texts), std::move(lifted.inFile)});
     JsString name("liftedText");
     JSObjectSetProperty(context, JSContextGetGlobalObject(context), name.get(), function,
                         kJSPropertyAttributeDontEnum | kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontDelete,

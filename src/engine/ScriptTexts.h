@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // As JavaScriptCore declares it: its headers stay private to the engine.
@@ -22,9 +23,38 @@ typedef struct OpaqueJSContext* JSGlobalContextRef;
 // when the script asks for it: most are never asked for.
 namespace ScriptTexts {
 
+// The texts of a script that the build kept lifted, left in its file until
+// the script asks for one: most are never asked for, and a start then
+// reads no more of the file than the script's code. The file stays open,
+// so a file replaced while a start runs still gives its own texts; one cut
+// short gives none.
+class FileTexts {
+public:
+    struct Span {
+        qint64 at = 0;
+        qint64 size = 0;
+    };
+    FileTexts(int descriptor, QList<Span> spans);
+    ~FileTexts();
+    FileTexts(const FileTexts&) = delete;
+    FileTexts& operator=(const FileTexts&) = delete;
+
+    qsizetype size() const { return m_spans.size(); }
+    // Text n as the file holds it now; nothing when it can't be read whole.
+    std::optional<QByteArray> text(qsizetype n) const;
+
+private:
+    int m_descriptor;
+    QList<Span> m_spans;
+};
+
 struct Lifted {
     QByteArray source;          // the script with each marked literal replaced by liftedText(n)
     QList<QByteArray> texts;    // the literals' values, n being the index
+    // Instead of `texts`, where they lie in the build's file (read()).
+    std::shared_ptr<const FileTexts> inFile;
+
+    bool hasTexts() const { return !texts.isEmpty() || (inFile && inFile->size() > 0); }
 };
 
 // Takes every marked literal out of `source` (UTF-8). A literal with an
@@ -34,7 +64,8 @@ Lifted lift(QByteArrayView source);
 
 // The script file at `path`, lifted; nothing when it cannot be read or is
 // not UTF-8. The build lifts its own script beforehand (liftedPath): that
-// is read instead while it was made from the script as it is now.
+// is read instead while it was made from the script as it is now, its
+// texts left in it (Lifted::inFile).
 std::optional<Lifted> read(const QString& path);
 
 // Where the build keeps the script at `scriptPath` lifted.
@@ -54,7 +85,8 @@ Stamp stampOf(const QString& path);
 QByteArray pack(const Lifted& lifted, Stamp stamp);
 std::optional<Lifted> unpack(QByteArrayView packed, Stamp stamp);
 
-// Defines liftedText(n) in the context's global object, giving `texts`.
-void install(JSGlobalContextRef context, QList<QByteArray> texts);
+// Defines liftedText(n) in the context's global object, giving the texts
+// of `lifted` (its source is not used).
+void install(JSGlobalContextRef context, Lifted lifted);
 
 } // namespace ScriptTexts

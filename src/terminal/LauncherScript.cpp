@@ -257,9 +257,10 @@ std::unique_ptr<LauncherScript> LauncherScript::load(const QString& calcPath, co
     ScriptNatives::install(impl->context);
     impl->installHost();
     // As the engine does: the script's big texts are handed over when used.
-    if (!calc->texts.isEmpty())
-        ScriptTexts::install(impl->context, std::move(calc->texts));
-    impl->run(QString::fromUtf8(calc->source), calcPath);
+    const QString source = QString::fromUtf8(calc->source);
+    if (calc->hasTexts())
+        ScriptTexts::install(impl->context, std::move(*calc));
+    impl->run(source, calcPath);
     impl->run(*launcher, launcherPath);
 
     JsString name("handle");

@@ -113,6 +113,56 @@ TEST(ScriptTexts, TheBuildKeepsItsScriptLiftedAsTheHostWould)
     const ScriptTexts::Lifted lifted = ScriptTexts::lift(staged.readAll());
     EXPECT_EQ(kept->source, lifted.source);
     EXPECT_EQ(kept->texts, lifted.texts);
+    // A start reads the code and leaves the texts in the file until asked.
+    const auto read = ScriptTexts::read(path);
+    ASSERT_TRUE(read && read->inFile);
+    EXPECT_EQ(read->source, lifted.source);
+    EXPECT_TRUE(read->texts.isEmpty());
+    ASSERT_EQ(read->inFile->size(), lifted.texts.size());
+    for (qsizetype n = 0; n < lifted.texts.size(); ++n)
+        EXPECT_EQ(read->inFile->text(n), lifted.texts[n]) << n;
+    EXPECT_EQ(read->inFile->text(lifted.texts.size()), std::nullopt);
+}
+
+// A start reads its texts from the kept file it opened: one put in its
+// place later is not mixed in, and one cut short while it runs gives no
+// text, never a crash.
+TEST(ScriptTexts, TextsComeFromTheKeptFileAsItWasOpened)
+{
+    const char* const script = "var Tallyvane = { evaluate: function () {\n"
+                               "  var t = liftedText(0); return { head: t === undefined ? 'none' : t }; } };\n"
+                               "var text = /*text*/'lifted';\n";
+    const struct {
+        const char* name;
+        bool cut;           // the kept file cut short in place, else another put in its place
+        const char* head;
+    } cases[] = {
+        {"replaced", false, "lifted"},
+        {"cut short", true, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("calc.js"));
+        ASSERT_TRUE(TestSupport::writeFile(path, script));
+        const QString kept = ScriptTexts::liftedPath(path);
+        ASSERT_TRUE(TestSupport::writeFile(kept, ScriptTexts::pack(ScriptTexts::lift(script), ScriptTexts::stampOf(path))));
+        auto context = TestSupport::loadScript(path);
+        ASSERT_TRUE(context);
+        if (c.cut) {
+            ASSERT_TRUE(QFile::resize(kept, 40));
+        } else {
+            const QString other = kept + QStringLiteral(".new");
+            ASSERT_TRUE(TestSupport::writeFile(other, ScriptTexts::pack(ScriptTexts::lift(QByteArray(script).replace(
+                                                                             "'lifted'", "'other'")),
+                                                                         ScriptTexts::stampOf(path))));
+            ASSERT_TRUE(QFile::remove(kept));
+            ASSERT_TRUE(QFile::rename(other, kept));
+        }
+        const auto reply = context->evaluate(QStringLiteral("x"));
+        ASSERT_TRUE(reply && reply->head);
+        EXPECT_EQ(*reply->head, QString::fromUtf8(c.head));
+    }
 }
 
 // The script kept lifted is read only while it was made from the script as
