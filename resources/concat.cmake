@@ -41,9 +41,10 @@
 # Calc.parserMoreParts, in 50-parser.js), the rarer amounts and
 # conversions (56-*, Calc.amountMoreParts, in 51-amounts.js and
 # 52-unit-words.js), the phrasings of whole questions (71-*,
-# Calc.phrasingParts, in 70-phrases.js), what few questions need of the
-# reading (81-*, Calc.readMoreParts, in 80-read.js) and the running sums
-# (85-*, Calc.sumParts, in 84-sums-gate.js).
+# Calc.phrasingParts, in 70-phrases.js), the public holidays' rules and
+# data (75-*, Calc.holidayLibraryParts), what few questions
+# need of the reading (81-*, Calc.readMoreParts, in 80-read.js) and the
+# running sums (85-*, Calc.sumParts, in 84-sums-gate.js).
 #
 # A text most questions never read goes in as a single-quoted literal
 # marked /*text*/: the script's host takes it out of what the script engine
@@ -75,12 +76,16 @@ set(first_need_56-amounts-more amountMoreParts calc-amounts-more.js)
 set(first_need_58-places placeParts calc-places.js)
 set(first_need_58-places-search placeSearchParts calc-places-search.js)
 set(first_need_71-phrasings phrasingParts calc-phrasings.js)
+set(first_need_75-holiday-library holidayLibraryParts calc-holiday-library.js)
 set(first_need_81-read-more readMoreParts calc-read-more.js)
 set(first_need_85-sums sumParts calc-sums.js)
 # The parts of Calc.readingParts, in their order.
 set(reading_parts 20-units 40-lexer 45-values 50-parser 51-amounts 52-unit-words 53-functions)
 
-set(text "// SPDX-License-Identifier: MIT\n")
+# The public holidays' rules (ISC, with helpers under MIT) and data (CC
+# BY-SA 3.0) are bundled in the script; their licences are
+# resources/licences/holidays.txt.
+set(text "// SPDX-License-Identifier: MIT AND ISC AND CC-BY-SA-3.0\n")
 set(reading "")
 set(deferred "")
 set(dates "")
