@@ -27,7 +27,9 @@
 # 80-read.js opens on the first question that no reader before it answers,
 # and on the rest of the reading's first need (81-*) or the first running
 # sum: a time of day in a place needs none of it. It goes in where its last
-# part would. Money (30-*, 35-*) stays in the script as it is: run from a
+# part would. So do speeds, ages and public holidays (72-* to 74-*),
+# Calc.everydayParts, which the gate in 59-everyday-gate.js opens on the
+# first question that may be one of them. Money (30-*, 35-*) stays in the script as it is: run from a
 # string, it costs every other question more than it saves a time of day.
 #
 # Parts of their own that most questions never run are strings too, each
@@ -41,8 +43,8 @@
 # Calc.parserMoreParts, in 50-parser.js), the rarer amounts and
 # conversions (56-*, Calc.amountMoreParts, in 51-amounts.js and
 # 52-unit-words.js), the phrasings of whole questions (71-*,
-# Calc.phrasingParts, in 70-phrases.js), the public holidays' rules and
-# data (75-*, Calc.holidayLibraryParts), what few questions
+# Calc.phrasingParts, in 70-phrases.js), the holidays' rules and data
+# (75-*, Calc.holidayLibraryParts, run from 74-holidays.js), what few questions
 # need of the reading (81-*, Calc.readMoreParts, in 80-read.js) and the
 # running sums (85-*, Calc.sumParts, in 84-sums-gate.js).
 #
@@ -81,12 +83,15 @@ set(first_need_81-read-more readMoreParts calc-read-more.js)
 set(first_need_85-sums sumParts calc-sums.js)
 # The parts of Calc.readingParts, in their order.
 set(reading_parts 20-units 40-lexer 45-values 50-parser 51-amounts 52-unit-words 53-functions)
+# The parts of Calc.everydayParts (speeds, ages, public holidays), in their order.
+set(everyday_parts 72-speeds 73-ages 74-holidays)
 
 # The public holidays' rules (ISC, with helpers under MIT) and data (CC
 # BY-SA 3.0) are bundled in the script; their licences are
 # resources/licences/holidays.txt.
 set(text "// SPDX-License-Identifier: MIT AND ISC AND CC-BY-SA-3.0\n")
 set(reading "")
+set(everyday "")
 set(deferred "")
 set(dates "")
 set(more "")
@@ -124,6 +129,16 @@ foreach(part IN LISTS PARTS)
         file(READ "${UNIT_TABLES}" tables)
         lifted_text(tables)
         string(APPEND text "Calc.unitTables = ${tables};\n")
+    endif()
+    list(FIND everyday_parts "${stem}" at)
+    if(at GREATER -1)
+        string(APPEND everyday "// ---- ${name}\n${body}\n")
+        list(GET everyday_parts -1 last)
+        if(stem STREQUAL last)
+            deferred_function(everyday everydayParts calc-everyday.js)
+            string(APPEND text "${everyday}")
+        endif()
+        continue()
     endif()
     list(FIND reading_parts "${stem}" at)
     if(at GREATER -1)

@@ -464,6 +464,46 @@ JSValueRef placeWord(JSContextRef context, JSObjectRef, JSObjectRef, size_t coun
     return JSValueMakeBoolean(context, special || !foundPlace(t, word).empty());
 }
 
+// The country that the locale of messages names, or "".
+std::string regionOfLocale(const char* all, const char* messages, const char* lang)
+{
+    const char* chosen = nullptr;
+    for (const char* value : {all, messages, lang}) {
+        if (value && *value) {
+            chosen = value;
+            break;
+        }
+    }
+    if (!chosen)
+        return {};
+    std::string_view name(chosen);
+    name = name.substr(0, name.find_first_of(".@"));
+    const size_t bar = name.find('_');
+    if (bar == std::string_view::npos)
+        return {};
+    const std::string_view region = name.substr(bar + 1);
+    if (region.size() != 2 || !std::all_of(region.begin(), region.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        }))
+        return {};
+    std::string out(region);
+    for (char& c : out)
+        c = char(c >= 'a' ? c - 'a' + 'A' : c);
+    return out;
+}
+
+JSValueRef localeRegion(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*)
+{
+    const std::string region =
+        regionOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    if (region.empty())
+        return JSValueMakeNull(context);
+    JSStringRef text = JSStringCreateWithUTF8CString(region.c_str());
+    JSValueRef value = JSValueMakeString(context, text);
+    JSStringRelease(text);
+    return value;
+}
+
 void define(JSGlobalContextRef context, const char* name, JSObjectCallAsFunctionCallback callback)
 {
     JSStringRef key = JSStringCreateWithUTF8CString(name);
@@ -482,6 +522,7 @@ void install(JSGlobalContextRef context)
     define(context, "zoneNames", zoneNames);
     define(context, "placeWord", placeWord);
     define(context, "placeFind", placeFind);
+    define(context, "localeRegion", localeRegion);
 }
 
 } // namespace ScriptNatives

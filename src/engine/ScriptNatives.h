@@ -32,6 +32,13 @@
 // no zones, for the script to search itself. The special names ("utc",
 // "here") and keys with "," "|" or a line end are the script's to answer.
 // Throws a TypeError unless given a string.
+//
+// localeRegion(): the country of the user's locale of messages, as two
+// capital letters, or null when it names none. Read from the environment
+// at each call as the C library picks that locale: LC_ALL, else
+// LC_MESSAGES, else LANG, the first that is set and not empty;
+// "de_DE.UTF-8@euro" gives "DE", and "C", "POSIX", "en" or a region of
+// other than two letters ("es_419") null.
 namespace ScriptNatives {
 
 void install(JSGlobalContextRef context);

@@ -149,14 +149,22 @@ TEST_F(CheckMode, FallsBackToTheSamples)
         ASSERT_EQ(run(check), 0) << m_err.constData();
         // Dates and clocks change daily: the sheet lines and arrows are what
         // stays. Each report ends with its total and an empty line.
+        // Every question of the samples is answered: only the titles and
+        // the empty line show none.
+        const QStringList titles = {"Groceries", "Rent split", "Mortgage", "Running", "Lisbon weekend", ""};
         QStringList left;
+        QStringList unanswered;
         int reports = 0;
         for (const QString& line : QString::fromUtf8(m_out).split(u'\n')) {
-            if (line.startsWith(QLatin1String("total: ")))
+            if (line.startsWith(QLatin1String("total: "))) {
                 ++reports;
-            else if (line.size() > 34 && line.mid(34, 3) == arrow)
+            } else if (line.size() > 34 && line.mid(34, 3) == arrow) {
                 left.append(line.left(34).trimmed());
+                if (line.mid(37).startsWith(dot) && !titles.contains(left.last()))
+                    unanswered.append(left.last());
+            }
         }
+        EXPECT_EQ(unanswered.join(QStringLiteral(" | ")).toStdString(), "");
         EXPECT_EQ(reports, 6);
         EXPECT_EQ(left, (QStringList{
                             "Groceries", "bread := 3 EUR", "cheese := 7.50 EUR", "coffee := 2 \u00d7 7.90 EUR", "sum",

@@ -676,7 +676,37 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"3/4 cup × 2", "1.5 cups"},
         {"1/2 h in min", "30 min"},
         {"6/2 m", "3 m"},
+        // A distance in a time is a speed, after the distance's system;
+        // asked for the pace, the time per km or mile.
+        {"10 km in 52 min", "11.5385 km/h"},
+        {"3 miles in 25 minutes", "7.2 mph"},
+        {"100 m in 9.58 s", "37.5783 km/h"},
+        {"42.195 km in 3:29:59", "12.0567 km/h"},
+        {"pace of 10 km in 52 min", "5:12 /km"},
+        {"what is the pace for 5 km in 25 min?", "5:00 /km"},
+        {"3 miles in 25 minutes pace", "8:20 /mi"},
+        {"pace of 42.195 km in 4 h", "5:41 /km"},
+        {"pace of 1 km in 1 h 5 min", "1:05:00 /km"},
     });
+}
+
+// The pace of a speed, and the speed of a pace, go in the explanation.
+TEST(CalcScript, ExplainsASpeedWithItsPace)
+{
+    const struct {
+        const char* question;
+        const char* detail;
+    } cases[] = {
+        {"10 km in 52 min", "10 km in 52 min = 11.5385 km/h, a pace of 5:12 /km"},
+        {"pace of 10 km in 52 min", "10 km in 52 min = 5:12 /km, a speed of 11.5385 km/h"},
+        {"3 miles in 25 minutes", "3 miles in 25 minutes = 7.2 mph, a pace of 8:20 /mi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        const auto r = direct().context->evaluate(QString::fromUtf8(c.question));
+        ASSERT_TRUE(r && r->detail);
+        EXPECT_EQ(*r->detail, QString::fromUtf8(c.detail));
+    }
 }
 
 TEST(CalcScript, ConvertsMoneyWithTheHandedRates)
@@ -883,7 +913,8 @@ TEST(CalcScript, ConvertsNumberBases)
 TEST(CalcScript, NumericHeadsMatchTheLineSyntax)
 {
     for (const char* q : {"20 kg in lb", "$30 in eur", "1/3", "72 °F in °C", "3 m * 4 m", "100 km / 2 h",
-                          "1 BTC in usd", "52 weeks in days", "10^21", "-15 + 4", "1 / 3000", "1 acre in m²"}) {
+                          "1 BTC in usd", "52 weeks in days", "10^21", "-15 + 4", "1 / 3000", "1 acre in m²",
+                          "10 km in 52 min", "3 miles in 25 minutes"}) {
         SCOPED_TRACE(q);
         const LineResult r = shared().line(QString::fromUtf8(q));
         ASSERT_TRUE(r.display);
@@ -909,7 +940,10 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "won 5 games", "real 5", "link 3",
                           // Words that every script object inherits are words like any other.
                           "toString 3", "hasOwnProperty 2", "constructor 5", "3 toString",
-                          "5 constructor lb", "5 hasOwnProperty kg", "2 __proto__ usd"}) {
+                          "5 constructor lb", "5 hasOwnProperty kg", "2 __proto__ usd",
+                          // Words of speeds, ages and holidays in prose.
+                          "5 km in the rain", "born to run", "holiday plans", "easter egg hunt",
+                          "a holiday in 2 weeks"}) {
         SCOPED_TRACE(q);
         EXPECT_EQ(shared().line(QString::fromUtf8(q)).kind, Kind::Text);
     }
@@ -952,6 +986,8 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"3.5 in hex", "Only whole numbers have a hex form"},
         // Points in words are type, never pints.
         {"1 qt in points", "Can't convert qt to pt"},
+        {"10 km in 0 min", "The time must be more than zero"},
+        {"0 km in 10 min", "The distance must be more than zero"},
         {"10^400", "That number is too large"},
         {"1 / 3e400", "That number is too large"},
     };
@@ -1233,7 +1269,8 @@ TEST(CalcScript, QuestionsThatReadTheAnswerOrTheClockAreAskedAgain)
     // Winter, then summer an hour later in the day: London moves to summer time.
     const qint64 january = 1768478400000;   // 15 Jan 2026 12:00 UTC
     const qint64 july = january + qint64(181) * 86400000 + 3600000;
-    for (const char* q : {"now", "today + 3 days", "time in new york", "3pm tokyo in london", "days until christmas"}) {
+    for (const char* q : {"now", "today + 3 days", "time in new york", "3pm tokyo in london", "days until christmas",
+                          "next holiday in pl", "born on 3 march 1990"}) {
         SCOPED_TRACE(q);
         ASSERT_EQ(head(QStringLiteral("?clock %1").arg(january)), QStringLiteral("pinned"));
         const QString winter = head(QString::fromUtf8(q));

@@ -248,6 +248,10 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
             kinds << QStringLiteral("read-more");
         else if (text.contains(QStringLiteral("sourceURL=calc-reading.js")))
             kinds << QStringLiteral("reading");
+        else if (text.contains(QStringLiteral("sourceURL=calc-everyday.js")))
+            kinds << QStringLiteral("everyday");
+        else if (text.contains(QStringLiteral("sourceURL=calc-holiday-library.js")))
+            kinds << QStringLiteral("holiday-library");
         else if (text.startsWith(u'|') && text.contains(QStringLiteral("\nm {\"id\":\"m\"")))
             kinds << QStringLiteral("unit-tables");
         else if (QJsonDocument::fromJson(text.toUtf8()).isObject())
@@ -255,7 +259,7 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
     }
     for (const char* part : {"time", "dates", "places", "places-search", "sums", "unit-products", "money-names", "values-more",
                              "function-calls", "parser-more", "amounts-more", "phrasings", "read-more", "reading",
-                             "unit-tables"})
+                             "unit-tables", "everyday", "holiday-library"})
         EXPECT_EQ(kinds.count(QString::fromUtf8(part)), 1) << part << ": " << kinds.join(u' ').toStdString();
     // The built-in rates and the currency names.
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
