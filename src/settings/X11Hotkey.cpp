@@ -19,6 +19,10 @@ constexpr std::uint8_t badAccess = 10;
 // of well under a second; a press that long after the last one, with no
 // release seen, is a new press whose release went astray.
 constexpr std::uint32_t repeatWindowMs = 2000;
+// The server's repeat sends a release and a press of the held key at once,
+// both stamped with the time it sent them at (the clock may tick between
+// the two); no hand lets go of a key and presses it again that fast.
+constexpr std::uint32_t repeatPairMs = 1;
 
 } // namespace
 
@@ -133,6 +137,7 @@ void X11Hotkey::releaseHeld()
         release(*m_held);
     m_held.reset();
     m_down = false;
+    m_lastRelease.reset();
 }
 
 bool X11Hotkey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -147,13 +152,18 @@ bool X11Hotkey::nativeEventFilter(const QByteArray& eventType, void* message, qi
     if (key->event != m_server->root || key->detail != m_held->keycode)
         return false;
     if (type == XCB_KEY_RELEASE) {
+        // Maybe the first half of a repeat: the press that follows tells.
         m_down = false;
+        m_lastRelease = key->time;
         return false;
     }
     const std::uint16_t counted = m_masks.shift | m_masks.control | m_masks.alt | m_masks.super;
     if ((key->state & counted) != m_held->modifiers)
         return false;
-    const bool repeat = m_down && std::uint32_t(key->time - m_lastPress) < repeatWindowMs;
+    const bool held = m_down && std::uint32_t(key->time - m_lastPress) < repeatWindowMs;
+    const bool repeatPair = m_lastRelease && std::uint32_t(key->time - *m_lastRelease) <= repeatPairMs;
+    const bool repeat = held || repeatPair;
+    m_lastRelease.reset();
     m_down = true;
     m_lastPress = key->time;
     if (!repeat)

@@ -13,7 +13,8 @@
 // The global hot key on the X server: a passive grab of the combination on
 // the root window, whatever Caps Lock and Num Lock are doing. A press runs
 // Hotkey's action on a later turn of the main thread's event loop; the
-// presses that auto-repeat sends while the key is held run nothing more.
+// presses (and the releases paired with them) that auto-repeat sends while
+// the key is held run nothing more.
 // Off X11 (offscreen, or Wayland without XWayland) every registration
 // fails. Main thread only; make it after the QGuiApplication, then
 // Hotkey::install it.
@@ -64,4 +65,5 @@ private:
     bool m_suspended = false;
     bool m_down = false;                // the held key has not been released yet
     std::uint32_t m_lastPress = 0;      // server time of the last press, repeats included
+    std::optional<std::uint32_t> m_lastRelease;   // of the held key, when no press followed yet
 };

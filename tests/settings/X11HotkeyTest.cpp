@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
@@ -76,6 +77,32 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override { presses.emplace_back(event->nativeScanCode(), event->modifiers()); }
+};
+
+// Counts what the server sends the application for one key, whichever
+// window takes it.
+class ServerKeys : public QAbstractNativeEventFilter {
+public:
+    explicit ServerKeys(std::uint8_t keycode) : m_keycode(keycode) { qApp->installNativeEventFilter(this); }
+    ~ServerKeys() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const std::uint8_t type = event->response_type & 0x7f;
+        if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
+            && reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == m_keycode)
+            ++(type == XCB_KEY_PRESS ? presses : releases);
+        return false;
+    }
+
+    int presses = 0;
+    int releases = 0;
+
+private:
+    std::uint8_t m_keycode;
 };
 
 void showActive(QWidget& window)
@@ -183,6 +210,30 @@ TEST_F(X11HotkeyTest, AHeldKeyRunsTheActionOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_presses == before + 4; }, deadlineMs));
     EXPECT_TRUE(pressRunsOnce("ctrl+alt+space"));
     EXPECT_EQ(m_presses, before + 5);
+}
+
+TEST_F(X11HotkeyTest, HoldingTheCombinationWhileTheServerRepeatsItTogglesOnce)
+{
+    ASSERT_TRUE(m_hotkey.registerShortcut(ctrlAltSpace));
+    // Auto-repeat on, as on a desktop: each repeat comes as a release and a
+    // press of the held key.
+    xcb_connection_t* c = X11Server::connection()->connection;
+    const std::uint32_t repeat = XCB_AUTO_REPEAT_MODE_ON;
+    std::free(xcb_request_check(c, xcb_change_keyboard_control_checked(c, XCB_KB_AUTO_REPEAT_MODE, &repeat)));
+
+    ServerKeys space(65);
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+space")}));
+    // Held until the server has repeated it a few times.
+    const bool repeated = QTest::qWaitFor([&] { return space.presses >= 6; }, deadlineMs);
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("space")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt")}));
+    ASSERT_TRUE(repeated) << space.presses << " presses";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return space.releases == space.presses; }, deadlineMs));
+    EXPECT_GT(space.releases, 1);   // the repeat's releases reached the hot key too
+
+    // A press after it runs once more, after anything the held one queued.
+    EXPECT_TRUE(pressRunsOnce("ctrl+alt+space"));
+    EXPECT_EQ(m_presses, 2);
 }
 
 TEST_F(X11HotkeyTest, ACombinationAnotherProgramHoldsIsRefused)
