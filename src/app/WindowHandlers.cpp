@@ -18,10 +18,16 @@ namespace WindowHandlers {
 void applyOnTop(bool onTop)
 {
     for (QWidget* w : {SheetOpener::window(), SettingsWindow::window()}) {
+        if (!w)
+            continue;
         // QWidget::setWindowFlag would make a new native window at once, in
         // front of the user; the native window's own flag changes the level
-        // of the window on the screen in place.
-        if (w && w->windowHandle())
+        // of the window on the screen in place. The widget keeps the flag
+        // too, for the native window it makes when it is shown after a
+        // close (which ends the old one).
+        const Qt::WindowFlags flags = w->windowFlags();
+        w->overrideWindowFlags(onTop ? flags | Qt::WindowStaysOnTopHint : flags & ~Qt::WindowStaysOnTopHint);
+        if (w->windowHandle())
             w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
     }
 }

@@ -16,7 +16,8 @@ namespace WindowHandlers {
 void install(Preferences& preferences);
 
 // The keep-on-top level of the sheet and settings windows that exist, set on
-// their native windows in place (the window is never made again for it).
+// their native windows in place (the window is never made again for it),
+// and kept for the native windows they get when shown again after a close.
 void applyOnTop(bool onTop);
 
 // The widgets' palette in a theme's colours.

@@ -95,3 +95,55 @@ TEST(OnTop, ChangesTheLevelOfTheSameNativeWindowLive)
     OnTop::setHandler({});
     WindowRedraw::setHandler({});
 }
+
+TEST(OnTop, AWindowClosedAndShownAgainStillFloats)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb")
+        GTEST_SKIP() << "needs an X server";
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
+    Preferences preferences(folder.path(), defaults);
+    WindowHandlers::install(preferences);
+    preferences.setOnTop(true);
+
+    // Closing ends a native window; the one the window gets when it is
+    // shown again floats as well. The sheet window comes back through the
+    // hot key's way, the settings window through its command.
+    const QString title = QStringLiteral("reckonette");
+    QWidget sheet;
+    sheet.setWindowTitle(title);
+    sheet.resize(412, 296);
+    sheet.winId();
+    SheetOpener::setWindow(&sheet);
+    OnTop::apply();
+    SheetOpener::show();
+    ASSERT_TRUE(becomes(title, true));
+    SettingsWindow::show(true);
+    QWidget* settings = SettingsWindow::window();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(becomes(QStringLiteral("settings"), true));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        sheet.close();
+        settings->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client(title) == 0 && client(QStringLiteral("settings")) == 0; },
+                                    20000));
+        SheetOpener::show();
+        SettingsWindow::show(true);
+        EXPECT_TRUE(becomes(title, true));
+        EXPECT_TRUE(becomes(QStringLiteral("settings"), true));
+    }
+
+    // Turned off while closed: back at the normal level.
+    sheet.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client(title) == 0; }, 20000));
+    preferences.setOnTop(false);
+    SheetOpener::show();
+    EXPECT_TRUE(becomes(title, false));
+    EXPECT_TRUE(becomes(QStringLiteral("settings"), false));
+    settings->close();
+    SheetOpener::setWindow(nullptr);
+    OnTop::setHandler({});
+    WindowRedraw::setHandler({});
+}
