@@ -72,9 +72,11 @@ Application::Application(AppHooks hooks, std::unique_ptr<SheetEngine> engine, QO
         m_hooks.startDemo(*m_sheet);
 
     SheetWindow::setFinderPanel(&FinderPanel::open);
-    buildWindow();
+    m_plan = Launch::plan(QProcessEnvironment::systemEnvironment(), QCoreApplication::arguments());
+    // A quiet start's window says so before its native window is made.
+    buildWindow(m_plan.contains(Launch::Step::ShowQuietly) || m_plan.contains(Launch::Step::GoBackground));
     SheetOpener::setOpen([this] {
-        buildWindow();
+        buildWindow(false);
         present(true);
     });
 
@@ -216,11 +218,12 @@ void Application::lastWindowClosed()
         SheetOpener::show();   // the quit was called off: the sheet comes back
 }
 
-void Application::buildWindow()
+void Application::buildWindow(bool quietly)
 {
     if (m_window)
         return;
     m_window = std::make_unique<SheetWindow>(*m_sheet, m_preferences);
+    SheetOpener::setShownQuietly(*m_window, quietly);
     if (SheetOpener::claimSizing()) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QSize available = screen ? screen->availableGeometry().size() : QSize();
@@ -235,8 +238,7 @@ void Application::buildWindow()
 
 void Application::launch()
 {
-    const QList<Launch::Step> plan = Launch::plan(QProcessEnvironment::systemEnvironment(), QCoreApplication::arguments());
-    for (const Launch::Step step : plan) {
+    for (const Launch::Step step : std::as_const(m_plan)) {
         switch (step) {
         case Launch::Step::ForceDark:
             Appearance::shared().setForced(Appearance::Scheme::Dark);
@@ -272,7 +274,7 @@ void Application::launch()
     m_launched = true;
     // A start that asked meanwhile comes after what the plan queued (going
     // to the background, say); a window opening in front already answers it.
-    if (std::exchange(reopenHeld, false) && !plan.contains(Launch::Step::Activate))
+    if (std::exchange(reopenHeld, false) && !m_plan.contains(Launch::Step::Activate))
         QMetaObject::invokeMethod(this, &Application::reopen, Qt::QueuedConnection);
 }
 
@@ -304,7 +306,7 @@ void Application::present(bool activate)
         SheetOpener::show();
         return;
     }
-    m_window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // Built to show without activating (see the constructor).
     m_window->show();
     m_window->raise();
 }

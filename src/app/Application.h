@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Hooks.h"
+#include "app/Launch.h"
 #include "model/SheetEngine.h"
 
 #include <QObject>
@@ -68,7 +69,8 @@ private:
     bool mayQuit();
     void launch();
     void lastWindowClosed();
-    void buildWindow();
+    // `quietly`: its first showing leaves the focus where it is.
+    void buildWindow(bool quietly);
     void openWindow(bool activate);
     // Shows the window once its answers and the desktop's look are in, or
     // their waits are over.
@@ -79,6 +81,7 @@ private:
 
     AppHooks m_hooks;
     Preferences& m_preferences;
+    QList<Launch::Step> m_plan;   // the start's plan, read once
     std::unique_ptr<SheetDialogs> m_dialogs;
     std::unique_ptr<Sheet> m_sheet;
     std::unique_ptr<QWidget> m_window;

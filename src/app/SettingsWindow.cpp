@@ -97,12 +97,17 @@ void setActions(const QList<QAction*>& actions)
 void show(bool activating)
 {
     SettingsState& s = state();
+    const bool activate = activating && !qEnvironmentVariableIsSet("RECKONETTE_BACKGROUND");
+    const bool applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    // Shown in front of the other programs' windows, without taking the focus from them.
+    const bool quietly = !activate && !applicationActive;
     if (!s.window) {
         s.window = new SettingsPanel(s.page ? s.page() : nullptr);
         for (const QPointer<QAction>& a : std::as_const(s.actions)) {
             if (a)
                 s.window->addAction(a);
         }
+        SheetOpener::setShownQuietly(*s.window, quietly);
         // The native window exists from now on, so keep-on-top can reach it.
         s.window->winId();
         OnTop::apply();
@@ -121,13 +126,10 @@ void show(bool activating)
         }
         panel->setGeometry(frame);
     }
-    const bool activate = activating && !qEnvironmentVariableIsSet("RECKONETTE_BACKGROUND");
-    const bool applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
-    // Shown in front of the other programs' windows, without taking the focus from them.
-    panel->setAttribute(Qt::WA_ShowWithoutActivating, !activate && !applicationActive);
+    SheetOpener::setShownQuietly(*panel, quietly);
     panel->show();
     panel->raise();
-    if (activate || applicationActive)
+    if (!quietly)
         SheetOpener::activate(*panel);
 }
 

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -143,10 +144,19 @@ void show()
     if (sheet->isMinimized())
         sheet->setWindowState((sheet->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     // A window first shown quietly comes forward like any other from now on.
-    sheet->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setShownQuietly(*sheet, false);
     sheet->show();
     sheet->raise();
     activate(*sheet);
+}
+
+void setShownQuietly(QWidget& window, bool quietly)
+{
+    window.setAttribute(Qt::WA_ShowWithoutActivating, quietly);
+    // The widget hands the attribute to its native window only when it
+    // makes one; this is the property it sets then.
+    if (QWindow* handle = window.windowHandle())
+        handle->setProperty("_q_showWithoutActivating", quietly);
 }
 
 void activate(QWidget& window)

@@ -30,6 +30,11 @@ bool claimSizing();
 // Brings back what the toggle put away, then de-minimises, shows, raises
 // and activates the sheet window (built again when it is gone).
 void show();
+// Whether showing `window` leaves the keyboard with the program that has it.
+// The window system reads it when the native window is made, so a window
+// shown quietly the first time is told before it is built; an existing
+// native window is told too.
+void setShownQuietly(QWidget& window, bool quietly);
 // Asks for the keyboard for one of the application's windows, shown and
 // raised, even when the last input the application read is long past (a
 // request from another process), and makes Qt know it as the active window.

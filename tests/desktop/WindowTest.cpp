@@ -11,14 +11,15 @@
 
 namespace {
 
-// The sheet window of a process, once it is mapped; 0 while it is not.
-qulonglong visibleWindow(const QProcess& process)
+// The sheet window of a process (or its window of another title), once it
+// is mapped; 0 while it is not.
+qulonglong visibleWindow(const QProcess& process, const QString& title = QStringLiteral("reckonette"))
 {
     const QString found = run(QStringLiteral("xdotool"),
                               {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                                QStringLiteral("--pid"),
                                QString::number(process.processId()), QStringLiteral("--name"),
-                               QStringLiteral("^reckonette$")});
+                               QLatin1Char('^') + title + QLatin1Char('$')});
     return found.section(u'\n', 0, 0).toULongLong();
 }
 
@@ -40,6 +41,35 @@ QList<qulonglong> stacking()
     for (const QString& word : line.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
         windows.append(word.trimmed().toULongLong(nullptr, 16));
     return windows;
+}
+
+// Where the window manager has a window, as "x,y".
+QString position(qulonglong window)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window)})
+        .section(QLatin1String("Position: "), 1)
+        .section(u' ', 0, 0);
+}
+
+// Another program's window in the top-left corner, active; 0 when it did
+// not come.
+qulonglong anotherProgram(QProcess& program)
+{
+    program.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("other"),
+                                               QStringLiteral("-geometry"), QStringLiteral("+0+0"),
+                                               QStringLiteral("another program")});
+    qulonglong window = 0;
+    const bool shown = waitUntil([&] {
+        window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--name"), QStringLiteral("^other$")})
+                     .section(u'\n', 0, 0)
+                     .toULongLong();
+        return window != 0;
+    });
+    if (!shown)
+        return 0;
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+    return waitUntil([&] { return activeWindow() == window; }) ? window : 0;
 }
 
 void key(const char* keys)
@@ -208,4 +238,43 @@ TEST(Window, ASignalRightAfterTypingKeepsTheTyping)
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(session.sheetText().endsWith(QStringLiteral("12 + 30"))) << session.sheetText().toStdString();
+}
+
+TEST(Window, QuietStartsLeaveTheKeyboardWithAnotherProgram)
+{
+    struct QuietStart {
+        const char* variable;
+        const char* value;
+        QStringList arguments;
+        const char* window;   // the window it shows
+    };
+    const QuietStart starts[] = {
+        {"RECKONETTE_BACKGROUND", "1", {}, "reckonette"},
+        {"RECKONETTE_SETTINGS", "", {QStringLiteral("--for-alfred")}, "settings"},
+    };
+    for (const QuietStart& start : starts) {
+        SCOPED_TRACE(start.variable);
+        QProcess other;
+        const qulonglong foreign = anotherProgram(other);
+        ASSERT_NE(foreign, 0u);
+
+        AppSession session;
+        QProcessEnvironment environment;
+        environment.insert(QString::fromLatin1(start.variable), QString::fromLatin1(start.value));
+        QProcess& app = session.start(start.arguments, environment);
+        qulonglong shown = 0;
+        ASSERT_TRUE(waitUntil([&] { return (shown = visibleWindow(app, QString::fromLatin1(start.window))) != 0; }));
+
+        // The window manager takes requests in order: once it has moved the
+        // other program's window, it has done all it was going to do about
+        // the new one, focus included.
+        const QString before = position(foreign);
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(foreign), QStringLiteral("30"),
+                                        QStringLiteral("40")});
+        ASSERT_TRUE(waitUntil([&] { return position(foreign) != before; }));
+        EXPECT_EQ(activeWindow(), foreign);
+        EXPECT_NE(activeWindow(), shown);
+        other.kill();
+        other.waitForFinished();
+    }
 }
