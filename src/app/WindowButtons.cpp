@@ -114,11 +114,14 @@ void WindowButtons::mouseReleaseEvent(QMouseEvent* event)
         act(Button(pressed));
 }
 
-void WindowButtons::changeEvent(QEvent* event)
+bool WindowButtons::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange) {
-        m_key = isActiveWindow();
+    // A widget inside a window hears of the window's activation through
+    // these two; the change event is for windows only.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate) {
+        m_key = type == QEvent::WindowActivate;
         update();
     }
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }

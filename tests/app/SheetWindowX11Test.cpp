@@ -9,6 +9,7 @@
 #include "app/TitleBar.h"
 #include "app/WindowButtons.h"
 #include "editor/Editor.h"
+#include "editor/Look.h"
 #include "model/Appearance.h"
 #include "model/Preferences.h"
 #include "model/Theme.h"
@@ -267,4 +268,58 @@ TEST(SheetWindowX11, WearsTheThemesColoursInLightAndDark)
                              << paper.name().toStdString();
         EXPECT_EQ(QColor(pixel(close)).name(), QStringLiteral("#ec6a5e"));
     }
+}
+
+TEST(SheetWindowX11, TheWindowButtonsGreyWhileAnotherProgramIsActive)
+{
+    if (!needsX11() || !windowManaged())
+        GTEST_SKIP() << "needs an X server with a window manager";
+    SheetFixture f(QStringLiteral("12\n30"));
+    ShownWindow shown(f);
+    ASSERT_TRUE(shown.ready());
+    SheetWindow& window = shown.window;
+    WindowButtons* buttons = window.titleBar().windowButtons();
+    // The pointer away from the row: only the window's state lights them.
+    pointerTo(window.mapToGlobal(QPoint(window.width() / 2, window.height() - 40)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !buttons->underMouse(); }, deadline));
+
+    const auto circles = [&] {
+        const QImage grab = window.screen()->grabWindow(window.winId()).toImage();
+        QStringList colours;
+        for (const WindowButtons::Button b : {WindowButtons::Close, WindowButtons::Minimise, WindowButtons::Zoom}) {
+            const QPoint at = buttons->mapTo(&window, buttons->circle(b).center().toPoint());
+            colours.append(grab.isNull() ? QString() : grab.pixelColor(at * grab.devicePixelRatio()).name());
+        }
+        return colours;
+    };
+    const QStringList lit = {QStringLiteral("#ec6a5e"), QStringLiteral("#f4bf4f"), QStringLiteral("#62c654")};
+    const QString rule = Look::rule().name();
+    const QStringList grey = {rule, rule, rule};
+    QStringList seen;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == lit; }, deadline)) << seen.join(u' ').toStdString();
+
+    // Another program comes forward (away from the window, so nothing of it
+    // covers the buttons).
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("other"), QStringLiteral("-geometry"),
+                                             QStringLiteral("+0+0"), QStringLiteral("another program")});
+    QString foreign;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^other$")});
+        search.waitForFinished(5000);
+        foreign = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+        return !foreign.isEmpty();
+    }, deadline));
+    xdotool({QStringLiteral("windowactivate"), foreign});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isActiveWindow(); }, deadline));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == grey; }, deadline)) << seen.join(u' ').toStdString();
+
+    // Ours again: lit again.
+    xdotool({QStringLiteral("windowactivate"), QString::number(window.winId())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, deadline));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == lit; }, deadline)) << seen.join(u' ').toStdString();
+    other.kill();
+    other.waitForFinished();
 }
