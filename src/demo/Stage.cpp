@@ -7,6 +7,7 @@
 #include "engine/Home.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -120,10 +121,21 @@ Stage::Stage(QWidget* sheetWindow, QObject* parent)
         placeFrame(m_sheetWindow, sheetFrame(m_frame));
     connect(&m_caption, &Caption::changed, this, &Stage::raiseSoon);
     qApp->installEventFilter(this);
+    // Nothing tells a widget that its window changed level but the window
+    // manager's note of the new state.
+    m_levels = X11Stage::watchStates([this](unsigned long id) {
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->internalWinId() == WId(id) && !ours(w)) {
+                raiseSoon();
+                return;
+            }
+        }
+    });
 }
 
 Stage::~Stage()
 {
+    m_levels.reset();
     qApp->removeEventFilter(this);
 }
 

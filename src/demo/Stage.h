@@ -4,6 +4,7 @@
 #include "demo/Caption.h"
 #include "demo/Pointer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -65,7 +66,9 @@ public:
     // failed write is ignored: the show goes on.
     void show(std::optional<qint64> pid);
     // The caption, then the pointer, on top again; done by itself whenever
-    // another window of the application is shown or raised.
+    // another window of the application is shown, raised or changes level
+    // (a window kept on top lies above the others of its level, the caption
+    // among them).
     void raiseOverlays();
 
 protected:
@@ -84,4 +87,5 @@ private:
     std::unique_ptr<CaptionView> m_captionView;
     QPointer<QMenu> m_openMenu;
     bool m_raisePending = false;
+    std::unique_ptr<QAbstractNativeEventFilter> m_levels;
 };

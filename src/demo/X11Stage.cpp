@@ -2,8 +2,11 @@
 #include "demo/X11Stage.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+
+#include <xcb/xcb.h>
 
 // After Qt: Xlib's macros clash with Qt's names.
 #include <X11/Xcursor/Xcursor.h>
@@ -40,9 +43,44 @@ const char* const* cursorNames(Pointer::Look look)
     return arrow;
 }
 
+class StateWatch final : public QAbstractNativeEventFilter {
+public:
+    StateWatch(Atom state, std::function<void(unsigned long)> changed)
+        : m_state(state), m_changed(std::move(changed))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~StateWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->atom == m_state)
+            m_changed(change->window);
+        return false;
+    }
+
+private:
+    Atom m_state;
+    std::function<void(unsigned long)> m_changed;
+};
+
 } // namespace
 
 namespace X11Stage {
+
+std::unique_ptr<QAbstractNativeEventFilter> watchStates(std::function<void(unsigned long)> changed)
+{
+    Display* d = display();
+    if (!d)
+        return nullptr;
+    return std::make_unique<StateWatch>(XInternAtom(d, "_NET_WM_STATE", False), std::move(changed));
+}
 
 bool compositing()
 {

@@ -12,9 +12,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -70,6 +72,20 @@ std::unique_ptr<QWidget> plainWindow(const QColor& colour, const QString& title)
 }
 
 const QColor paper(0xF2, 0xF2, 0xF4);
+
+QByteArray run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return process.readAllStandardOutput();
+}
+
+bool windowManaged()
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+        .contains("window id");
+}
 
 } // namespace
 
@@ -171,4 +187,45 @@ TEST(StageWindows, TheCaptionAndThePointerStayOnTop)
     EXPECT_EQ(stage.openMenu(), &menu);
     EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(origin + solid).lightness() < 70; }, deadline));
     menu.hide();
+}
+
+TEST(StageWindows, TheCaptionStaysAboveAWindowThatTurnsFloating)
+{
+    if (!windowManaged())
+        GTEST_SKIP() << "needs a window manager: without one no window floats";
+    auto sheet = plainWindow(paper, QStringLiteral("sheet"));
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get(), deadline));
+    Stage stage(sheet.get());
+    const QRect frame = stage.frame();
+    stage.show(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stage.backdrop(), deadline));
+    stage.caption().say(std::nullopt, QStringLiteral("Keep it on top of every other app"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.captionWindow()->isVisible(); }, deadline));
+    auto* view = static_cast<CaptionView*>(stage.captionWindow());
+    const QRect capsule = view->capsule(view->shown()).translated(Stage::captionFrame(frame).topLeft());
+    const QPoint inside(capsule.left() + 4, capsule.center().y());
+
+    // A window of ours over the caption, as the settings window lies over
+    // it in the show, turns floating as keep-on-top makes it.
+    auto settings = plainWindow(QColor(0x40, 0x90, 0xD0), QStringLiteral("settings"));
+    settings->setGeometry(frame.left(), frame.top() + 150, frame.width(), frame.height() - 150);
+    settings->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.get(), deadline));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, deadline))
+        << onScreen(inside).name().toStdString();
+    settings->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(settings->winId()),
+                                             QStringLiteral("_NET_WM_STATE")})
+            .contains("_NET_WM_STATE_ABOVE");
+    }, deadline));
+    // The window manager takes requests in order: once it has moved the
+    // sheet window, it has stacked the floating window too.
+    const QPoint from = sheet->pos();
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(sheet->winId()),
+                                    QString::number(from.x() + 1), QString::number(from.y())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->pos() != from; }, deadline));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, deadline))
+        << onScreen(inside).name().toStdString();
 }
