@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -86,10 +87,14 @@ private:
     static void send(const Input::Key& key);
     static void send(const QString& text);
     // A mouse gesture: pressed on the widget under `at` in `window`, moved
-    // and released on that same widget.
+    // and released on that same widget. An aim gives the point when the
+    // event is delivered, not when it is sent.
+    using Aim = std::function<QPointF()>;
     void press(QWidget* window, QPointF at);
+    void press(QWidget* window, Aim aim);
     void drag(QPointF at);
     void release(QPointF at);
+    void release(Aim aim);
     // The text view's answers, edge and cursor as a real pointer at a point
     // of its viewport would make them.
     static void hover(QPointF at);

@@ -106,11 +106,17 @@ void Show::hover(QPointF at)
 
 void Show::press(QWidget* window, QPointF at)
 {
+    press(window, [at] { return at; });
+}
+
+void Show::press(QWidget* window, Aim aim)
+{
     QMetaObject::invokeMethod(
         qApp,
-        [this, window = QPointer<QWidget>(window), at] {
+        [this, window = QPointer<QWidget>(window), aim = std::move(aim)] {
             if (!window)
                 return;
+            const QPointF at = aim();
             // The whole gesture goes to the widget that took the press.
             QWidget* under = window->childAt(window->mapFromGlobal(at).toPoint());
             m_pressed = under ? under : window.data();
@@ -128,10 +134,15 @@ void Show::drag(QPointF at)
 
 void Show::release(QPointF at)
 {
+    release([at] { return at; });
+}
+
+void Show::release(Aim aim)
+{
     QMetaObject::invokeMethod(
         qApp,
-        [this, at] {
-            deliver(m_pressed, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        [this, aim = std::move(aim)] {
+            deliver(m_pressed, QEvent::MouseButtonRelease, aim(), Qt::LeftButton, Qt::NoButton);
             m_pressed = nullptr;
         },
         Qt::QueuedConnection);
@@ -237,13 +248,18 @@ Demo::Task Show::click(QString mark)
     Pointer& pointer = m_stage.pointer();
     co_await pointer.move(markTarget(*rect), markClick.look);
     co_await Demo::pause(markClick.beforePress);
-    // A window just opened may still be placed or laid out meanwhile: the
-    // pointer follows its control as an eye would.
-    if (const std::optional<QRect> now = Demo::markedRect(mark); now && markTarget(*now) != pointer.at())
-        pointer.place(markTarget(*now));
-    press(window, pointer.at());
+    // A window just opened may still be placed or laid out while the press
+    // and the release are on their way: each goes where the control is
+    // when it arrives, and the pointer follows the control as an eye would.
+    const Aim aim = [this, mark] {
+        Pointer& pointer = m_stage.pointer();
+        if (const std::optional<QRect> now = Demo::markedRect(mark); now && markTarget(*now) != pointer.at())
+            pointer.place(markTarget(*now));
+        return pointer.at();
+    };
+    press(window, aim);
     co_await Demo::pause(markClick.held);
-    release(pointer.at());
+    release(aim);
     co_await Demo::pause(markClick.afterRelease);
     co_await pointer.move(pointer.at() + markClick.away, Pointer::Look::Arrow);
     hidePointer();

@@ -2,13 +2,20 @@
 // The show's rules as tables: the companion program's arguments, the
 // timing of keys and typing, the walk through a menu, where clicks and
 // drags go, how far a control scrolls into view, and the caption's line.
+#include "app/DemoMarks.h"
 #include "demo/Companion.h"
 #include "demo/Input.h"
 #include "demo/Show.h"
+#include "model/Defaults.h"
+#include "model/Sheet.h"
+#include "model/SheetEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <numeric>
 
@@ -22,7 +29,74 @@ QString joined(const QList<double>& values)
     return texts.join(u' ');
 }
 
+// A sheet that answers nothing: the gestures here need no answers.
+class SilentEngine : public SheetEngine {
+public:
+    void evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
+                  std::function<void(SheetEvaluation)> completion) override
+    {
+        completion(evaluateNow(lines, sign, autoSubtotals));
+    }
+    SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign, bool) override
+    {
+        SheetEvaluation evaluation;
+        evaluation.lines.resize(lines.size());
+        return evaluation;
+    }
+    std::optional<QString> total(const QList<LineResult>&, qsizetype) override { return std::nullopt; }
+    void setOnRatesChanged(std::function<void()>) override {}
+};
+
+// Moves a window along before each queued call the application runs, as a
+// window still being placed moves under a gesture on its way to it.
+class Sliding : public QObject {
+public:
+    explicit Sliding(QWidget& window) : m_window(window) { qApp->installEventFilter(this); }
+    ~Sliding() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            m_window.move(m_window.pos() + QPoint(150, 0));
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+};
+
 } // namespace
+
+TEST(ShowGestures, AClickOnAMarkLandsWhereTheControlIsWhenItArrives)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
+    Sheet::Setup setup;
+    setup.dataFolder = folder.filePath(QStringLiteral("data"));
+    setup.defaults = &defaults;
+    setup.engine = [] { return std::make_unique<SilentEngine>(); };
+    Sheet sheet(std::move(setup));
+    Show show(sheet);
+
+    QWidget window;
+    window.setGeometry(100, 100, 300, 120);
+    auto* toggle = new QCheckBox(QStringLiteral("Keep on top"), &window);
+    toggle->setGeometry(20, 40, 120, 24);
+    Demo::mark(QStringLiteral("on top"), toggle);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    bool done = false;
+    auto click = [&]() -> Demo::Task {
+        co_await show.click(QStringLiteral("on top"));
+        done = true;
+    };
+    {
+        Sliding sliding(window);
+        Demo::spawn(click());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+    }
+    EXPECT_TRUE(toggle->isChecked());
+}
 
 TEST(Companion, ArgumentsFromTheSheetWindow)
 {
