@@ -6,6 +6,7 @@
 #include <QEasingCurve>
 #include <QPainter>
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -74,6 +75,13 @@ const Track& blinkOpacity()
     return track;
 }
 
+// The blink's steady halves, as fractions of its cycle: shown, then gone.
+struct Steady {
+    qreal from;
+    qreal until;
+};
+constexpr Steady steadyHalves[] = {{0, 0.55}, {0.7, 0.94}};
+
 struct Hop {
     Track scaleX, scaleY;
     Track rise;   // in heights of the bar, upwards
@@ -100,12 +108,29 @@ SheetTextView::Cursor::Cursor(std::function<void(const QRectF&)> repaint)
 {
     m_idle.setSingleShot(true);
     QObject::connect(&m_idle, &QTimer::timeout, &m_idle, [this] { hop(); });
-    for (QVariantAnimation* animation : {&m_blink, &m_hop}) {
+    m_rest.setSingleShot(true);
+    m_rest.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_rest, &QTimer::timeout, &m_rest, [this] { endRest(); });
+    for (QVariantAnimation* animation : {static_cast<QVariantAnimation*>(&m_blink), &m_hop}) {
         animation->setStartValue(0.0);
         animation->setEndValue(1.0);
         QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [this] { changed(); });
     }
     m_blink.setLoopCount(-1);
+    // A frame of a fade may reach a steady half; a blink paused or set by
+    // someone else (a test holding it) stays where it is put.
+    m_blink.timeSet = [this] {
+        if (m_ownMove)
+            return;
+        if (m_blink.state() == QAbstractAnimation::Running)
+            rest();
+        else
+            stopRest();
+    };
+    QObject::connect(&m_blink, &QAbstractAnimation::stateChanged, &m_blink, [this](QAbstractAnimation::State state) {
+        if (state != QAbstractAnimation::Running && !m_ownMove)
+            stopRest();
+    });
     // A hop cut short by a restart or a hide leaves the blink to them.
     QObject::connect(&m_hop, &QAbstractAnimation::finished, &m_hop, [this] {
         if (m_hopping)
@@ -134,6 +159,7 @@ void SheetTextView::Cursor::hide()
 {
     m_hopping = false;
     m_idle.stop();
+    stopRest();
     m_blink.stop();
     m_hop.stop();
     if (m_at)
@@ -155,14 +181,64 @@ void SheetTextView::Cursor::restart(bool hops)
 void SheetTextView::Cursor::blink()
 {
     m_hopping = false;
+    stopRest();
     m_blink.stop();
     m_blink.setCurrentTime(0);
     const int duration = Motion::ms(blinkTime);
     if (duration > 0) {
         m_blink.setDuration(duration);
         m_blink.start();
+        rest();
     }
     changed();
+}
+
+void SheetTextView::Cursor::rest()
+{
+    const int duration = m_blink.duration();
+    if (m_blink.state() != QAbstractAnimation::Running || duration <= 0)
+        return;
+    const int time = m_blink.currentLoopTime();
+    for (const Steady& steady : steadyHalves) {
+        const int from = int(std::ceil(steady.from * duration));
+        const int until = int(std::ceil(steady.until * duration));
+        if (time < from || time >= until)
+            continue;
+        m_ownMove = true;
+        m_blink.pause();
+        m_ownMove = false;
+        m_restUntil = m_blink.currentTime() - time + until;
+        m_resting = true;
+        m_rest.start(until - time);
+        return;
+    }
+}
+
+void SheetTextView::Cursor::stopRest()
+{
+    m_resting = false;
+    m_rest.stop();
+}
+
+void SheetTextView::Cursor::endRest()
+{
+    if (!m_resting)
+        return;
+    stopRest();
+    m_ownMove = true;
+    m_blink.setCurrentTime(m_restUntil);
+    m_blink.resume();
+    m_ownMove = false;
+}
+
+bool SheetTextView::Cursor::blinking() const
+{
+    return m_blink.state() == QAbstractAnimation::Running || m_resting;
+}
+
+bool SheetTextView::Cursor::animating() const
+{
+    return m_blink.state() == QAbstractAnimation::Running || m_hop.state() == QAbstractAnimation::Running;
 }
 
 void SheetTextView::Cursor::hop()
@@ -170,6 +246,7 @@ void SheetTextView::Cursor::hop()
     if (m_hopped || !m_at)
         return;
     m_hopped = true;
+    stopRest();
     m_blink.stop();
     m_blink.setCurrentTime(0);
     const int duration = Motion::ms(hopTime);

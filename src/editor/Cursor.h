@@ -23,8 +23,11 @@ class QPainter;
 // hop, so the caret hops once per still period.
 //
 // Each track of the hop and the blink is a table of key values and times
-// with a timing curve per segment, driven by one animation's progress. All
-// durations follow Motion's factor. Geometry is the view's document's.
+// with a timing curve per segment, driven by one animation's progress. The
+// blink's animation runs only through its fades: in the steady halves it
+// rests, paused, and one timer wakes it for the next fade, so a caret at
+// rest costs no frames. All durations follow Motion's factor. Geometry is
+// the view's document's.
 class SheetTextView::Cursor {
 public:
     static constexpr auto blinkTime = std::chrono::milliseconds(1130);
@@ -51,6 +54,13 @@ public:
     bool hopped() const { return m_hopped; }
     bool hopping() const { return m_hopping; }
     bool idleArmed() const { return m_idle.isActive(); }
+    // The blink goes on: fading now, or resting until its next fade.
+    bool blinking() const;
+    // Resting in a steady half of the blink: shown or gone, waiting on one
+    // timer for the next fade.
+    bool resting() const { return m_resting; }
+    // A frame runs: a fade of the blink, or the hop.
+    bool animating() const;
     // The bar's opacity and its shape now (about the middle of its foot).
     qreal opacity() const;
     QTransform transform() const;
@@ -58,13 +68,20 @@ public:
     QRectF box() const;
     void paint(QPainter& painter) const;
 
-    // The animations, for tests that set their times.
+    // The animations, for tests that set their times. A blink whose time is
+    // set by hand while it rests stays where it was put.
     QVariantAnimation& blinkAnimation() { return m_blink; }
     QVariantAnimation& hopAnimation() { return m_hop; }
+    // What the rest's timer does when it fires: the next fade begins.
+    void endRest();
 
 private:
     void blink();
     void hop();
+    // Pauses the running blink when it is in a steady half and sets the
+    // timer for the fade that follows.
+    void rest();
+    void stopRest();
     // Asks for a repaint when what the bar looks like changed.
     void changed();
 
@@ -73,8 +90,26 @@ private:
     std::optional<QColor> m_colour;
     bool m_hopped = false;
     bool m_hopping = false;   // the hop runs in place of the blink
+    // The blink's animation, which tells whenever its time is set.
+    class Blink : public QVariantAnimation {
+    public:
+        std::function<void()> timeSet;
+
+    protected:
+        void updateCurrentTime(int time) override
+        {
+            QVariantAnimation::updateCurrentTime(time);
+            if (timeSet)
+                timeSet();
+        }
+    };
+
     QTimer m_idle;
-    QVariantAnimation m_blink;
+    QTimer m_rest;
+    bool m_resting = false;
+    int m_restUntil = 0;       // the blink's time at which the rest ends
+    bool m_ownMove = false;    // the blink's pause or time is the rest's own doing
+    Blink m_blink;
     QVariantAnimation m_hop;
     // What was last painted, so that a frame that changes nothing paints nothing.
     qreal m_shownOpacity = 1;

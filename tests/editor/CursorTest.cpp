@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -92,12 +93,14 @@ TEST_F(CursorTest, ShowsWithTheKeyboardInTheActiveWindowAndNothingSelected)
     EXPECT_FALSE(cursor().at().has_value());
     EXPECT_FALSE(cursor().idleArmed());
     EXPECT_NE(cursor().blinkAnimation().state(), QAbstractAnimation::Running);
+    EXPECT_FALSE(cursor().blinking());
 
     // Back, fully shown, blinking from the start.
     select(9, 9);
     ASSERT_TRUE(cursor().at().has_value());
     EXPECT_EQ(cursor().opacity(), 1);
-    EXPECT_EQ(cursor().blinkAnimation().state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(cursor().blinking());
+    EXPECT_EQ(cursor().blinkAnimation().currentTime(), 0);
     EXPECT_TRUE(cursor().idleArmed());
 
     // Another window takes the keys: gone, unless asked to stay.
@@ -140,6 +143,77 @@ TEST_F(CursorTest, BlinksWithASoftFade)
     }
 }
 
+TEST_F(CursorTest, RunsFramesOnlyThroughTheFadesAndTheHop)
+{
+    // The blink's clock driven by hand: a frame is a time set on the running
+    // blink, the end of a rest is what its timer would do.
+    Motion::setScale(1);
+    select(2, 2);
+    QVariantAnimation& blink = cursor().blinkAnimation();
+    const auto rests = [&](qreal opacity) {
+        return cursor().resting() && !cursor().animating() && cursor().blinking() && cursor().opacity() == opacity;
+    };
+    const auto fades = [&](int ms, qreal opacity) {
+        blink.setCurrentTime(ms);
+        return !cursor().resting() && cursor().animating() && std::abs(cursor().opacity() - opacity) < 0.002;
+    };
+    // Shown and still until the fade: no frames.
+    EXPECT_TRUE(rests(1));
+    cursor().endRest();
+    EXPECT_EQ(blink.currentTime(), 622);
+    EXPECT_TRUE(fades(700, 0.723));
+    // A frame past the fade: gone and still until the fade back.
+    blink.setCurrentTime(800);
+    EXPECT_TRUE(rests(0));
+    cursor().endRest();
+    EXPECT_EQ(blink.currentTime(), 1063);
+    EXPECT_TRUE(fades(1100, 0.744));
+    // Round into the next blink: shown and still again.
+    blink.setCurrentTime(1140);
+    EXPECT_TRUE(rests(1));
+    cursor().endRest();
+    EXPECT_EQ(blink.currentTime(), 1130 + 622);
+
+    // The hop runs its frames, with the blink at rest.
+    bool hopFrames = false;
+    bool restDuringHop = true;
+    QObject::connect(&cursor().hopAnimation(), &QAbstractAnimation::stateChanged, &blink,
+                     [&](QAbstractAnimation::State state) {
+                         if (state != QAbstractAnimation::Running)
+                             return;
+                         hopFrames = cursor().animating();
+                         restDuringHop = cursor().resting();
+                     });
+    // 12 seconds are 240 milliseconds here.
+    Motion::setScale(0.02);
+    moveNow(3);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopped() && !cursor().hopping(); }, 10000));
+    EXPECT_TRUE(hopFrames);
+    EXPECT_FALSE(restDuringHop);
+    EXPECT_TRUE(cursor().blinking());
+
+    // Left alone, the blink goes round by itself: it rests gone, then shown
+    // again. A blink is 226 milliseconds here, its fades a few frames each.
+    std::vector<qreal> restedAt;
+    QObject::connect(&blink, &QAbstractAnimation::stateChanged, &blink, [&](QAbstractAnimation::State state) {
+        if (state == QAbstractAnimation::Paused)
+            restedAt.push_back(cursor().opacity());
+    });
+    Preferences::shared().setCursorHops(false);
+    Motion::setScale(0.2);
+    moveNow(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto gone = std::find(restedAt.begin(), restedAt.end(), 0.0);
+        return gone != restedAt.end() && std::find(gone, restedAt.end(), 1.0) != restedAt.end();
+    }, 10000));
+
+    view.clearFocus();
+    settle();
+    EXPECT_FALSE(cursor().blinking());
+    EXPECT_FALSE(cursor().resting());
+    EXPECT_FALSE(cursor().animating());
+}
+
 TEST_F(CursorTest, ABlinkPaintsOnlyTheCaretsBox)
 {
     Motion::setScale(1);
@@ -171,7 +245,7 @@ TEST_F(CursorTest, HopsOncePerStillPeriod)
     EXPECT_FALSE(cursor().hopped());
     ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopped() && !cursor().hopping(); }, 10000));
     // Blinking again, and nothing waits to hop anew.
-    EXPECT_EQ(cursor().blinkAnimation().state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(cursor().blinking());
     EXPECT_FALSE(cursor().idleArmed());
 
     // A layout pass or an update that leaves the caret where it is keeps it so.
