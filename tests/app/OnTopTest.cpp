@@ -8,6 +8,7 @@
 #include "model/Preferences.h"
 #include "model/WindowServices.h"
 
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -17,6 +18,9 @@
 #include <QWidget>
 
 namespace {
+
+// Only a hang reaches it.
+const int hang = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
 
 // The window manager's client of that title in this process; 0 when none is
 // on the screen.
@@ -42,7 +46,7 @@ bool above(qulonglong window)
 // Waits until the window of that title is on the screen at that level.
 bool becomes(const QString& title, bool onTop)
 {
-    return QTest::qWaitFor([&] { return client(title) != 0 && above(client(title)) == onTop; }, 20000);
+    return QTest::qWaitFor([&] { return client(title) != 0 && above(client(title)) == onTop; }, hang);
 }
 
 } // namespace
@@ -63,7 +67,7 @@ TEST(OnTop, ChangesTheLevelOfTheSameNativeWindowLive)
     sheet.winId();
     SheetOpener::setWindow(&sheet);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, hang));
     ASSERT_TRUE(becomes(title, false));
     const qulonglong id = client(title);
 
@@ -78,14 +82,14 @@ TEST(OnTop, ChangesTheLevelOfTheSameNativeWindowLive)
     // Put away and shown again, it still floats.
     sheet.hide();
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, hang));
     EXPECT_TRUE(becomes(title, true));
 
     // The settings window, made now, floats from the start.
     SettingsWindow::show(true);
     QWidget* settings = SettingsWindow::window();
     ASSERT_TRUE(settings);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, hang));
     EXPECT_TRUE(becomes(QStringLiteral("settings"), true));
     preferences.setOnTop(false);
     EXPECT_TRUE(becomes(QStringLiteral("settings"), false));
@@ -128,7 +132,7 @@ TEST(OnTop, AWindowClosedAndShownAgainStillFloats)
         sheet.close();
         settings->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return client(title) == 0 && client(QStringLiteral("settings")) == 0; },
-                                    20000));
+                                    hang));
         SheetOpener::show();
         SettingsWindow::show(true);
         EXPECT_TRUE(becomes(title, true));
@@ -137,7 +141,7 @@ TEST(OnTop, AWindowClosedAndShownAgainStillFloats)
 
     // Turned off while closed: back at the normal level.
     sheet.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client(title) == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client(title) == 0; }, hang));
     preferences.setOnTop(false);
     SheetOpener::show();
     EXPECT_TRUE(becomes(title, false));

@@ -14,6 +14,7 @@
 #include "model/Preferences.h"
 #include "model/Theme.h"
 
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -274,6 +275,7 @@ TEST(SheetWindowX11, TheWindowButtonsGreyWhileAnotherProgramIsActive)
 {
     if (!needsX11() || !windowManaged())
         GTEST_SKIP() << "needs an X server with a window manager";
+    const int hang = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
     SheetFixture f(QStringLiteral("12\n30"));
     ShownWindow shown(f);
     ASSERT_TRUE(shown.ready());
@@ -281,7 +283,7 @@ TEST(SheetWindowX11, TheWindowButtonsGreyWhileAnotherProgramIsActive)
     WindowButtons* buttons = window.titleBar().windowButtons();
     // The pointer away from the row: only the window's state lights them.
     pointerTo(window.mapToGlobal(QPoint(window.width() / 2, window.height() - 40)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !buttons->underMouse(); }, deadline));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !buttons->underMouse(); }, hang));
 
     const auto circles = [&] {
         const QImage grab = window.screen()->grabWindow(window.winId()).toImage();
@@ -296,7 +298,7 @@ TEST(SheetWindowX11, TheWindowButtonsGreyWhileAnotherProgramIsActive)
     const QString rule = Look::rule().name();
     const QStringList grey = {rule, rule, rule};
     QStringList seen;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == lit; }, deadline)) << seen.join(u' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == lit; }, hang)) << seen.join(u' ').toStdString();
 
     // Another program comes forward (away from the window, so nothing of it
     // covers the buttons).
@@ -311,15 +313,15 @@ TEST(SheetWindowX11, TheWindowButtonsGreyWhileAnotherProgramIsActive)
         search.waitForFinished(5000);
         foreign = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
         return !foreign.isEmpty();
-    }, deadline));
+    }, hang));
     xdotool({QStringLiteral("windowactivate"), foreign});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isActiveWindow(); }, deadline));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == grey; }, deadline)) << seen.join(u' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isActiveWindow(); }, hang));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == grey; }, hang)) << seen.join(u' ').toStdString();
 
     // Ours again: lit again.
     xdotool({QStringLiteral("windowactivate"), QString::number(window.winId())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, deadline));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == lit; }, deadline)) << seen.join(u' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, hang));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = circles()) == lit; }, hang)) << seen.join(u' ').toStdString();
     other.kill();
     other.waitForFinished();
 }

@@ -10,6 +10,7 @@
 #include "model/Sheet.h"
 #include "model/SheetEngine.h"
 
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -93,7 +94,7 @@ TEST(ShowGestures, AClickOnAMarkLandsWhereTheControlIsWhenItArrives)
     {
         Sliding sliding(window);
         Demo::spawn(click());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, int(std::chrono::milliseconds(TestSupport::hangLimit).count())));
     }
     EXPECT_TRUE(toggle->isChecked());
 }

@@ -6,6 +6,7 @@
 #include "demo/Stage.h"
 #include "engine/Home.h"
 
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -193,15 +194,16 @@ TEST(StageWindows, TheCaptionStaysAboveAWindowThatTurnsFloating)
 {
     if (!windowManaged())
         GTEST_SKIP() << "needs a window manager: without one no window floats";
+    const int hang = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
     auto sheet = plainWindow(paper, QStringLiteral("sheet"));
     sheet->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get(), deadline));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get(), hang));
     Stage stage(sheet.get());
     const QRect frame = stage.frame();
     stage.show(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(stage.backdrop(), deadline));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stage.backdrop(), hang));
     stage.caption().say(std::nullopt, QStringLiteral("Keep it on top of every other app"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.captionWindow()->isVisible(); }, deadline));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stage.captionWindow()->isVisible(); }, hang));
     auto* view = static_cast<CaptionView*>(stage.captionWindow());
     const QRect capsule = view->capsule(view->shown()).translated(Stage::captionFrame(frame).topLeft());
     const QPoint inside(capsule.left() + 4, capsule.center().y());
@@ -211,21 +213,21 @@ TEST(StageWindows, TheCaptionStaysAboveAWindowThatTurnsFloating)
     auto settings = plainWindow(QColor(0x40, 0x90, 0xD0), QStringLiteral("settings"));
     settings->setGeometry(frame.left(), frame.top() + 150, frame.width(), frame.height() - 150);
     settings->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.get(), deadline));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, deadline))
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings.get(), hang));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, hang))
         << onScreen(inside).name().toStdString();
     settings->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(settings->winId()),
                                              QStringLiteral("_NET_WM_STATE")})
             .contains("_NET_WM_STATE_ABOVE");
-    }, deadline));
+    }, hang));
     // The window manager takes requests in order: once it has moved the
     // sheet window, it has stacked the floating window too.
     const QPoint from = sheet->pos();
     run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(sheet->winId()),
                                     QString::number(from.x() + 1), QString::number(from.y())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->pos() != from; }, deadline));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, deadline))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->pos() != from; }, hang));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, hang))
         << onScreen(inside).name().toStdString();
 }

@@ -7,6 +7,7 @@
 #include "editor/SheetTextView.h"
 #include "model/Preferences.h"
 
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -147,6 +148,7 @@ TEST_F(CursorTest, RunsFramesOnlyThroughTheFadesAndTheHop)
 {
     // The blink's clock driven by hand: a frame is a time set on the running
     // blink, the end of a rest is what its timer would do.
+    const int hang = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
     Motion::setScale(1);
     select(2, 2);
     QVariantAnimation& blink = cursor().blinkAnimation();
@@ -187,7 +189,7 @@ TEST_F(CursorTest, RunsFramesOnlyThroughTheFadesAndTheHop)
     // 12 seconds are 240 milliseconds here.
     Motion::setScale(0.02);
     moveNow(3);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopped() && !cursor().hopping(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopped() && !cursor().hopping(); }, hang));
     EXPECT_TRUE(hopFrames);
     EXPECT_FALSE(restDuringHop);
     EXPECT_TRUE(cursor().blinking());
@@ -205,7 +207,7 @@ TEST_F(CursorTest, RunsFramesOnlyThroughTheFadesAndTheHop)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto gone = std::find(restedAt.begin(), restedAt.end(), 0.0);
         return gone != restedAt.end() && std::find(gone, restedAt.end(), 1.0) != restedAt.end();
-    }, 10000));
+    }, hang));
 
     view.clearFocus();
     settle();

@@ -11,6 +11,7 @@
 #include "model/Keys.h"
 #include "model/Preferences.h"
 
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <QAbstractNativeEventFilter>
@@ -31,7 +32,7 @@ constexpr std::uint64_t command = Keys::command, option = Keys::option, control 
                         shift = Keys::shift;
 constexpr Shortcut ctrlAltSpace{49, command | option};
 constexpr Shortcut ctrlAltK{40, command | option};
-constexpr int deadlineMs = 10000;
+constexpr int deadlineMs = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
 
 // Presses keys the way a person would, through the X server.
 bool xdotool(const QStringList& arguments)
