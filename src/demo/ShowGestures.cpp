@@ -274,9 +274,14 @@ Demo::Task Show::reveal(QString mark)
     QScrollArea* area = control && rect ? firstScrollArea(control->window()) : nullptr;
     if (!area)
         co_return;
-    const QRect window = control->window()->frameGeometry();
+    // Measured in the window itself: our windows have no frame of the
+    // window manager's, and the frame it reports while it is still taking
+    // a window in can be a single pixel, which scrolled the control out of
+    // sight.
+    const QWidget* window = control->window();
+    const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
     QScrollBar* bar = area->verticalScrollBar();
-    const int shift = int(std::lround(rect->top() + rect->height() / 2.0 - (window.top() + window.height() / 2.0)));
+    const int shift = int(std::lround(inWindow.top() + inWindow.height() / 2.0 - window->height() / 2.0));
     const std::optional<int> value = Input::revealValue(bar->value(), bar->maximum(), shift);
     if (!value)
         co_return;
