@@ -3,7 +3,9 @@
 // keystroke and a Return from the key to the painted view, colouring the
 // whole text again when nothing changed, loading a sheet (until the view
 // can show it, and with every row laid out), painting, new answers
-// arriving, and a frame of the caret's blink.
+// arriving, and a frame of the caret's blink. A keystroke also on an empty
+// sheet and at 20,000 and 60,000 lines; and a sheet of one very long line
+// without spaces: opening it, and typing at its end.
 // The editor is the one the window embeds, over a sheet model whose engine
 // answers elsewhere (its evaluation runs off the main thread).
 #include "BenchSupport.h"
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -60,7 +63,8 @@ struct Bench {
         QApplication::processEvents();
         view().sheetLayout().finish();
         view().setFocus();
-        QTextCursor cursor(view().document()->findBlockByNumber(lines / 2 + 1));   // "rent / 3"
+        const int line = std::min(lines / 2 + 1, view().document()->blockCount() - 1);
+        QTextCursor cursor(view().document()->findBlockByNumber(line));   // "rent / 3"
         cursor.movePosition(QTextCursor::EndOfBlock);
         view().setTextCursor(cursor);
         view().ensureCursorVisible();
@@ -88,7 +92,7 @@ void keystroke(benchmark::State& state)
         typed = !typed;
     }
 }
-BENCHMARK(keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(keystroke)->Arg(0)->Arg(1000)->Arg(10000)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 void returnInTheMiddle(benchmark::State& state)
 {
@@ -270,5 +274,61 @@ void caretBlinkFrame(benchmark::State& state)
     state.counters["paints_per_frame"] = double(areas.paints) / double(state.iterations());
 }
 BENCHMARK(caretBlinkFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One line of `length` characters with no space in it: a long sum.
+QString longRun(int length)
+{
+    QString line;
+    line.reserve(length + 1);
+    while (line.size() < length)
+        line += QStringLiteral("1+");
+    line.truncate(length);
+    return line;
+}
+
+// A sheet of one long line, from the editor's making to its first paint:
+// what every start on that sheet waits for.
+void openLongLine(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath(QStringLiteral("defaults.ini")));
+    Sheet::Setup setup;
+    setup.dataFolder = dir.filePath(QStringLiteral("data"));
+    setup.defaults = &defaults;
+    setup.engine = [] { return std::make_unique<QuietEngine>(); };
+    Sheet sheet(std::move(setup));
+    sheet.setText(longRun(int(state.range(0))));
+    for (auto _ : state) {
+        auto editor = std::make_unique<Editor>(sheet);
+        editor->resize(600, 800);
+        editor->show();
+        QApplication::processEvents();
+        editor->textView().viewport()->repaint();
+        state.PauseTiming();
+        editor.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(openLongLine)->Arg(20000)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Typing at the end of one 40,000-character line, from the key to the
+// painted view.
+void typeAtTheEndOfALongLine(benchmark::State& state)
+{
+    Bench bench(0);
+    bench.view().loadPlainText(longRun(int(state.range(0))));
+    QApplication::processEvents();
+    bench.view().sheetLayout().finish();
+    bench.view().moveCursor(QTextCursor::End);
+    bench.paint();
+    bool typed = false;
+    for (auto _ : state) {
+        bench.key(typed ? Qt::Key_Backspace : Qt::Key_1);
+        bench.paint();
+        typed = !typed;
+    }
+}
+BENCHMARK(typeAtTheEndOfALongLine)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
