@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -21,6 +22,42 @@ constexpr qreal far = 1e9;
 // How long one step of waiting blocks may hold the main thread.
 constexpr auto stepBudget = 4ms;
 
+// Where the words of a text end: where a row may wrap, or before a space
+// it may wrap at. Asked in ascending order, it reads the text once in all.
+class WordEnds {
+public:
+    explicit WordEnds(const QString& text)
+        : m_text(text), m_breaks(QTextBoundaryFinder::Line, text)
+    {
+    }
+
+    // The end of the word that starts at `from`.
+    int after(int from)
+    {
+        const int length = int(m_text.size());
+        if (m_break <= from) {
+            m_breaks.setPosition(from);
+            m_break = m_breaks.toNextBoundary();
+            if (m_break < 0)
+                m_break = length;
+        }
+        if (m_space <= from) {
+            m_space = from + 1;
+            while (m_space < length && !wraps(m_text.at(m_space)))
+                ++m_space;
+        }
+        return std::min(m_break, m_space);
+    }
+
+private:
+    static bool wraps(QChar c) { return c.isSpace() && c.decompositionTag() != QChar::NoBreak; }
+
+    const QString& m_text;
+    QTextBoundaryFinder m_breaks;
+    int m_break = 0;
+    int m_space = 0;
+};
+
 } // namespace
 
 SheetLayout::SheetLayout(QTextDocument* document)
@@ -28,6 +65,8 @@ SheetLayout::SheetLayout(QTextDocument* document)
 {
     m_option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_option.setTabStopDistance(28);
+    m_anywhere = m_option;
+    m_anywhere.setWrapMode(QTextOption::WrapAnywhere);
     // Every edit announces itself just before it reaches documentChanged().
     connect(document, &QTextDocument::contentsChange, this, [this] { m_edited = true; });
     m_steps.setSingleShot(true);
@@ -226,24 +265,56 @@ void SheetLayout::resizeInlineObject(QTextInlineObject item, int posInDocument, 
     item.setDescent(descent);
 }
 
-void SheetLayout::layoutBlock(const QTextBlock& block)
+void SheetLayout::layoutBlock(const QTextBlock& block, bool keep)
 {
     QTextLayout* layout = block.layout();
-    layout->setTextOption(m_option);
+    // A row that starts a word longer than two rows can hold is filled at
+    // any character: filled word by word, it would read the whole rest of
+    // the word first, and a long line without spaces would cost its length
+    // once for every row.
+    QString text;
+    std::optional<WordEnds> words;
+    QTextOption option = m_option;
+    QTextOption anywhere = m_anywhere;
+    if (block.length() > m_longWord) {
+        text = block.text();
+        if (!layout->preeditAreaText().isEmpty())
+            text.insert(layout->preeditAreaPosition(), layout->preeditAreaText());
+        words.emplace(text);
+        // The direction the text would be found to have, taken once: found
+        // anew, each caret position asked would read a line of digits and
+        // signs (no strong direction) to its end.
+        const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        option.setTextDirection(direction);
+        anywhere.setTextDirection(direction);
+    }
+    // The caret and the painting ask a line just typed in again at once: a
+    // long one keeps its glyphs until it changes rather than have them
+    // found anew for each question.
+    layout->setCacheEnabled(keep && block.length() > keptFrom);
+    layout->setTextOption(option);
     layout->beginLayout();
     for (int row = 0;; ++row) {
         QTextLine line = layout->createLine();
         if (!line.isValid())
             break;
+        if (words) {
+            const int start = line.textStart();
+            layout->setTextOption(words->after(start) - start > m_longWord ? anywhere : option);
+        }
         line.setLineWidth(m_metrics.width);
         // The baseline, not the top, is what stays put from row to row.
         line.setPosition(QPointF(0, row * m_metrics.lineHeight + m_metrics.baseline - line.ascent()));
     }
     layout->endLayout();
+    layout->setTextOption(option);
 }
 
 void SheetLayout::layoutAll()
 {
+    // Twice what a row holds: a word longer than that never fits one.
+    const qreal advance = QFontMetricsF(document()->defaultFont()).horizontalAdvance(u'0');
+    m_longWord = std::max(64, 2 * int(std::ceil(m_metrics.width / std::max<qreal>(1, advance))));
     layoutSpan(0, document()->blockCount() - 1, int(m_rows.size()) - 1);
     m_moved = -1;
     recount(0);
@@ -279,7 +350,7 @@ void SheetLayout::layoutSpan(int first, int lastNew, int lastOld)
             m_waits[i] = 1;
             ++m_waiting;
         } else {
-            layoutBlock(block);
+            layoutBlock(block, newCount == 1);
             m_rows[i] = std::max(1, block.layout()->lineCount());
         }
     }

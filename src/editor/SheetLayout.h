@@ -32,6 +32,9 @@ class QPainter;
 // length and are laid out in short steps between the events, so the window
 // stays responsive.
 //
+// A word longer than any row (a long sum typed without spaces) wraps at
+// any character, row by row, so a long line costs its length once.
+//
 // Coordinates are the document's: the first row's top is `top`, text
 // starts at `left`.
 class SheetLayout : public QAbstractTextDocumentLayout {
@@ -48,6 +51,9 @@ public:
 
     // A change of more blocks than this lays the rest out in steps.
     static constexpr int laidOutAtOnce = 400;
+    // A block longer than this (in characters) that an edit changed alone
+    // keeps its glyphs until its next change.
+    static constexpr int keptFrom = 1000;
 
     explicit SheetLayout(QTextDocument* document);
 
@@ -117,7 +123,8 @@ protected:
     void resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat& format) override;
 
 private:
-    void layoutBlock(const QTextBlock& block);
+    // `keep`: a block edited alone, whose glyphs are kept when it is long.
+    void layoutBlock(const QTextBlock& block, bool keep = false);
     void layoutAll();
     // Replaces the rows of old blocks [first, lastOld] by those of the
     // blocks now numbered [first, lastNew].
@@ -132,6 +139,8 @@ private:
 
     Metrics m_metrics;
     QTextOption m_option;
+    QTextOption m_anywhere;                 // for rows inside a word too long for any row
+    int m_longWord = 64;                    // characters: a word this long fills rows at any character
     std::vector<int> m_rows;                // rows of each block
     std::vector<int> m_before = {0};        // rows above each block; one more entry: all rows
     std::vector<std::uint8_t> m_waits;      // the block's rows are an estimate

@@ -309,14 +309,28 @@ void SheetTextView::colour(const QTextBlock& block, bool mark)
     // committed text is coloured when it arrives.
     if (!layout->preeditAreaText().isEmpty())
         return;
-    QList<Syntax::RoleRange> roles = Syntax::roles(block.text(), m_names, Preferences::shared().nameSign());
+    // A line this long is data rather than a question to read: it keeps the
+    // text's own ink, and its glyphs are looked up one by one instead of
+    // shaped together, since colours and shaping cost per character at
+    // every keystroke on it.
+    const bool plain = block.length() - 1 > plainFrom;
+    QList<Syntax::RoleRange> roles;
+    if (!plain)
+        roles = Syntax::roles(block.text(), m_names, Preferences::shared().nameSign());
     auto* last = static_cast<LineColours*>(block.userData());
     // Comparing roles is much cheaper than comparing formats; the count of
     // formats catches a composition that took them away.
-    if (last && last->styles == m_stylesGeneration && last->roles == roles
+    if (!plain && last && last->styles == m_stylesGeneration && last->roles == roles
         && layout->formats().size() == roles.size())
         return;
-    const QList<QTextLayout::FormatRange> ranges = Look::formats(roles, m_styles);
+    QList<QTextLayout::FormatRange> ranges;
+    if (plain) {
+        QTextCharFormat unshaped;
+        unshaped.setFontStyleStrategy(QFont::PreferNoShaping);
+        ranges.append({0, block.length() - 1, unshaped});
+    } else {
+        ranges = Look::formats(roles, m_styles);
+    }
     if (!last) {
         last = new LineColours;
         QTextBlock(block).setUserData(last);

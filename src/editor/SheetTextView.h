@@ -43,6 +43,9 @@ public:
     static constexpr qreal textLeft = inset + padding;
     static constexpr qreal insetTop = 8;
 
+    // Lines longer than this (in UTF-16 units) show in one ink, unshaped.
+    static constexpr int plainFrom = 1000;
+
     explicit SheetTextView(QWidget* parent = nullptr);
     ~SheetTextView() override;
 

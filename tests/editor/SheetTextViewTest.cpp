@@ -23,6 +23,16 @@ QString q(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+// A sum typed without a space: one word as long as the line.
+QString longSum(int length)
+{
+    QString sum;
+    while (sum.size() < length)
+        sum += QStringLiteral("1+");
+    sum.truncate(length);
+    return sum;
+}
+
 // A view 600 wide at text size 13: the text starts at 19, the first row's
 // top is 8, every row 24 high.
 class ViewTest : public ::testing::Test {
@@ -188,6 +198,111 @@ TEST_F(ViewTest, UpAndDownWalkWrappedRows)
     }
     QTest::keyClick(&view, Qt::Key_Down);
     EXPECT_EQ(view.textCursor().block().blockNumber(), 1);
+}
+
+TEST_F(ViewTest, AWordLongerThanARowFillsRowsAtAnyCharacter)
+{
+    view.resize(400, 400);
+    const qreal width = view.sheetLayout().metrics().width;
+    const qreal advance = QFontMetricsF(Look::fonts().text).horizontalAdvance(u'1');
+    const QString sum = longSum(3000);
+    const struct {
+        QString text;
+        int sumStart;
+    } cases[] = {
+        {sum, 0},
+        {q("total = ") + sum + q(" in all"), 8},   // the words around it wrap as words
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sumStart);
+        load(c.text);
+        const QTextLayout* layout = view.document()->firstBlock().layout();
+        ASSERT_GT(layout->lineCount(), 2);
+        // Every character once, in order, every row within the width.
+        int next = 0;
+        std::vector<int> lengths;
+        for (int row = 0; row < layout->lineCount(); ++row) {
+            const QTextLine line = layout->lineAt(row);
+            EXPECT_EQ(line.textStart(), next) << row;
+            EXPECT_LE(line.naturalTextWidth(), width) << row;
+            next += line.textLength();
+            lengths.push_back(line.textLength());
+        }
+        EXPECT_EQ(next, c.text.size());
+        EXPECT_EQ(view.sheetLayout().rows(0), layout->lineCount());
+        // The rows inside the sum are full: as many characters as fit.
+        const int full = int(width / advance);
+        const int first = c.sumStart == 0 ? 0 : 1;
+        EXPECT_EQ(lengths.at(0), c.sumStart == 0 ? full : c.sumStart);
+        for (int row = first; row < int(lengths.size()) - 2; ++row)
+            EXPECT_EQ(lengths[std::size_t(row)], full) << row;
+        // The words after it are not cut.
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        EXPECT_TRUE(c.text.sliced(last.textStart()).endsWith(c.text.sliced(c.sumStart + sum.size())));
+    }
+}
+
+TEST_F(ViewTest, ALineOfAQuarterMillionCharactersWithoutSpacesOpensAndTakesKeys)
+{
+    // Laid out word by word, each of its thousands of rows would read the
+    // rest of the line first: it would not open in minutes.
+    view.resize(400, 400);
+    const QString sum = longSum(250000);
+    load(sum);
+    const QTextLayout* layout = view.document()->firstBlock().layout();
+    const int perRow = layout->lineAt(0).textLength();
+    ASSERT_GT(perRow, 10);
+    const int rows = (sum.size() + perRow - 1) / perRow;
+    EXPECT_EQ(layout->lineCount(), rows);
+    EXPECT_EQ(view.sheetLayout().rows(0), rows);
+    EXPECT_EQ(layout->lineAt(rows - 1).textStart() + layout->lineAt(rows - 1).textLength(), sum.size());
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&view, QStringLiteral("2+3"));
+    EXPECT_EQ(view.plainText(), sum + q("2+3"));
+    EXPECT_EQ(view.textCursor().position(), sum.size() + 3);
+    EXPECT_TRUE(view.lineRect(0)->contains(view.cursorRect().center()));
+    EXPECT_EQ(view.sheetLayout().rows(0), layout->lineCount());
+}
+
+TEST_F(ViewTest, TheCaretWalksTheRowsOfALongWord)
+{
+    view.resize(400, 400);
+    const QString sum = longSum(3000);
+    load(sum);
+    view.setFocus();
+    const QTextLayout* layout = view.document()->firstBlock().layout();
+    const int perRow = layout->lineAt(0).textLength();
+    const int rows = layout->lineCount();
+    const qreal advance = QFontMetricsF(Look::fonts().text).horizontalAdvance(u'1');
+
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view.textCursor().position(), sum.size());
+    const QRectF last = *view.lineRect(0);
+    EXPECT_NEAR(view.cursorRect().center().y(), last.bottom() - 12, 12);
+    // Up keeps the column, a row at a time; Home goes to the row's start.
+    const int column = view.textCursor().position() - layout->lineAt(rows - 1).textStart();
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.textCursor().position(), layout->lineAt(rows - 2).textStart() + column);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(view.textCursor().position(), layout->lineAt(rows - 2).textStart());
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(view.textCursor().selectedText().size(), perRow);
+
+    // A click lands on the row and the character under it.
+    view.verticalScrollBar()->setValue(0);
+    const struct {
+        int row;
+        int character;
+    } clicks[] = {{0, 0}, {0, 7}, {1, 3}, {rows / 2, perRow - 1}};
+    for (const auto& c : clicks) {
+        const QPoint point(int(19 + advance * (c.character + 0.3)), 8 + 24 * c.row + 12);
+        if (point.y() >= view.viewport()->height())
+            view.verticalScrollBar()->setValue(8 + 24 * c.row - 100);
+        const QPoint seen = point - QPoint(0, view.verticalScrollBar()->value());
+        EXPECT_EQ(view.cursorForPosition(seen).position(), c.row * perRow + c.character) << c.row << "," << c.character;
+    }
 }
 
 // The text round trip
@@ -376,6 +491,32 @@ TEST_F(ViewTest, AComposingLineIsColouredOnceCommitted)
     ASSERT_EQ(formats.size(), 3);   // 1, +, 2
     EXPECT_EQ(formats.last().start, 4);
     EXPECT_EQ(formats.last().format.foreground().color(), Look::ink());
+}
+
+TEST_F(ViewTest, AVeryLongLineShowsInOneInkUnshaped)
+{
+    const int longest = SheetTextView::plainFrom;
+    const auto plain = [this](int length) {
+        const QList<QTextLayout::FormatRange> formats = view.document()->firstBlock().layout()->formats();
+        return formats.size() == 1 && formats[0].start == 0 && formats[0].length == length
+               && !formats[0].format.hasProperty(QTextFormat::ForegroundBrush)
+               && formats[0].format.fontStyleStrategy() == QFont::PreferNoShaping;
+    };
+    load(longSum(longest));
+    EXPECT_GT(view.document()->firstBlock().layout()->formats().size(), 100);
+    load(longSum(longest + 1));
+    EXPECT_TRUE(plain(longest + 1));
+    // Typing it shorter colours it again; longer, it is plain again.
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_GT(view.document()->firstBlock().layout()->formats().size(), 100);
+    QTest::keyClick(&view, Qt::Key_2);
+    EXPECT_TRUE(plain(longest + 1));
+    QTest::keyClick(&view, Qt::Key_3);
+    EXPECT_TRUE(plain(longest + 2));
+    view.highlight({QStringLiteral("x")});
+    EXPECT_TRUE(plain(longest + 2));
 }
 
 TEST_F(ViewTest, ADoubleClickOnSpacesSelectsNothing)
