@@ -31,10 +31,12 @@
 namespace {
 
 // Takes each evaluation and never answers: the editor's own work is what
-// the main thread does here.
+// the main thread does here. The sheet's lines are left unread, as an
+// engine on a thread of its own reads them there.
 class QuietEngine : public SheetEngine {
 public:
     void evaluate(QStringList, Syntax::Sign, bool, std::function<void(SheetEvaluation)>) override {}
+    void evaluateLines(TextLines, Syntax::Sign, bool, std::function<void(SheetEvaluation)>) override {}
     SheetEvaluation evaluateNow(const QStringList&, Syntax::Sign, bool) override { return {}; }
     std::optional<QString> total(const QList<LineResult>&, qsizetype) override { return std::nullopt; }
     void setOnRatesChanged(std::function<void()>) override {}

@@ -2,7 +2,8 @@
 // From a change of a sheet's text to its answers on screen, with the real
 // calculation engine: the work the main thread does for one change (taking
 // the text, and applying the answers with the total around the caret) and
-// the whole wait until the answers are applied.
+// the whole wait until the answers are applied; and the main thread's share
+// of one typed character on a long sheet.
 #include "BenchSupport.h"
 #include "model/Defaults.h"
 #include "model/Preferences.h"
@@ -39,14 +40,12 @@ public:
     void evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
                   std::function<void(SheetEvaluation)> completion) override
     {
-        m_inner->evaluate(std::move(lines), sign, autoSubtotals,
-                          [this, completion = std::move(completion)](SheetEvaluation evaluation) {
-                              QElapsedTimer clock;
-                              clock.start();
-                              completion(std::move(evaluation));
-                              lastApply = clock.nsecsElapsed();
-                              ++delivered;
-                          });
+        m_inner->evaluate(std::move(lines), sign, autoSubtotals, timed(std::move(completion)));
+    }
+    void evaluateLines(TextLines lines, Syntax::Sign sign, bool autoSubtotals,
+                       std::function<void(SheetEvaluation)> completion) override
+    {
+        m_inner->evaluateLines(std::move(lines), sign, autoSubtotals, timed(std::move(completion)));
     }
     SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals) override
     {
@@ -65,6 +64,17 @@ public:
     int delivered = 0;
 
 private:
+    std::function<void(SheetEvaluation)> timed(std::function<void(SheetEvaluation)> completion)
+    {
+        return [this, completion = std::move(completion)](SheetEvaluation evaluation) {
+            QElapsedTimer clock;
+            clock.start();
+            completion(std::move(evaluation));
+            lastApply = clock.nsecsElapsed();
+            ++delivered;
+        };
+    }
+
     std::unique_ptr<SheetEngine> m_inner;
 };
 
@@ -185,6 +195,34 @@ void typingBurst(benchmark::State& state)
     state.counters["longest_ms"] = benchmark::Counter(double(longest) / 1e6);
 }
 BENCHMARK(typingBurst)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One character typed on the middle line: the main thread's share of a
+// keystroke in the sheet model, at 0, 20,000 and 60,000 lines. The editor
+// hands over the changed line (mode 0), or the whole text as it once did
+// (mode 1). The engine reads the lines on its own thread and is not waited for.
+void typedCharacter(benchmark::State& state)
+{
+    Bench bench;
+    QStringList lines = realisticSheet(int(state.range(0)));
+    const qsizetype middle = lines.size() / 2;
+    bench.sheet->setText(lines.join(u'\n'));
+    const bool whole = state.range(1) != 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString line = QStringLiteral("1,250 + ") + QString::number(300 + (++round % 2));
+        if (whole) {
+            state.PauseTiming();
+            if (!lines.isEmpty())
+                lines[middle] = line;
+            const QString text = lines.isEmpty() ? line : lines.join(u'\n');
+            state.ResumeTiming();
+            bench.sheet->setText(text);
+        } else {
+            bench.sheet->editLines(middle, 1, {line});
+        }
+    }
+}
+BENCHMARK(typedCharacter)->ArgsProduct({{0, 20000, 60000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

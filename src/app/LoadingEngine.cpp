@@ -3,6 +3,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 LoadingEngine::LoadingEngine(Make make)
 {
     m_loading = std::async(std::launch::async, [this, make = std::move(make)] {
@@ -26,12 +28,8 @@ SheetEngine& LoadingEngine::engine()
     m_engine = m_loading.get();
     if (m_onRatesChanged)
         m_engine->setOnRatesChanged(std::move(m_onRatesChanged));
-    if (m_waiting) {
-        Evaluation waiting = std::move(*m_waiting);
-        m_waiting.reset();
-        m_engine->evaluate(std::move(waiting.lines), waiting.sign, waiting.autoSubtotals,
-                           std::move(waiting.completion));
-    }
+    if (m_waiting)
+        std::exchange(m_waiting, {})(*m_engine);
     return *m_engine;
 }
 
@@ -42,7 +40,23 @@ void LoadingEngine::evaluate(QStringList lines, Syntax::Sign sign, bool autoSubt
         m_engine->evaluate(std::move(lines), sign, autoSubtotals, std::move(completion));
         return;
     }
-    m_waiting = Evaluation{std::move(lines), sign, autoSubtotals, std::move(completion)};
+    m_waiting = [lines = std::move(lines), sign, autoSubtotals,
+                 completion = std::move(completion)](SheetEngine& engine) {
+        engine.evaluate(lines, sign, autoSubtotals, completion);
+    };
+}
+
+void LoadingEngine::evaluateLines(TextLines lines, Syntax::Sign sign, bool autoSubtotals,
+                                  std::function<void(SheetEvaluation)> completion)
+{
+    if (m_engine) {
+        m_engine->evaluateLines(std::move(lines), sign, autoSubtotals, std::move(completion));
+        return;
+    }
+    m_waiting = [lines = std::move(lines), sign, autoSubtotals,
+                 completion = std::move(completion)](SheetEngine& engine) {
+        engine.evaluateLines(lines, sign, autoSubtotals, completion);
+    };
 }
 
 SheetEvaluation LoadingEngine::evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals)

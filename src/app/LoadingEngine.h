@@ -25,17 +25,13 @@ public:
 
     void evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
                   std::function<void(SheetEvaluation)> completion) override;
+    void evaluateLines(TextLines lines, Syntax::Sign sign, bool autoSubtotals,
+                       std::function<void(SheetEvaluation)> completion) override;
     SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals) override;
     std::optional<QString> total(const QList<LineResult>& results, qsizetype around) override;
     void setOnRatesChanged(std::function<void()> callback) override;
 
 private:
-    struct Evaluation {
-        QStringList lines;
-        Syntax::Sign sign;
-        bool autoSubtotals;
-        std::function<void(SheetEvaluation)> completion;
-    };
     // The engine once loaded, waiting for it; the evaluation waiting for it
     // goes first.
     SheetEngine& engine();
@@ -43,6 +39,7 @@ private:
     QObject m_mainThread;   // where the loading thread says it is done
     std::future<std::unique_ptr<SheetEngine>> m_loading;
     std::unique_ptr<SheetEngine> m_engine;
-    std::optional<Evaluation> m_waiting;
+    // Starts on the engine the evaluation asked for while it loaded.
+    std::function<void(SheetEngine&)> m_waiting;
     std::function<void()> m_onRatesChanged;
 };

@@ -26,6 +26,7 @@ Editor::Editor(Sheet& sheet, QWidget* parent)
     // Names first, so that the text is coloured once as it loads.
     m_view->highlight(sheet.names());
     m_view->loadPlainText(sheet.text());
+    m_rewrite = !ViewText::isViewForm(sheet.text());
     m_view->setTrailingSubtotal(sheet.trailingSubtotal());
     m_view->setAnswersHidden(sheet.answersHidden());
     m_view->setColumn(sheet.column());
@@ -133,8 +134,18 @@ void Editor::edited()
 {
     if (!m_sheet)
         return;
+    // Only the lines the edit changed go to the sheet, so a keystroke costs
+    // the same on a long sheet as on a short one. A sheet text in another
+    // form than the view's, or lines that no longer agree with the view's,
+    // take the whole text instead.
+    const auto change = m_view->takeLineChange();
+    if (!change)
+        return;
     m_writing = true;
-    m_sheet->setText(m_view->plainText());
+    if (m_rewrite || !m_sheet->editLines(change->first, change->removed, change->lines)
+        || m_sheet->lineCount() != m_view->document()->blockCount())
+        m_sheet->setText(m_view->plainText());
+    m_rewrite = false;
     m_writing = false;
 }
 
@@ -142,7 +153,10 @@ void Editor::sheetTextChanged()
 {
     // The model announces every assignment: what the view itself wrote comes
     // back equal and changes nothing, so the caret stays where it is.
-    if (m_writing || m_view->plainText() == ViewText::viewForm(m_sheet->text()))
+    if (m_writing)
+        return;
+    m_rewrite = !ViewText::isViewForm(m_sheet->text());
+    if (m_view->plainText() == ViewText::viewForm(m_sheet->text()))
         return;
     if (m_view->names() != m_sheet->names())
         m_view->highlight(m_sheet->names());

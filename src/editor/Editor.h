@@ -49,6 +49,9 @@ private:
     QPointer<Sheet> m_sheet;
     SheetTextView* m_view = nullptr;
     bool m_finding = false;
+    // The sheet's text holds characters the view shows otherwise ("\r\n"
+    // line ends): the next edit writes the whole text in the view's form.
+    bool m_rewrite = false;
     bool m_writing = false;   // the view's text is on its way to the sheet
     std::optional<std::pair<qint64, qint64>> m_selection;   // asked for, not made yet
 };

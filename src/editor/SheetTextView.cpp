@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -40,7 +41,6 @@ SheetTextView::SheetTextView(QWidget* parent)
     auto* document = new QTextDocument(this);
     m_layout = new SheetLayout(document);
     document->setDocumentLayout(m_layout);
-    m_lengths.push_back(0);
     connect(document, &QTextDocument::contentsChange, this, &SheetTextView::contentsChanged);
     setDocument(document);
     m_answers = std::make_unique<AnswerColumn>(*this);
@@ -124,12 +124,24 @@ void SheetTextView::loadPlainText(const QString& text)
     m_refs->load(ViewText::viewForm(text));
     document()->setModified(false);
     m_loading = false;
+    // The sheet holds what was loaded: no line is new to it.
+    m_changed.reset();
     setTextCursor(QTextCursor(document()));
     verticalScrollBar()->setValue(0);
 }
 
 const QString& SheetTextView::plainText() const
 {
+    if (!m_plainValid) {
+        QString text;
+        for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+            if (block != document()->begin())
+                text += u'\n';
+            text += plainLine(block);
+        }
+        m_plain = std::move(text);
+        m_plainValid = true;
+    }
     return m_plain;
 }
 
@@ -143,67 +155,56 @@ QString SheetTextView::plainText(int from, int to) const
     return m_refs->plainText(from, to);
 }
 
+std::optional<SheetTextView::LineChange> SheetTextView::takeLineChange()
+{
+    const std::optional<Changed> changed = std::exchange(m_changed, std::nullopt);
+    if (!changed)
+        return std::nullopt;
+    LineChange change;
+    change.first = changed->first;
+    change.removed = changed->end - changed->first - changed->added;
+    QTextBlock block = document()->findBlockByNumber(int(changed->first));
+    for (qsizetype line = changed->first; line < changed->end && block.isValid(); ++line, block = block.next())
+        change.lines.append(plainLine(block));
+    return change;
+}
+
+void SheetTextView::noteChange(qsizetype first, qsizetype lastOld, qsizetype lastNew)
+{
+    m_plainValid = false;
+    const qsizetype added = lastNew - lastOld;
+    if (!m_changed) {
+        m_changed = Changed{first, lastNew + 1, added};
+        return;
+    }
+    // One run of lines covers this change and the ones before it; the lines
+    // after this change's old ones move with it.
+    Changed& changed = *m_changed;
+    const qsizetype end = changed.end > lastOld + 1 ? changed.end + added : lastNew + 1;
+    changed.first = std::min(changed.first, first);
+    changed.end = std::max(end, lastNew + 1);
+    changed.added += added;
+}
+
 void SheetTextView::contentsChanged(int from, int, int charsAdded)
 {
     QTextDocument* doc = document();
-    auto span = SheetLayout::span(doc, from, charsAdded, int(m_lengths.size()));
-    if (!span) {
-        m_plain.clear();
-        m_lengths.clear();
-        span = SheetLayout::Span{0, doc->blockCount() - 1, -1};
-    }
-    // The old lines' place in the stored text, replaced by the new lines.
-    qsizetype at = 0;
-    for (int i = 0; i < span->first; ++i)
-        at += m_lengths[std::size_t(i)] + 1;
-    qsizetype old = span->lastOld - span->first;
-    for (int i = span->first; i <= span->lastOld; ++i)
-        old += m_lengths[std::size_t(i)];
-    QString fresh;
-    std::vector<qsizetype> lengths;
+    const int oldCount = std::exchange(m_blockCount, doc->blockCount());
+    auto span = SheetLayout::span(doc, from, charsAdded, oldCount);
+    if (!span)
+        span = SheetLayout::Span{0, m_blockCount - 1, oldCount - 1};
+    noteChange(span->first, span->lastOld, span->lastNew);
     takeStyles();
     QTextBlock block = doc->findBlockByNumber(span->first);
-    for (int number = span->first; number <= span->lastNew && block.isValid(); ++number, block = block.next()) {
-        const QString line = plainLine(block);
-        if (number > span->first)
-            fresh += u'\n';
-        fresh += line;
-        lengths.push_back(line.size());
-        // Inside the change: the layout that follows measures the colours too.
+    // Inside the change: the layout that follows measures the colours too.
+    for (int number = span->first; number <= span->lastNew && block.isValid(); ++number, block = block.next())
         colour(block, false);
-    }
-    m_plain.replace(at, std::max<qsizetype>(0, old), fresh);
-    const auto lengthsAt = m_lengths.begin() + span->first;
-    m_lengths.erase(lengthsAt, lengthsAt + (span->lastOld - span->first + 1));
-    m_lengths.insert(m_lengths.begin() + span->first, lengths.begin(), lengths.end());
 }
 
 void SheetTextView::refreshLines(const std::vector<int>& lines)
 {
-    if (lines.empty())
-        return;
-    QString fresh;
-    fresh.reserve(m_plain.size() + 8 * qsizetype(lines.size()));
-    qsizetype copied = 0;
-    qsizetype at = 0;   // where line `next` starts in the old stored text
-    int next = 0;
-    QTextBlock block = document()->findBlockByNumber(lines.front());
-    int number = lines.front();
-    for (const int wanted : lines) {
-        for (; number < wanted; ++number)
-            block = block.next();
-        for (; next < wanted; ++next)
-            at += m_lengths[std::size_t(next)] + 1;
-        fresh += QStringView(m_plain).sliced(copied, at - copied);
-        const QString line = plainLine(block);
-        fresh += line;
-        copied = at + m_lengths[std::size_t(wanted)];
-        at = copied + 1;
-        next = wanted + 1;
-        m_lengths[std::size_t(wanted)] = line.size();
-    }
-    fresh += QStringView(m_plain).sliced(std::min(copied, m_plain.size()));
-    m_plain = std::move(fresh);
+    if (!lines.empty())
+        noteChange(lines.front(), lines.back(), lines.back());
 }
 
 // Results and the answer column

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTextEdit>
 #include <QVariantAnimation>
 
@@ -57,6 +58,15 @@ public:
     void loadPlainText(const QString& text);
     // The text as the sheet stores it.
     const QString& plainText() const;
+    // The lines the user changed since the last call, as the sheet stores
+    // them: the sheet's lines [first, first + removed) are now `lines`.
+    // None when no line changed.
+    struct LineChange {
+        qsizetype first = 0;
+        qsizetype removed = 0;
+        QStringList lines;
+    };
+    std::optional<LineChange> takeLineChange();
 
     // One answer per line, and the subtotal under the last line; each
     // setter redraws only on a change.
@@ -232,9 +242,20 @@ private:
     bool m_answersHidden = false;
     QSet<QString> m_names;
 
-    // The text as the sheet stores it, and the length of each line in it.
-    QString m_plain;
-    std::vector<qsizetype> m_lengths;
+    // Lines [first, end) are new since the last change was taken: `added`
+    // more than the sheet's lines they replace.
+    struct Changed {
+        qsizetype first = 0;
+        qsizetype end = 0;
+        qsizetype added = 0;
+    };
+    // Old lines [first, lastOld] are now lines [first, lastNew].
+    void noteChange(qsizetype first, qsizetype lastOld, qsizetype lastNew);
+    std::optional<Changed> m_changed;
+    int m_blockCount = 1;
+    // The text as the sheet stores it, joined when asked for.
+    mutable QString m_plain;
+    mutable bool m_plainValid = true;
     bool m_loading = false;
     Look::Styles m_styles;
     quint64 m_stylesGeneration = 0;

@@ -15,10 +15,15 @@ bool breaksBlocks(QChar c)
 
 } // namespace
 
+bool isViewForm(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), breaksBlocks);
+}
+
 QString viewForm(const QString& text)
 {
     // Most sheets hold none of them: share the text as it is.
-    if (std::none_of(text.begin(), text.end(), breaksBlocks))
+    if (isViewForm(text))
         return text;
     QString form;
     form.reserve(text.size());

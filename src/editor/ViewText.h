@@ -11,5 +11,7 @@
 namespace ViewText {
 
 QString viewForm(const QString& text);
+// Whether the text is its own view form.
+bool isViewForm(const QString& text);
 
 } // namespace ViewText

@@ -142,6 +142,12 @@ void CalcEngine::load(const QString& resourceFolder)
 void CalcEngine::evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
                           std::function<void(SheetEvaluation)> completion)
 {
+    evaluateLines([lines = std::move(lines)] { return lines; }, sign, autoSubtotals, std::move(completion));
+}
+
+void CalcEngine::evaluateLines(std::function<QStringList()> lines, Syntax::Sign sign, bool autoSubtotals,
+                               std::function<void(SheetEvaluation)> completion)
+{
     const quint64 ticket = ++m_newestEvaluation;
     m_queue->async([this, ticket, lines = std::move(lines), sign, autoSubtotals,
                     completion = std::move(completion)]() mutable {
@@ -149,7 +155,7 @@ void CalcEngine::evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtota
         // dropped on arrival, so don't compute them.
         if (ticket != m_newestEvaluation.load())
             return;
-        SheetEvaluation evaluation = run(lines, sign, autoSubtotals);
+        SheetEvaluation evaluation = run(lines(), sign, autoSubtotals);
         m_options.mainQueue([completion = std::move(completion), evaluation = std::move(evaluation)] {
             if (completion)
                 completion(evaluation);

@@ -94,6 +94,11 @@ public:
     // sheet matters.
     void evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
                   std::function<void(SheetEvaluation)> completion);
+    // The same, with the lines taken on the engine's queue when their run
+    // comes, and never for a run that is skipped: a long sheet costs the
+    // caller nothing to hand over.
+    void evaluateLines(std::function<QStringList()> lines, Syntax::Sign sign, bool autoSubtotals,
+                       std::function<void(SheetEvaluation)> completion);
     SheetEvaluation evaluateSheetNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
     QList<LineResult> evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
 

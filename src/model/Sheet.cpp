@@ -60,16 +60,16 @@ Sheet::Sheet(Setup setup, QObject* parent)
 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(setup.save);
-    connect(&m_saveTimer, &QTimer::timeout, this, [this] { store(m_pendingSave); });
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { store(text()); });
     m_saveDeadline.setSingleShot(true);
     m_saveDeadline.setInterval(setup.saveAtLatest);
     connect(&m_saveDeadline, &QTimer::timeout, this, [this] {
         m_saveTimer.stop();
-        store(m_pendingSave);
+        store(text());
     });
     m_retryTimer.setSingleShot(true);
     m_retryTimer.setInterval(setup.saveRetry);
-    connect(&m_retryTimer, &QTimer::timeout, this, [this] { store(m_text); });
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { store(text()); });
 
     // Read once: a value written elsewhere meanwhile counts from the next start.
     m_answersHidden = m_defaults->flag(answersHiddenKey).value_or(false);
@@ -113,7 +113,7 @@ Sheet::Sheet(Setup setup, QObject* parent)
 Sheet::~Sheet()
 {
     if (m_saveTimer.isActive() || m_retryTimer.isActive())
-        m_library->save(m_text);
+        m_library->save(text());
 }
 
 QString Sheet::welcomeText()
@@ -138,11 +138,27 @@ QString Sheet::buildWebSite()
 
 void Sheet::setText(const QString& text)
 {
-    const bool differs = text != m_text;
-    m_text = text;
+    const bool differs = text != m_text.text();
+    if (differs)
+        m_text = TextLines(text);
     emit textChanged();
     if (differs)
         changed();
+}
+
+bool Sheet::editLines(qsizetype first, qsizetype removed, const QStringList& lines)
+{
+    if (first < 0 || removed < 0 || first > m_text.count() - removed)
+        return false;
+    bool differs = removed != lines.size();
+    for (qsizetype i = 0; i < lines.size() && !differs; ++i)
+        differs = lines.at(i) != m_text.at(first + i);
+    if (!m_text.replace(first, removed, lines))
+        return false;
+    emit textChanged();
+    if (differs)
+        changed();
+    return true;
 }
 
 void Sheet::changed()
@@ -150,8 +166,8 @@ void Sheet::changed()
     evaluate();
     // A burst of typing writes the file once, after its last change; one
     // that never pauses is still written every few seconds, so a crash
-    // loses seconds of it, not minutes.
-    m_pendingSave = m_text;
+    // loses seconds of it, not minutes. The text is joined when it is
+    // written, not at every change.
     m_saveTimer.start();
     if (!m_saveDeadline.isActive())
         m_saveDeadline.start();
@@ -160,7 +176,7 @@ void Sheet::changed()
 void Sheet::evaluate()
 {
     const quint64 generation = ++m_generation;
-    m_engine->evaluate(m_text.split(u'\n'), m_preferences->nameSign(), m_preferences->autoSubtotals(),
+    m_engine->evaluateLines(m_text, m_preferences->nameSign(), m_preferences->autoSubtotals(),
                        [self = QPointer<Sheet>(this), generation](SheetEvaluation evaluation) {
                            if (self)
                                self->deliver(generation, std::move(evaluation));
@@ -214,7 +230,7 @@ void Sheet::setTotal(const std::optional<QString>& total)
 void Sheet::saveNow()
 {
     m_saveTimer.stop();
-    store(m_text);
+    store(text());
 }
 
 void Sheet::store(const QString& text)
@@ -280,7 +296,7 @@ void Sheet::show(bool keepFinding)
     if (!keepFinding)
         setFinding(false);
     const QString current = m_library->current().text;
-    if (m_text != current)
+    if (text() != current)
         setText(current);
     setCurrentLine(0);
 }
@@ -373,7 +389,7 @@ std::optional<QString> Sheet::answer(qsizetype line) const
 
 QString Sheet::line(qsizetype line) const
 {
-    return SheetText::lineOf(m_text, line);
+    return line >= 0 && line < m_text.count() ? m_text.at(line) : QString();
 }
 
 void Sheet::copy(const QString& text, const std::optional<QString>& message)
@@ -387,7 +403,7 @@ void Sheet::copy(const QString& text, const std::optional<QString>& message)
 
 void Sheet::copyLineWithAnswer(qsizetype line)
 {
-    const auto copied = SheetText::lineCopy(m_text, line, m_results);
+    const auto copied = SheetText::lineCopy(text(), line, m_results);
     if (!copied) {
         beep();
         return;
@@ -397,7 +413,7 @@ void Sheet::copyLineWithAnswer(qsizetype line)
 
 void Sheet::copyAll()
 {
-    copy(SheetText::sheetCopy(m_text, m_results, m_trailingSubtotal), QStringLiteral("Copied the sheet"));
+    copy(SheetText::sheetCopy(text(), m_results, m_trailingSubtotal), QStringLiteral("Copied the sheet"));
 }
 
 void Sheet::openOnWeb(qsizetype line)
@@ -405,7 +421,7 @@ void Sheet::openOnWeb(qsizetype line)
     if (!m_preferences->openInBrowser() || !m_webSite.isValid())
         return;
     QUrl url = m_webSite;
-    const QString fragment = SheetText::webFragment(m_text, line, m_results, m_preferences->nameSign());
+    const QString fragment = SheetText::webFragment(text(), line, m_results, m_preferences->nameSign());
     if (!fragment.isEmpty())
         url.setFragment(fragment, QUrl::StrictMode);
     if (url.isValid())
@@ -509,7 +525,7 @@ std::optional<QString> Sheet::exported(const QString& id)
     const QStringList lines = doc->text.split(u'\n');
     // The shown answers serve only when they were worked out from this very
     // text: after an edit they may still be the previous text's.
-    const bool shownFit = id == m_library->currentID() && doc->text == m_text && resultsCurrent()
+    const bool shownFit = id == m_library->currentID() && doc->text == text() && resultsCurrent()
         && m_results.size() == lines.size();
     if (shownFit)
         return SheetText::exportedText(doc->text, m_results, m_trailingSubtotal);

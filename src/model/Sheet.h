@@ -3,12 +3,14 @@
 
 #include "engine/LineResult.h"
 #include "model/Recovery.h"
+#include "model/TextLines.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
@@ -75,10 +77,15 @@ public:
     // The build's address of the product's web site.
     static QString buildWebSite();
 
-    const QString& text() const { return m_text; }
+    const QString& text() const { return m_text.text(); }
     // A different text is evaluated at once and saved 0.4 s after the last
     // change, or 2 s after the first unsaved one when typing goes on.
     void setText(const QString& text);
+    // The same for a change of a few lines, which costs those lines however
+    // long the text: lines [first, first + removed) give way to `lines`.
+    // False, changing nothing, when those lines are not all in the text.
+    bool editLines(qsizetype first, qsizetype removed, const QStringList& lines);
+    qsizetype lineCount() const { return m_text.count(); }
 
     // One answer per line of the text they were evaluated from; briefly
     // still the previous text's after the text changed.
@@ -209,7 +216,7 @@ private:
     // Shows a message and clears it after the flash duration, unless it changed.
     void flashBriefly(const QString& message, bool warns = false);
 
-    QString m_text;
+    TextLines m_text;
     QList<LineResult> m_results;
     std::optional<LineResult> m_trailingSubtotal;
     std::optional<QString> m_total;
@@ -238,7 +245,6 @@ private:
     std::chrono::milliseconds m_flashDuration = flashDuration;
     QTimer m_saveTimer;
     QTimer m_saveDeadline;   // runs from the first change not yet saved
-    QString m_pendingSave;   // the text of the moment the save was scheduled
     QTimer m_retryTimer;
     QTimer m_clock;
     QList<Recovery::Place> m_recovery;

@@ -18,6 +18,13 @@ public:
         m_engine.evaluate(std::move(lines), sign, autoSubtotals, std::move(completion));
     }
 
+    void evaluateLines(TextLines lines, Syntax::Sign sign, bool autoSubtotals,
+                       std::function<void(SheetEvaluation)> completion) override
+    {
+        m_engine.evaluateLines([lines = std::move(lines)] { return lines.toList(); }, sign, autoSubtotals,
+                               std::move(completion));
+    }
+
     SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals) override
     {
         return m_engine.evaluateSheetNow(lines, sign, autoSubtotals);

@@ -3,6 +3,7 @@
 
 #include "engine/LineResult.h"
 #include "engine/Syntax.h"
+#include "model/TextLines.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,14 @@ public:
     // one that a newer evaluation overtook may never complete.
     virtual void evaluate(QStringList lines, Syntax::Sign sign, bool autoSubtotals,
                           std::function<void(SheetEvaluation)> completion) = 0;
+    // The same for the lines as a sheet keeps them. An engine that answers
+    // on a thread of its own reads them there, so handing over a long sheet
+    // costs the main thread nothing; by default they are read at once.
+    virtual void evaluateLines(TextLines lines, Syntax::Sign sign, bool autoSubtotals,
+                               std::function<void(SheetEvaluation)> completion)
+    {
+        evaluate(lines.toList(), sign, autoSubtotals, std::move(completion));
+    }
     // Answers the lines at once, waiting for the background work in hand.
     virtual SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals) = 0;
     // The total of the block around line `around` of these answers.

@@ -301,6 +301,52 @@ TEST_F(SheetTest, AnEqualTextStartsNothing)
     EXPECT_EQ(text.count(), 1);   // still announced
 }
 
+TEST_F(SheetTest, AChangeOfLinesIsTheTextWithThoseLinesReplaced)
+{
+    put(QStringLiteral("A"), QString());
+    Sheet& s = make();
+    s.setText(QStringLiteral("1\n2\n3\n4"));
+    const struct {
+        qsizetype first;
+        qsizetype removed;
+        QStringList lines;
+        const char* text;
+    } changes[] = {
+        {1, 1, {q("20")}, "1\n20\n3\n4"},                 // a key
+        {1, 1, {q("2"), q("0")}, "1\n2\n0\n3\n4"},          // Return
+        {2, 2, {q("03")}, "1\n2\n03\n4"},                 // lines joined
+        {4, 0, {QString(), q("5")}, "1\n2\n03\n4\n\n5"},   // lines after the last
+        {0, 6, {QString()}, ""},                           // everything deleted
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.text);
+        const auto runs = fake->runs.size();
+        QSignalSpy text(&s, &Sheet::textChanged);
+        ASSERT_TRUE(s.editLines(c.first, c.removed, c.lines));
+        EXPECT_EQ(s.text(), q(c.text));
+        EXPECT_EQ(s.lineCount(), s.text().split(u'\n').size());
+        EXPECT_EQ(text.count(), 1);
+        ASSERT_EQ(fake->runs.size(), runs + 1);
+        EXPECT_EQ(fake->runs.back().lines, s.text().split(u'\n'));
+    }
+    s.saveNow();
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QString());
+
+    s.setText(q("a\nb"));
+    const auto runs = fake->runs.size();
+    // The same line again is no change; lines that are not there change nothing.
+    EXPECT_TRUE(s.editLines(1, 1, {q("b")}));
+    EXPECT_EQ(fake->runs.size(), runs);
+    for (const auto& [first, removed] : {std::pair{-1, 1}, {1, 2}, {3, 0}, {0, -1}}) {
+        EXPECT_FALSE(s.editLines(first, removed, {q("x")})) << first << "," << removed;
+        EXPECT_EQ(s.text(), q("a\nb"));
+    }
+    EXPECT_FALSE(s.editLines(0, 2, {}));   // a text has at least one line
+    EXPECT_EQ(fake->runs.size(), runs);
+    s.saveNow();
+    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), q("a\nb"));
+}
+
 TEST_F(SheetTest, AppliedAnswersPublishNamesAndTheTotalOfTheCurrentLine)
 {
     Sheet& s = make();
