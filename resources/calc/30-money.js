@@ -360,8 +360,12 @@ BCH|bitcoin cash|
 
   // Rounded to cents as the amount is written, half away from zero: $1.005
   // is 1.01 although the nearest binary number is a little below 1.005.
+  // A product is cleaned to the 15 digits a double knows first: 35% of
+  // $1.50 is 0.5249999999999999 in binary, and 0.53 as people reckon it.
   function cents(value) {
-    var written = String(Math.abs(value));
+    var a = Math.abs(value);
+    var written = String(a);
+    if (written.length > 16 && a < 4503599627370496) written = String(Number(a.toPrecision(15)));
     if (/e/.test(written)) return value;
     var r = Math.round(Number(written + "e2")) / 100;
     return value < 0 ? -r : r;

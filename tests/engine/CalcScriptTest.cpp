@@ -852,6 +852,11 @@ TEST(CalcScript, ReadsAmountsOfMoney)
         // Cents round as the amount is written, half away from zero.
         {"$1.005", "1.01 USD"},
         {"-$20.555", "-20.56 USD"},
+        // Cents of a product are those of its 15 digits, not of its binary noise.
+        {"35% of $1.50", "0.53 USD"},
+        {"$0.47 * 2.5", "1.18 USD"},
+        {"35% of €0.70", "0.25 EUR"},
+        {"1.5 * $0.35", "0.53 USD"},
         {"$100 + 20%", "120.00 USD"},
         {"half of $30", "15.00 USD"},
         {"$1,200 rent", "1,200.00 USD"},
