@@ -115,7 +115,7 @@
 
   P.add = function (a, b, op) {
     if (a.head || b.head) fail("syntax");
-    if (a.u || b.u || a.pct || b.pct) return this.addAmounts(a, b, op);
+    if (a.u || b.u || a.pct || b.pct || a.rad || b.rad) return this.addAmounts(a, b, op);
     return withExact(val(cancelled(op, a.v, b.v), null, a.s + (op === "+" ? " + " : " - ") + b.s), op, a, b);
   };
 
@@ -222,7 +222,7 @@
   function negate(x) {
     if (x.head) fail("syntax");
     var z = zOf(x);
-    return { v: -x.v, u: x.u, pct: x.pct, s: "-" + x.s, z: z === undefined ? z : exactly("-", 0, z) };
+    return { v: -x.v, u: x.u, pct: x.pct, s: "-" + x.s, z: z === undefined ? z : exactly("-", 0, z), rad: x.rad };
   }
 
   function scaled(x, f, label) {

@@ -218,12 +218,16 @@
     return val(v, null, s);
   }
 
+  // An angle in radians, shown as a plain number: a conversion takes it as
+  // radians ("acos(0) in degrees" is 90°).
   function inverse(args, s, name) {
     var x = args[0];
     if (x.u || x.pct) fail("syntax");
     var v = Math[name](x.v);
     if (isNaN(v)) oops(name + " needs a number from -1 to 1");
-    return val(v, null, s);
+    var r = val(v, null, s);
+    r.rad = true;
+    return r;
   }
 
   // min and max; amounts in two currencies are compared at the rates.

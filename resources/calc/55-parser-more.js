@@ -41,6 +41,12 @@
   // the first of those compiles less.
   P.addAmounts = function (a, b, op) {
     var word = op === "+" ? " + " : " - ";
+    // Angles in radians from an inverse sine, cosine or tangent.
+    if (!a.u && !b.u && !a.pct && !b.pct) {
+      var angle = withExact(val(cancelled(op, a.v, b.v), null, a.s + word + b.s), op, a, b);
+      angle.rad = true;
+      return angle;
+    }
     if (a.u && b.u && isMoney(a.u) && b.u.money) b = sterling(b);
     if (a.u && b.u && isMoney(b.u) && a.u.money) a = sterling(a);
     var s = a.s + word + b.s;
@@ -131,7 +137,12 @@
       return val(op === "*" ? a.v * b.v : a.v / b.v, op === "*" ? b.u : units.raised(b.u, -1), s);
     }
     var v = op === "*" ? a.v * b.v : a.v / b.v;
-    if (!a.u && !b.u) return withExact(val(v, null, s), op, a, b);
+    if (!a.u && !b.u) {
+      var plain = withExact(val(v, null, s), op, a, b);
+      // An angle in radians times or over a number is one too.
+      if (a.rad ? !b.rad : b.rad && op === "*") plain.rad = true;
+      return plain;
+    }
     var c = units.combine(v, a.u, b.u, op === "*" ? 1 : -1);
     this.rated(a.u, b.u);
     if (isNaN(c.v)) oops("No rate for " + missingRate(a.u, b.u));
@@ -218,7 +229,7 @@
     this.need();
     if (!this.isOp(")")) fail("syntax", "", this.i);
     this.i++;
-    var inner = { v: x.v, u: x.u, pct: x.pct, s: "(" + x.s + ")", head: x.head, z: x.z };
+    var inner = { v: x.v, u: x.u, pct: x.pct, s: "(" + x.s + ")", head: x.head, z: x.z, rad: x.rad };
     if (!inner.u && !inner.pct && !inner.head) return this.unitsAfter(inner);
     return inner;
   };

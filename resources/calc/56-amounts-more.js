@@ -315,6 +315,8 @@
     if (x.u && isMoney(x.u) && to.money) to = currencyUnit(to.money);
     if (x.u && x.u.money && isMoney(to)) x = sterling(x);
     if (!x.u) {
+      // An inverse sine, cosine or tangent is an angle in radians.
+      if (x.rad && units.sameDims(units.dims(to), ANGLE)) return { x: val(x.v, units.base("rad").unit, x.s), to: to };
       // "5K in K" could be 5,000 or 5 kelvin: a number with a multiplier
       // letter takes no unit, and "2PI in PI" is no amount of PI.
       if (x.glued || target.constant) fail("syntax");
@@ -353,6 +355,9 @@
     var prefix = base === 16 ? "0x" : base === 2 ? "0b" : "0o";
     return (z < 0 ? "-" : "") + prefix + (z < 0 ? -z : z).toString(base);
   }
+
+  // The dimensions of an angle (20-units.js).
+  var ANGLE = [0, 0, 0, 0, 0, 0, 1, 0];
 
   // Units with a second reading that the other side of a conversion picks:
   // ounces beside a volume are fluid ounces ("250 ml in oz", "8 oz in ml"),

@@ -269,7 +269,7 @@
     base("grad", "grad", Math.PI / 200, "A", ["grads", "gradian", "gradians"]);
     base("arcmin", "arcmin", Math.PI / 10800, "A", ["arcminute", "arcminutes", "arcmins"]);
     base("arcsec", "arcsec", Math.PI / 648000, "A", ["arcsecond", "arcseconds", "arcsecs"]);
-    base("turn", "turn", 2 * Math.PI, "A", ["revolution", "revolutions", "rev", "revs"]);
+    base("turn", "turn", 2 * Math.PI, "A", ["turns", "revolution", "revolutions", "rev", "revs"], { plural: "turns" });
 
     // ---- frequency
     var Hz = base("Hz", "Hz", 1, "T-1", ["hz", "hertz"]);
