@@ -1295,6 +1295,13 @@ TEST(CalcScript, QuestionsThatReadTheAnswerOrTheClockAreAskedAgain)
         EXPECT_FALSE(winter.isEmpty());
         EXPECT_NE(winter, summer);
     }
+    // A month without a year is this year's: February has 28 days in 2027, 29 in 2028.
+    const qint64 june2027 = 1811851200000;   // 1 Jun 2027 12:00 UTC
+    const qint64 june2028 = june2027 + qint64(366) * 86400000;
+    ASSERT_EQ(head(QStringLiteral("?clock %1").arg(june2027)), QStringLiteral("pinned"));
+    EXPECT_EQ(head(QStringLiteral("how many days in february")), QStringLiteral("28 days"));
+    ASSERT_EQ(head(QStringLiteral("?clock %1").arg(june2028)), QStringLiteral("pinned"));
+    EXPECT_EQ(head(QStringLiteral("how many days in february")), QStringLiteral("29 days"));
 }
 
 // A sheet's engine keeps replies from one evaluation to the next: what an

@@ -228,6 +228,17 @@ TEST_F(TimeScript, CountsWithDates)
         {"christmas - today in weeks", "1.1429 weeks"},
         {"3pm + 2 hours", "17:00"},
         {"11pm + 2 hours", "01:00 (+1 day)"},
+        // A year or a month of one is that period of the calendar.
+        {"how many days in 2027", "365 days", "2027 = 365 days"},
+        {"how many hours in 2027", "8,760 h"},
+        {"how many days in february 2028", "29 days"},
+        {"how many days does february 2028 have", "29 days"},
+        {"how many days in feb, 2100", "28 days"},
+        {"how many days are in the year 2000", "366 days"},
+        {"how many weeks in 2028", "52.2857 weeks"},
+        {"how many minutes in march 2027", "44,640 min"},
+        {"how many months in 2027", "12 months"},
+        {"how many days in february", "28 days"},
         {"in 2 hours", "06:19"},
         // Short words for lengths of time read like the long ones.
         {"in 90 mins", "05:49"},
