@@ -153,11 +153,16 @@
   P.tightFraction = function (t) {
     var d = this.peek(1);
     var w = this.peek(2);
-    if (!(d && d.t === "n" && !d.sp && d.v !== 0 && w && w.t === "w" && !KEYWORDS[w.lo] && units.lookup(w.s))) return null;
+    if (!(d && d.t === "n" && !d.sp && d.v !== 0 && w && w.t === "w")) return null;
+    var inch = w.lo === "in";
+    if (!inch && (KEYWORDS[w.lo] || !units.lookup(w.s))) return null;
     this.i += 2;
     var f = val(t.v / d.v, null, t.s + "/" + d.s);
     f.lit = true;
-    f = this.unitsAfter(f);
+    // "3/8 in in mm", "5/8\"": "in" is an inch where it is one after a
+    // number; else the fraction converts as a number does ("3/8 in mm"
+    // as "10 in cm").
+    if (!inch || this.inchFollows()) f = this.unitsAfter(f);
     f.leaf = true;
     return f;
   };

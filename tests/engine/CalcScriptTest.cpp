@@ -648,6 +648,10 @@ TEST(CalcScript, ConvertsUnits)
         {"3 feet in metres", "0.9144 m"},
         {"6'2\" in cm", "187.96 cm"},
         {"6 foot 2 in cm", "187.96 cm"},
+        // A fraction before "in" is inches where a number's "in" is.
+        {"3/8 in in mm", "9.525 mm"},
+        {"5/8\" in mm", "15.875 mm"},
+        {"3/8 in mm", "9.525 mm"},
         {"100 sqft in m2", "9.2903 m²"},
         {"pi rad in degrees", "180 °"},
         {"6.02e23 / 1", "602,000,000,000,000,000,000,000"},
