@@ -127,7 +127,8 @@
       this.i++;
       u = units.inch;
     } else {
-      if (KEYWORDS[t.lo] && t.lo !== "sq" && t.lo !== "square" && t.lo !== "cubic" && t.lo !== "cu") return x;
+      // A capital "A" after a number is the ampere, not an article.
+      if (KEYWORDS[t.lo] && t.lo !== "sq" && t.lo !== "square" && t.lo !== "cubic" && t.lo !== "cu" && t.s !== "A") return x;
       // "2PI" is two pi, whatever else the letters spell.
       if (t.lo in CONSTANTS) return x;
       // Most questions have no names: one asked alone in the terminal never has.

@@ -17,7 +17,7 @@
   // ---- conversions: the target after "in", "to", "into", "as"
   P.target = function (keyword) {
     var t = this.peek();
-    if (t.t === "w" && (t.lo === "a" || t.lo === "an")) { this.i++; this.need(); t = this.peek(); }
+    if (t.t === "w" && (t.s === "a" || t.lo === "an")) { this.i++; this.need(); t = this.peek(); }
     if (t.t === "o" && t.v === "%") { this.i++; return { pct: true }; }
     // The word of every form starts with one of these letters.
     var form = t.t === "w" && "phbod".indexOf(t.lo.charAt(0)) >= 0 ? this.formTarget(t) : null;

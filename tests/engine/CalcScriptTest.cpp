@@ -652,6 +652,10 @@ TEST(CalcScript, ConvertsUnits)
         {"3/8 in in mm", "9.525 mm"},
         {"5/8\" in mm", "15.875 mm"},
         {"3/8 in mm", "9.525 mm"},
+        // A capital "A" after a number is the ampere.
+        {"10 A", "10 A"},
+        {"10A in mA", "10,000 mA"},
+        {"2000 mA in A", "2 A"},
         {"100 sqft in m2", "9.2903 m²"},
         {"pi rad in degrees", "180 °"},
         {"6.02e23 / 1", "602,000,000,000,000,000,000,000"},
@@ -702,6 +706,7 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"3 miles in 25 minutes pace", "8:20 /mi"},
         {"pace of 42.195 km in 4 h", "5:41 /km"},
         {"pace of 1 km in 1 h 5 min", "1:05:00 /km"},
+        {"12 V * 2 A", "24 V A"},
     });
 }
 
