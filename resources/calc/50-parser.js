@@ -151,7 +151,8 @@
       }
       this.i += step;
       this.need();
-      var perUnit = op === "/" && (t.lo === "per" || t.v === "/");
+      // "$5 / kg", "80 km per h", "5 N * m": a unit may stand alone.
+      var perUnit = op === "/" ? t.lo === "per" || t.v === "/" : x.u && t.v === "*";
       var y = perUnit ? this.unitOperand() || this.unary() : this.unary();
       x = this.multiply(x, y, op);
     }

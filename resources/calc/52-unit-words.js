@@ -13,6 +13,7 @@
   var symbolOf = V.symbolOf, missingRate = V.missingRate;
   var P = Calc.Parser.prototype;
   var CONVERT = Calc.convertWords;
+  var KEYWORDS = Calc.keywords;
 
   // ---- conversions: the target after "in", "to", "into", "as"
   P.target = function (keyword) {
@@ -95,7 +96,15 @@
       var save = this.i;
       var n = this.toks[save];
       var per = !!n && (n.t === "o" ? n.v === "/" : n.t === "w" && n.lo === "per");
-      if (!per) break;
+      if (!per) {
+        // "N·m", "N*m", "N m": a product of units, as answers show them.
+        var times = !!n && (n.t === "o" ? n.v === "*" && (!n.sp || n.s === "·" || n.s === "⋅") :
+          n.t === "w" && n.sp && (!KEYWORDS[n.lo] || n.s === "A") && isSymbol(n.s));
+        var product = times ? this.unitProduct(u, target) : null;
+        if (!product) break;
+        u = product;
+        continue;
+      }
       this.i++;
       var d = this.unitPower(target);
       if (!d) { this.i = save; break; }
@@ -107,6 +116,12 @@
     }
     return u;
   };
+
+  // Whether the word is a unit written as its symbol ("m", "kWh").
+  function isSymbol(word) {
+    var u = units.lookup(word);
+    return !!u && u.length === 1 && u[0].u.sym === word;
+  }
 
   // One unit with its power: "m²", "sq m", "square feet", "cubic metres",
   // "m^2", "meters squared".
@@ -177,5 +192,5 @@
   // Run by the first call of any of them, as the stand-ins in
   // 51-amounts.js are: 56-amounts-more.js.
   Calc.later("the rarer conversions", function () { Calc.amountMoreParts(); },
-    [P, ["noTarget", "settle", "asForm", "poweredUnit"]]);
+    [P, ["noTarget", "settle", "asForm", "poweredUnit", "unitProduct"]]);
 })(Calc);

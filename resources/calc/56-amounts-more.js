@@ -380,6 +380,25 @@
     return null;
   }
 
+  // The product of the unit u and the unit after the "*", "·" or space at
+  // the current token ("N·m", "N m", "kW·h"); null, having read nothing,
+  // where no unit of another kind follows.
+  P.unitProduct = function (u, target) {
+    var save = this.i;
+    var times = this.peek();
+    if (times.t === "o") this.i++;
+    var next = this.peek();
+    if (next && next.t === "w" && !this.isName(next.lo) && !(times.t === "o" && times.s !== "·" && times.s !== "⋅" && next.sp)) {
+      var d = this.unitPower(target);
+      if (d && !isMoney(d) && !isMoney(u) && !units.isTemperature(d) && !units.isTemperature(u)) {
+        var c = units.combine(1, u, d, 1);
+        if (c.u && c.v === 1) return c.u;
+      }
+    }
+    this.i = save;
+    return null;
+  };
+
   // The unit u to the power p its words before gave, and any power after.
   P.poweredUnit = function (u, p) {
     var q = 1;

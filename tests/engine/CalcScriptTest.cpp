@@ -706,7 +706,16 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"3 miles in 25 minutes pace", "8:20 /mi"},
         {"pace of 42.195 km in 4 h", "5:41 /km"},
         {"pace of 1 km in 1 h 5 min", "1:05:00 /km"},
+        // Products of units typed as answers show them.
         {"12 V * 2 A", "24 V A"},
+        {"5 N·m in J", "5 J"},
+        {"2 N*m", "2 N m"},
+        {"1 N m", "1 N m"},
+        {"1 N m in J", "1 J"},
+        {"5 N * m", "5 N m"},
+        {"3 J*s / 1 s", "3 J"},
+        {"3600 J in kW·h", "0.001 kWh"},
+        {"2 kW·h in MJ", "7.2 MJ"},
     });
 }
 
@@ -1050,6 +1059,9 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"6 * 7\nanswer / 2", "21"},
         {"20 kg\nin lb", "44.0925 lb"},
         {"$100\nin eur", "90.00 EUR"},
+        {"10 N * 2 m\nin J", "20 J"},
+        {"12 V * 2 A\nin W", "24 W"},
+        {"1 N m\n@1 * 3", "3 N m"},
         {"100\n+ 5", "105"},
         {"0.25\nas %", "25%"},
         {"-3\n@1^2", "9"},
