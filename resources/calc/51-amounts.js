@@ -49,6 +49,11 @@
       var f = this.tightFraction(t);
       if (f) return f;
     }
+    // "1 3/4 cups", "2 ½ h"
+    if (g && g.t === "n" && g.sp) {
+      var mixed = this.mixedNumber(t);
+      if (mixed) return mixed;
+    }
     var z = literal(t.s, t.v);
     var x = val(t.v, null, inBaseNotation(t.s) ? t.s : z !== undefined ? Calc.formatWhole(z) : format(t.v));
     x.z = z;
@@ -148,7 +153,8 @@
   // Run by the first call of any of them: 56-amounts-more.js.
   Calc.later("the rarer amounts", function () { Calc.amountMoreParts(); },
     [P, ["wordAmount", "numberWords", "wordsBelowThousand", "tens", "tightFraction", "gluedMultiplier", "moneyFollows",
-      "countsInThousands", "dataQuestion", "signedAmount", "moneyAmount", "labels", "moreParts", "inchFollows"]]);
+      "countsInThousands", "dataQuestion", "signedAmount", "moneyAmount", "labels", "moreParts", "inchFollows",
+      "mixedNumber"]]);
 
   // For 56-amounts-more.js.
   Calc.amounts = { times: times };

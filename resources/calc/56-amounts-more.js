@@ -50,6 +50,35 @@
   // Words that join number words into one number: "two thousand five hundred".
   var SCALES = Calc.table({ thousand: 1e3, million: 1e6, billion: 1e9, trillion: 1e12 });
 
+  // Fractions written as one character.
+  var VULGAR = Calc.table({
+    "½": 1 / 2, "⅓": 1 / 3, "⅔": 2 / 3, "¼": 1 / 4, "¾": 3 / 4, "⅕": 1 / 5, "⅖": 2 / 5, "⅗": 3 / 5, "⅘": 4 / 5,
+    "⅙": 1 / 6, "⅚": 5 / 6, "⅐": 1 / 7, "⅛": 1 / 8, "⅜": 3 / 8, "⅝": 5 / 8, "⅞": 7 / 8, "⅑": 1 / 9, "⅒": 1 / 10
+  });
+
+  // The tokens of a fraction of one character or of the full stop at
+  // text[i] (40-lexer.js): "2½" is two and a half, "½" alone a half, and
+  // the stop of an abbreviated unit goes ("5 ft. in cm", "20 sq. ft").
+  // Where they end; i for a character that is neither.
+  Calc.lexing.fraction = function (text, i, space, tokens) {
+    var c = text[i];
+    var last = tokens.length ? tokens[tokens.length - 1] : null;
+    var glued = !!last && !space && last.i + last.s.length === i;
+    if (c in VULGAR) {
+      if (glued && last.t === "n" && /^\d+$/.test(last.s)) {
+        last.v += VULGAR[c];
+        last.s += c;
+      } else {
+        tokens.push(Calc.lexing.token("n", VULGAR[c], c, undefined, space, i));
+      }
+      return i + 1;
+    }
+    if (c === "." && glued && last.t === "w" && (last.lo === "sq" || last.lo === "cu" || last.lo === "fl" || units.lookup(last.s))) {
+      return i + 1;
+    }
+    return i;
+  };
+
   // A value that starts with a word: "a dozen", "an inch", "forty two",
   // "EUR 500"; null when the word starts none.
   P.wordAmount = function (t) {
@@ -107,6 +136,32 @@
     var end = this.toks[this.i - 1];
     var x = exact(total, this.text.slice(first.i, end.i + end.s.length));
     x.lit = true;
+    return x;
+  };
+
+  // "1 3/4 cups", "2 ½ h": a whole number and a fraction after it (t, the
+  // whole number, is read), with its unit; null for anything else.
+  P.mixedNumber = function (t) {
+    var g = this.peek();
+    if (!/^\d+$/.test(t.s)) return null;
+    var part, shown;
+    if (g.v < 1 && g.s.length === 1 && !/\d/.test(g.s)) {
+      part = g.v;
+      shown = g.s;
+      this.i++;
+    } else {
+      var slash = this.peek(1), d = this.peek(2);
+      if (!(slash && slash.t === "o" && slash.v === "/" && !slash.sp && d && d.t === "n" && !d.sp && /^\d+$/.test(g.s) &&
+        /^\d+$/.test(d.s) && g.v > 0 && g.v < d.v)) return null;
+      part = g.v / d.v;
+      shown = g.s + "/" + d.s;
+      this.i += 3;
+    }
+    var x = val(t.v + part, null, t.s + " " + shown);
+    x.lit = true;
+    var n = this.peek();
+    if (n && (n.t === "w" || n.t === "c")) x = this.amount(x, false);
+    x.leaf = true;
     return x;
   };
 

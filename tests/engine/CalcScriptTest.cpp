@@ -254,6 +254,12 @@ TEST(CalcScript, ReadsArithmeticInSymbolsAndWords)
         {"forty two", "42"},
         {"sixty times 2", "120"},
         {"ten - five", "5"},
+        // Mixed numbers and fractions of one character.
+        {"1 3/4 + 1", "2.75"},
+        {"2½ * 2", "5"},
+        {"2 ½ * 2", "5"},
+        {"¼ of 60", "15"},
+        {"½ + ¾", "1.25"},
         // Hundreds and thousands inside number words.
         {"one hundred twenty", "120"},
         {"one hundred and twenty", "120"},
@@ -652,6 +658,16 @@ TEST(CalcScript, ConvertsUnits)
         {"3/8 in in mm", "9.525 mm"},
         {"5/8\" in mm", "15.875 mm"},
         {"3/8 in mm", "9.525 mm"},
+        {"1 1/2 in in cm", "3.81 cm"},
+        {"1 3/4 cups in ml", "414.0294 mL"},
+        {"2½ cups in ml", "591.4706 mL"},
+        {"½ cup in ml", "118.2941 mL"},
+        // Abbreviations with a full stop.
+        {"5 ft. in cm", "152.4 cm"},
+        {"2 in. in mm", "50.8 mm"},
+        {"20 sq. ft in m2", "1.8581 m²"},
+        {"8 oz. in g", "226.7962 g"},
+        {"10 fl. oz in ml", "295.7353 mL"},
         // A capital "A" after a number is the ampere.
         {"10 A", "10 A"},
         {"10A in mA", "10,000 mA"},
