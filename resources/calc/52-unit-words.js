@@ -26,6 +26,12 @@
     var start = this.i;
     var u = this.unit(true);
     if (!u) this.noTarget(t, keyword);
+    // "in feet and inches"
+    var and = this.peek();
+    if (and && (and.lo === "and" || and.s === "&")) {
+      var parts = this.partsTarget(u);
+      if (parts) return parts;
+    }
     // A unit spelt like a constant ("PI"): a plain number never takes it.
     return { u: u, constant: this.i === start + 1 && t.t === "w" && t.lo in Calc.constants };
   };
@@ -47,7 +53,7 @@
   };
 
   P.convert = function (x, target, keyword) {
-    if (target.pct || target.base) return this.asForm(x, target);
+    if (target.pct || target.base || target.parts) return this.asForm(x, target, keyword);
     var to = target.u;
     // Percentages, plain numbers, second readings and pounds that may be
     // money are settled apart, so that a plain conversion compiles less.
@@ -192,5 +198,5 @@
   // Run by the first call of any of them, as the stand-ins in
   // 51-amounts.js are: 56-amounts-more.js.
   Calc.later("the rarer conversions", function () { Calc.amountMoreParts(); },
-    [P, ["noTarget", "settle", "asForm", "poweredUnit", "unitProduct"]]);
+    [P, ["noTarget", "settle", "asForm", "poweredUnit", "unitProduct", "partsTarget"]]);
 })(Calc);

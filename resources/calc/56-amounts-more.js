@@ -387,8 +387,48 @@
     return { x: x, to: to };
   };
 
-  // "0.25 as %", "255 in hex"
-  P.asForm = function (x, target) {
+  // The target "feet and inches", "hours and minutes": the unit u, "and"
+  // and another unit of its kind, as {parts: [larger, smaller, how many
+  // smaller make a larger]}; null, having read nothing, where no such unit
+  // follows.
+  P.partsTarget = function (u) {
+    var save = this.i;
+    this.i++;
+    var other = this.peek() ? this.unit(true) : null;
+    if (other && units.sameDims(units.dims(u), units.dims(other)) && !isMoney(u) && !units.isTemperature(u)) {
+      var ratio = clean(units.convert(1, u, other));
+      if (ratio > 1) return { parts: [u, other, ratio] };
+      if (ratio < 1) return { parts: [other, u, clean(1 / ratio)] };
+    }
+    this.i = save;
+    return null;
+  };
+
+  // "5 ft 10.8661 in": x as a whole number of the larger unit and the rest
+  // in the smaller. The rest is rounded as answers show it before it is
+  // split off, so that it never shows as 12 inches.
+  function inParts(x, parts) {
+    if (x.pct) oops("Can't convert a percentage to " + symbolOf(parts[0], 2) + " and " + symbolOf(parts[1], 2));
+    var total = units.convert(x.v, x.u, parts[1]);
+    if (total === null) oops("Can't convert " + symbolOf(x.u, 2) + " to " + symbolOf(parts[0], 2) + " and " + symbolOf(parts[1], 2));
+    var shown = Number(format(Math.abs(total)).replace(/,/g, ""));
+    var whole = Math.floor(clean(shown / parts[2]));
+    var rest = clean(shown - whole * parts[2]);
+    var head = (total < 0 && shown ? "-" : "") + format(whole) + " " + symbolOf(parts[0], whole) + " " + format(rest) + " " +
+      symbolOf(parts[1], rest);
+    return { v: x.v, u: x.u, pct: false, s: x.s, head: head };
+  }
+
+  // "0.25 as %", "255 in hex", "180 cm in feet and inches"
+  P.asForm = function (x, target, keyword) {
+    if (target.parts) {
+      // "150 in hours and minutes" as "150 in minutes" reads it.
+      if (!x.u && !x.pct) {
+        var settled = this.settle(x, target.parts[1], target, keyword);
+        x = settled.done || settled.x;
+      }
+      return inParts(x, target.parts);
+    }
     if (target.pct) {
       if (x.pct) return x;
       if (x.u) oops("Can't show " + symbolOf(x.u, 2) + " as a percentage");

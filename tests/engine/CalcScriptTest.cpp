@@ -668,6 +668,14 @@ TEST(CalcScript, ConvertsUnits)
         {"20 sq. ft in m2", "1.8581 m²"},
         {"8 oz. in g", "226.7962 g"},
         {"10 fl. oz in ml", "295.7353 mL"},
+        // Two units of one kind: the rest is rounded before it is split off.
+        {"180 cm in feet and inches", "5 ft 10.8661 in"},
+        {"182.8799 cm in ft and in", "6 ft 0 in"},
+        {"2 m to inches and feet", "6 ft 6.7402 in"},
+        {"-180 cm in feet and inches", "-5 ft 10.8661 in"},
+        {"100 kg in stone & pounds", "15 st 10.4623 lb"},
+        {"150 min in hours and minutes", "2 h 30 min"},
+        {"70 in feet and inches", "5 ft 10 in"},
         // A capital "A" after a number is the ampere.
         {"10 A", "10 A"},
         {"10A in mA", "10,000 mA"},
@@ -1078,6 +1086,7 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"10 N * 2 m\nin J", "20 J"},
         {"12 V * 2 A\nin W", "24 W"},
         {"1 N m\n@1 * 3", "3 N m"},
+        {"180 cm\nin feet and inches", "5 ft 10.8661 in"},
         {"100\n+ 5", "105"},
         {"0.25\nas %", "25%"},
         {"-3\n@1^2", "9"},
