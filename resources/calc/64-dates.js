@@ -174,7 +174,7 @@
       }
       var named = this.named();
       if (named) return named;
-      if (t.v === "in" || t.v === "a" || t.v === "an" || t.v === "one") return this.relative();
+      if (t.v === "in" || t.v === "a" || t.v === "an" || t.v === "one" || t.v === "half") return this.relative();
       return null;
     });
   }

@@ -68,6 +68,11 @@
           var n;
           if (t && t.t === "num") n = t.v;
           else if (t && t.t === "word" && (t.v === "a" || t.v === "an" || t.v === "one")) n = 1;
+          // "half an hour", "half a day"
+          else if (t && t.t === "word" && t.v === "half" && this.peek(1) && (this.peek(1).v === "a" || this.peek(1).v === "an")) {
+            n = 0.5;
+            this.i++;
+          }
           else return null;
           this.i++;
           var u = this.peek();
@@ -141,11 +146,15 @@
       if (this.words("from", "now") || this.word("later") || this.word("hence")) {
         return shift(nowOrToday(dur, env), dur, 1, env);
       }
-      var sign = this.word("after") || this.word("from") ? 1 : this.word("before") ? -1 : 0;
-      if (!sign) return null;
+      var how = this.word("after") ? "after" : this.word("from") ? "from" : this.word("before") ? "before" : null;
+      if (!how) return null;
       var base = when.call(this);
       if (!base) return null;
-      return shift(base, dur, sign, env);
+      var moved = shift(base, dur, how === "before" ? -1 : 1, env);
+      // "20 minutes before 8am" is a time of day worked out, as "8am - 20
+      // minutes" is.
+      if (moved.k === "clock") moved.steps = dur.desc + " " + how + " " + base.desc;
+      return moved;
     });
   }
 

@@ -228,6 +228,11 @@ TEST_F(TimeScript, CountsWithDates)
         {"christmas - today in weeks", "1.1429 weeks"},
         {"3pm + 2 hours", "17:00"},
         {"11pm + 2 hours", "01:00 (+1 day)"},
+        // A time of day a length before or after another.
+        {"20 minutes before 8am", "07:40", "20 minutes before 08:00 = 07:40"},
+        {"90 minutes after 10:15", "11:45"},
+        {"half an hour before 9am", "08:30"},
+        {"2 hours before 1am", "23:00 (-1 day)"},
         // A year or a month of one is that period of the calendar.
         {"how many days in 2027", "365 days", "2027 = 365 days"},
         {"how many hours in 2027", "8,760 h"},
