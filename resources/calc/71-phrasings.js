@@ -12,6 +12,9 @@
   var DOWN = "off(?:\\s+of)?|less\\s+than|below|under|lower\\s+than|minus|-|less|decreased\\s+by|reduced\\s+by|discounted\\s+by";
   var CHANGE = "(" + UP + "|" + DOWN + ")";
   var IS_UP = new RegExp("^(?:" + UP + ")$", "i");
+  var MORE = "more|greater|higher|bigger|larger|above|over";
+  var MORE_OR_LESS = "(" + MORE + "|less|lower|smaller|fewer|below|under)";
+  var IS_MORE = new RegExp("^(?:" + MORE + ")$", "i");
 
   // Each phrasing with a word it can't do without (lowercase), so that a
   // question without that word skips it; 70-phrases.js lets a question
@@ -21,6 +24,10 @@
     { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
     // what % of 80 is 20
     { word: "what", re: new RegExp("^what\\s*" + PCT + "\\s+of\\s+(.+?)\\s+is\\s+(.+)$", "i"), read: ratio(2, 1) },
+    // what percentage is 45 of 180
+    { word: "what", re: new RegExp("^what\\s*" + PCT + "\\s+is\\s+(.+?)\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
+    // 115 is what % more than 100, 60 is what % less than 80
+    { word: "what", re: new RegExp("^(.+?)\\s+is\\s+what\\s*" + PCT + "\\s+" + MORE_OR_LESS + "(?:\\s+than)?\\s+(.+)$", "i"), read: changeTo },
     // 25 as % of 200, 50 as a percentage of 200
     { word: "of", re: new RegExp("^(.+?)\\s+(?:as|in)\\s+(?:a\\s+)?" + PCT + "\\s+of\\s+(.+)$", "i"), read: ratio(1, 2) },
     // The base of a change: 110 is 10% on what, 90 is 10% off what
@@ -102,6 +109,21 @@
     var q = p.multiply(diff, from, "/");
     if (q.u) Calc.fail("syntax");
     return { v: q.v, u: null, pct: true, s: "(" + to.s + " - " + from.s + ") / " + from.s };
+  }
+
+  // How much more or less the first value is than the second, as a
+  // percentage of the second: "115 is what % more than 100" is 15%.
+  function changeTo(m, env) {
+    var x = Calc.readValue(m[1], env);
+    var base = Calc.readValue(m[3], env);
+    if (x.pct || base.pct || x.head || base.head) Calc.fail("syntax");
+    if (base.v === 0) Calc.oops("Can't work out a change from zero");
+    var p = new Calc.Parser("", env);
+    var more = IS_MORE.test(m[2]);
+    var q = p.multiply(more ? p.add(x, base, "-") : p.add(base, x, "-"), base, "/");
+    if (q.u) Calc.fail("syntax");
+    var diff = more ? x.s + " - " + base.s : base.s + " - " + x.s;
+    return { v: q.v, u: null, pct: true, s: "(" + diff + ") / " + base.s };
   }
 
   function comparedTo(m, env) {
