@@ -90,6 +90,8 @@
     var t = this.peek();
     var counted = false;
     if (glued && t && t.t === "w" && !t.sp) this.gluedMultiplier(x, t);
+    // "1 and a half", "three and three quarters"
+    if (this.word() === "and" && !this.listing) this.andFraction(x);
     for (;;) {
       t = this.peek();
       if (!t || t.t !== "w") break;
@@ -147,14 +149,14 @@
     // a lowercase name they are more likely prose.
     if (isMoney(u)) return written === written.toUpperCase() ? this.labels(x) : x;
     var next = this.peek(this.word() === "and" && !this.listing ? 1 : 0);
-    return next && next.t === "n" ? this.moreParts(x) : x;
+    return next && (next.t === "n" || next.t === "w" && next.lo in NUMBER_WORDS) ? this.moreParts(x) : x;
   };
 
   // Run by the first call of any of them: 56-amounts-more.js.
   Calc.later("the rarer amounts", function () { Calc.amountMoreParts(); },
     [P, ["wordAmount", "numberWords", "wordsBelowThousand", "tens", "tightFraction", "gluedMultiplier", "moneyFollows",
       "countsInThousands", "dataQuestion", "signedAmount", "moneyAmount", "labels", "moreParts", "inchFollows",
-      "mixedNumber"]]);
+      "mixedNumber", "andFraction"]]);
 
   // For 56-amounts-more.js.
   Calc.amounts = { times: times };

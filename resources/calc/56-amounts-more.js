@@ -133,10 +133,33 @@
       if (and) break;
     }
     total += group;
+    // "two point five", "three point one four"
+    var decimals = "";
+    if (this.word() === "point") {
+      for (var k = 1; DIGIT_WORDS[this.word(k)] !== undefined; k++) decimals += DIGIT_WORDS[this.word(k)];
+      if (decimals) this.i += k;
+    }
     var end = this.toks[this.i - 1];
-    var x = exact(total, this.text.slice(first.i, end.i + end.s.length));
+    var shown = this.text.slice(first.i, end.i + end.s.length);
+    var x = decimals ? val(parseFloat(total + "." + decimals), null, shown) : exact(total, shown);
     x.lit = true;
     return x;
+  };
+
+  var DIGIT_WORDS = Calc.table({
+    zero: "0", oh: "0", one: "1", two: "2", three: "3", four: "4", five: "5", six: "6", seven: "7", eight: "8", nine: "9"
+  });
+  var COUNTS = Calc.table({ a: 1, an: 1, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
+
+  // "and a half", "and three quarters" after the number x: added to it.
+  P.andFraction = function (x) {
+    var count = COUNTS[this.word(1)];
+    var den = count !== undefined ? Calc.parsing.fractions[this.word(2)] : undefined;
+    if (den === undefined || count >= den || x.head || x.pct || x.u) return;
+    x.v += count / den;
+    x.z = undefined;
+    x.s += " and " + this.toks[this.i + 1].s + " " + this.toks[this.i + 2].s;
+    this.i += 3;
   };
 
   // "1 3/4 cups", "2 ½ h": a whole number and a fraction after it (t, the
@@ -320,10 +343,12 @@
       var k = 0;
       if (this.word() === "and" && !this.listing) k = 1;
       var t = this.peek(k);
-      if (!t || t.t !== "n") return x;
+      var words = !!t && t.t === "w" && t.lo in NUMBER_WORDS;
+      if (!t || !(t.t === "n" || words)) return x;
       var save = this.i;
       this.i += k;
-      var y = this.number();
+      // "five feet ten inches", "5 feet ten inches"
+      var y = words ? this.wordAmount(t) : this.number();
       // "6 ft 2 in cm", "5 ft 11": the part after feet is in inches.
       if (!y.u && x.u === units.base("ft").unit) {
         y = val(y.v, units.inch, y.s + " in");

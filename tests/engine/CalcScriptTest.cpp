@@ -254,6 +254,12 @@ TEST(CalcScript, ReadsArithmeticInSymbolsAndWords)
         {"forty two", "42"},
         {"sixty times 2", "120"},
         {"ten - five", "5"},
+        // Decimals, halves and quarters in words.
+        {"two point five * 2", "5"},
+        {"three point one four", "3.14"},
+        {"three and a half * 2", "7"},
+        {"two and three quarters", "2.75"},
+        {"1 and a half * 4", "6"},
         // Mixed numbers and fractions of one character.
         {"1 3/4 + 1", "2.75"},
         {"2½ * 2", "5"},
@@ -683,6 +689,11 @@ TEST(CalcScript, ConvertsUnits)
         {"100 kg in stone & pounds", "15 st 10.4623 lb"},
         {"150 min in hours and minutes", "2 h 30 min"},
         {"70 in feet and inches", "5 ft 10 in"},
+        // Number words with halves, and words and digits mixed.
+        {"one and a half hours in minutes", "90 min"},
+        {"five feet ten inches in cm", "177.8 cm"},
+        {"five feet 10 inches in cm", "177.8 cm"},
+        {"5 feet ten inches in cm", "177.8 cm"},
         // A capital "A" after a number is the ampere.
         {"10 A", "10 A"},
         {"10A in mA", "10,000 mA"},
