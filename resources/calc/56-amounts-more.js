@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The rarer amounts (51-amounts.js): number words ("forty two", "a
-// dozen"), money written with its sign or code first ("$5", "EUR 500"),
-// multipliers glued to a number ("5k", "$2.5m"), tight fractions ("3/4
-// cup"), amounts in several parts ("5 ft 11 in") and labels ("$1,200
-// rent"); and the rarer conversions (52-unit-words.js): forms to show a
-// number in ("255 in hex"), plain numbers, percentages and units with a
-// second reading ("8 oz in ml"), powers of units ("sq ft") and targets
-// that name no unit. The joined script holds this part as
+// dozen", "three and a half"), money written with its sign or code first
+// ("$5", "EUR 500"), multipliers glued to a number ("5k", "$2.5m"), tight
+// and mixed fractions ("3/4 cup", "1 3/4 cups", "2½"), amounts in several
+// parts ("5 ft 11 in") and labels ("$1,200 rent"); the rarer tokens
+// (40-lexer.js): fractions of one character and units abbreviated with a
+// full stop; and the rarer conversions (52-unit-words.js): forms to show a
+// number in ("255 in hex"), plain numbers, percentages, angles in radians
+// and units with a second reading ("8 oz in ml"), powers and products of
+// units ("sq ft", "N·m"), targets of two units ("feet and inches") and
+// targets that name no unit. The joined script holds this part as
 // Calc.amountMoreParts, run by the first call of one of the stand-ins in
-// 51-amounts.js and 52-unit-words.js, which it replaces.
+// 40-lexer.js, 51-amounts.js and 52-unit-words.js, which it replaces.
 (function (Calc) {
   "use strict";
 
