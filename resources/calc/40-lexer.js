@@ -186,12 +186,10 @@
   // or operator; where it ends.
   function otherToken(text, i, space, tokens) {
     var c = text[i];
-    var code = text.charCodeAt(i);
-    // A full stop, or a fraction of one character ("½", "⅜").
-    if (code === 46 || (code >= 188 && code <= 190) || (code >= 8528 && code <= 8542)) {
-      var end = Calc.lexing.fraction(text, i, space, tokens);
-      if (end > i) return end;
-    }
+    // A full stop, or a fraction of one character ("½", "⅜"): see
+    // 56-amounts-more.js.
+    var end = /[.¼-¾⅐-⅞]/.test(c) ? Calc.amounts.token(text, i, space, tokens) : i;
+    if (end > i) return end;
     // "√16", "∛27": the root signs are their functions.
     if (c === "√" || c === "∛") {
       tokens.push(token("w", undefined, c, c === "√" ? "sqrt" : "cbrt", space, i));
@@ -213,8 +211,4 @@
   }
 
   Calc.tokenize = tokenize;
-  // Fractions of one character and abbreviations with a full stop:
-  // 56-amounts-more.js, a part run on first need.
-  Calc.lexing = { token: token };
-  Calc.later("the rarer tokens", function () { Calc.amountMoreParts(); }, [Calc.lexing, ["fraction"]]);
 })(Calc);

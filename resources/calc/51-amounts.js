@@ -45,14 +45,10 @@
     if (g && g.t === "w" && !g.sp && g.lo === ordinalSuffix(t.v)) fail("syntax");
     // "1/3e400" is no 0: the number itself is past what can be counted.
     if (!isFinite(t.v)) oops("That number is too large");
-    if (g && g.t === "o" && g.v === "/" && !g.sp) {
+    // "3/4 cup", and "1 3/4 cups", "2 ½ h"
+    if (g && (g.t === "o" ? g.v === "/" && !g.sp : g.t === "n" && g.sp)) {
       var f = this.tightFraction(t);
       if (f) return f;
-    }
-    // "1 3/4 cups", "2 ½ h"
-    if (g && g.t === "n" && g.sp) {
-      var mixed = this.mixedNumber(t);
-      if (mixed) return mixed;
     }
     var z = literal(t.s, t.v);
     var x = val(t.v, null, inBaseNotation(t.s) ? t.s : z !== undefined ? Calc.formatWhole(z) : format(t.v));
@@ -91,7 +87,7 @@
     var counted = false;
     if (glued && t && t.t === "w" && !t.sp) this.gluedMultiplier(x, t);
     // "1 and a half", "three and three quarters"
-    if (this.word() === "and" && !this.listing) this.andFraction(x);
+    if (this.word() === "and") amounts.andFraction(this, x);
     for (;;) {
       t = this.peek();
       if (!t || t.t !== "w") break;
@@ -152,14 +148,16 @@
     return next && (next.t === "n" || next.t === "w" && next.lo in NUMBER_WORDS) ? this.moreParts(x) : x;
   };
 
+  // For 56-amounts-more.js; and its functions that the parser's
+  // prototype doesn't hold, as each name that a big object gains costs
+  // every question that loads this part. They take the parser first.
+  var amounts = Calc.amounts = { times: times };
+
   // Run by the first call of any of them: 56-amounts-more.js.
   Calc.later("the rarer amounts", function () { Calc.amountMoreParts(); },
     [P, ["wordAmount", "numberWords", "wordsBelowThousand", "tens", "tightFraction", "gluedMultiplier", "moneyFollows",
-      "countsInThousands", "dataQuestion", "signedAmount", "moneyAmount", "labels", "moreParts", "inchFollows",
-      "mixedNumber", "andFraction"]]);
-
-  // For 56-amounts-more.js.
-  Calc.amounts = { times: times };
+      "countsInThousands", "dataQuestion", "signedAmount", "moneyAmount", "labels", "moreParts", "inchFollows"],
+      amounts, ["token", "andFraction", "unitProduct", "partsTarget"]]);
   Calc.numberWords = NUMBER_WORDS;
   Calc.multipliers = MULTIPLIERS;
 })(Calc);

@@ -13,7 +13,6 @@
   var symbolOf = V.symbolOf, missingRate = V.missingRate;
   var P = Calc.Parser.prototype;
   var CONVERT = Calc.convertWords;
-  var KEYWORDS = Calc.keywords;
 
   // ---- conversions: the target after "in", "to", "into", "as"
   P.target = function (keyword) {
@@ -27,13 +26,10 @@
     var u = this.unit(true);
     if (!u) this.noTarget(t, keyword);
     // "in feet and inches"
-    var and = this.peek();
-    if (and && (and.lo === "and" || and.s === "&")) {
-      var parts = this.partsTarget(u);
-      if (parts) return parts;
-    }
+    var n = this.peek();
     // A unit spelt like a constant ("PI"): a plain number never takes it.
-    return { u: u, constant: this.i === start + 1 && t.t === "w" && t.lo in Calc.constants };
+    return n && (n.lo === "and" || n.s === "&") && Calc.amounts.partsTarget(this, u) ||
+      { u: u, constant: this.i === start + 1 && t.t === "w" && t.lo in Calc.constants };
   };
 
 
@@ -102,15 +98,14 @@
       var save = this.i;
       var n = this.toks[save];
       var per = !!n && (n.t === "o" ? n.v === "/" : n.t === "w" && n.lo === "per");
-      if (!per) {
-        // "N·m", "N*m", "N m": a product of units, as answers show them.
-        var times = !!n && (n.t === "o" ? n.v === "*" && (!n.sp || n.s === "·" || n.s === "⋅") :
-          n.t === "w" && n.sp && (!KEYWORDS[n.lo] || n.s === "A") && isSymbol(n.s));
-        var product = times ? this.unitProduct(u, target) : null;
-        if (!product) break;
+      // "N·m", "N*m", "N m": a product of units, as answers show them.
+      var product = !per && n && (n.t === "o" ? n.v === "*" : n.sp && n.t === "w" && (!Calc.keywords[n.lo] || n.s === "A")) &&
+        Calc.amounts.unitProduct(this, u, target);
+      if (product) {
         u = product;
         continue;
       }
+      if (!per) break;
       this.i++;
       var d = this.unitPower(target);
       if (!d) { this.i = save; break; }
@@ -122,12 +117,6 @@
     }
     return u;
   };
-
-  // Whether the word is a unit written as its symbol ("m", "kWh").
-  function isSymbol(word) {
-    var u = units.lookup(word);
-    return !!u && u.length === 1 && u[0].u.sym === word;
-  }
 
   // One unit with its power: "m²", "sq m", "square feet", "cubic metres",
   // "m^2", "meters squared".
@@ -198,5 +187,5 @@
   // Run by the first call of any of them, as the stand-ins in
   // 51-amounts.js are: 56-amounts-more.js.
   Calc.later("the rarer conversions", function () { Calc.amountMoreParts(); },
-    [P, ["noTarget", "settle", "asForm", "poweredUnit", "unitProduct", "partsTarget"]]);
+    [P, ["noTarget", "settle", "asForm", "poweredUnit"]]);
 })(Calc);

@@ -11,7 +11,7 @@
 // units ("sq ft", "N·m"), targets of two units ("feet and inches") and
 // targets that name no unit. The joined script holds this part as
 // Calc.amountMoreParts, run by the first call of one of the stand-ins in
-// 40-lexer.js, 51-amounts.js and 52-unit-words.js, which it replaces.
+// 51-amounts.js and 52-unit-words.js, which it replaces.
 (function (Calc) {
   "use strict";
 
@@ -28,7 +28,8 @@
   var CONVERT = Calc.convertWords;
   var MULTIPLIERS = Calc.multipliers;
   var NUMBER_WORDS = Calc.numberWords;
-  var times = Calc.amounts.times;
+  var amounts = Calc.amounts;
+  var times = amounts.times;
   var P = Calc.Parser.prototype;
 
   // Signs that several currencies write, so a code after the amount says
@@ -63,7 +64,7 @@
   // text[i] (40-lexer.js): "2½" is two and a half, "½" alone a half, and
   // the stop of an abbreviated unit goes ("5 ft. in cm", "20 sq. ft").
   // Where they end; i for a character that is neither.
-  Calc.lexing.fraction = function (text, i, space, tokens) {
+  amounts.token = function (text, i, space, tokens) {
     var c = text[i];
     var last = tokens.length ? tokens[tokens.length - 1] : null;
     var glued = !!last && !space && last.i + last.s.length === i;
@@ -72,7 +73,7 @@
         last.v += VULGAR[c];
         last.s += c;
       } else {
-        tokens.push(Calc.lexing.token("n", VULGAR[c], c, undefined, space, i));
+        tokens.push({ t: "n", v: VULGAR[c], s: c, lo: undefined, sp: space, i: i });
       }
       return i + 1;
     }
@@ -154,20 +155,22 @@
   });
   var COUNTS = Calc.table({ a: 1, an: 1, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
 
-  // "and a half", "and three quarters" after the number x: added to it.
-  P.andFraction = function (x) {
-    var count = COUNTS[this.word(1)];
-    var den = count !== undefined ? Calc.parsing.fractions[this.word(2)] : undefined;
+  // "and a half", "and three quarters" at the parser p's current token,
+  // after the number x: added to it.
+  amounts.andFraction = function (p, x) {
+    if (p.listing) return;
+    var count = COUNTS[p.word(1)];
+    var den = count !== undefined ? Calc.parsing.fractions[p.word(2)] : undefined;
     if (den === undefined || count >= den || x.head || x.pct || x.u) return;
     x.v += count / den;
     x.z = undefined;
-    x.s += " and " + this.toks[this.i + 1].s + " " + this.toks[this.i + 2].s;
-    this.i += 3;
+    x.s += " and " + p.toks[p.i + 1].s + " " + p.toks[p.i + 2].s;
+    p.i += 3;
   };
 
   // "1 3/4 cups", "2 ½ h": a whole number and a fraction after it (t, the
   // whole number, is read), with its unit; null for anything else.
-  P.mixedNumber = function (t) {
+  function mixedNumber(t) {
     var g = this.peek();
     if (!/^\d+$/.test(t.s)) return null;
     var part, shown;
@@ -189,7 +192,7 @@
     if (n && (n.t === "w" || n.t === "c")) x = this.amount(x, false);
     x.leaf = true;
     return x;
-  };
+  }
 
   // "five", "twenty-five", "one hundred and twenty", "hundred"; one is the
   // count before a "hundred" that no number word gives ("a hundred").
@@ -230,8 +233,10 @@
 
   // "3/4 cup", "1/2 h": a fraction written tight before a unit is one
   // number of that unit, not a number divided by the unit; null for any
-  // other number before "/".
+  // other number before "/". A number after the whole number t makes a
+  // mixed number ("1 3/4 cups").
   P.tightFraction = function (t) {
+    if (this.peek().t === "n") return mixedNumber.call(this, t);
     var d = this.peek(1);
     var w = this.peek(2);
     if (!(d && d.t === "n" && !d.sp && d.v !== 0 && w && w.t === "w")) return null;
@@ -415,20 +420,20 @@
     return { x: x, to: to };
   };
 
-  // The target "feet and inches", "hours and minutes": the unit u, "and"
-  // and another unit of its kind, as {parts: [larger, smaller, how many
-  // smaller make a larger]}; null, having read nothing, where no such unit
-  // follows.
-  P.partsTarget = function (u) {
-    var save = this.i;
-    this.i++;
-    var other = this.peek() ? this.unit(true) : null;
+  // The target "feet and inches", "hours and minutes" that the parser p
+  // reads: the unit u, "and" and another unit of its kind, as {parts:
+  // [larger, smaller, how many smaller make a larger]}; null, having read
+  // nothing, where no such unit follows.
+  amounts.partsTarget = function (p, u) {
+    var save = p.i;
+    p.i++;
+    var other = p.peek() ? p.unit(true) : null;
     if (other && units.sameDims(units.dims(u), units.dims(other)) && !isMoney(u) && !units.isTemperature(u)) {
       var ratio = clean(units.convert(1, u, other));
       if (ratio > 1) return { parts: [u, other, ratio] };
       if (ratio < 1) return { parts: [other, u, clean(1 / ratio)] };
     }
-    this.i = save;
+    p.i = save;
     return null;
   };
 
@@ -504,23 +509,37 @@
   }
 
   // The product of the unit u and the unit after the "*", "·" or space at
-  // the current token ("N·m", "N m", "kW·h"); null, having read nothing,
-  // where no unit of another kind follows.
-  P.unitProduct = function (u, target) {
-    var save = this.i;
-    var times = this.peek();
-    if (times.t === "o") this.i++;
-    var next = this.peek();
-    if (next && next.t === "w" && !this.isName(next.lo) && !(times.t === "o" && times.s !== "·" && times.s !== "⋅" && next.sp)) {
-      var d = this.unitPower(target);
+  // the parser p's current token ("N·m", "N m", "kW·h"); null, having read
+  // nothing, where no unit of another kind follows.
+  amounts.unitProduct = function (p, u, target) {
+    var save = p.i;
+    var sign = p.peek();
+    // A spaced "*" multiplies ("5 N * 2 m"), a dot never does; a space
+    // alone stands between symbols only ("N m", not "kg flour").
+    var dot = sign.s === "·" || sign.s === "⋅";
+    if (sign.t === "o") {
+      if (sign.sp && !dot) return null;
+      p.i++;
+    } else if (!isSymbol(sign.s)) {
+      return null;
+    }
+    var next = p.peek();
+    if (next && next.t === "w" && !p.isName(next.lo) && (dot || sign.t !== "o" || !next.sp)) {
+      var d = p.unitPower(target);
       if (d && !isMoney(d) && !isMoney(u) && !units.isTemperature(d) && !units.isTemperature(u)) {
         var c = units.combine(1, u, d, 1);
         if (c.u && c.v === 1) return c.u;
       }
     }
-    this.i = save;
+    p.i = save;
     return null;
   };
+
+  // Whether the word is a unit written as its symbol ("m", "kWh").
+  function isSymbol(word) {
+    var u = units.lookup(word);
+    return !!u && u.length === 1 && u[0].u.sym === word;
+  }
 
   // The unit u to the power p its words before gave, and any power after.
   P.poweredUnit = function (u, p) {

@@ -436,7 +436,7 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
   Calc.loadReading();
   var holders = {
     Calc: Calc, parser: Calc.Parser.prototype, phrasings: Calc.phrasings, reading: Calc.reading,
-    Env: Calc.Env.prototype, Ctx: Calc.Ctx.prototype, values: Calc.values, units: Calc.units
+    Env: Calc.Env.prototype, Ctx: Calc.Ctx.prototype, values: Calc.values, units: Calc.units, amounts: Calc.amounts
   };
   var before = {};
   for (var h in holders) before[h] = Object.assign({}, holders[h]);
