@@ -49,6 +49,10 @@
 # running sums (85-*, Calc.sumParts, in 84-sums-gate.js).
 # conversions (56-*, Calc.amountMoreParts, in 40-lexer.js, 51-amounts.js
 # and 52-unit-words.js), the phrasings of whole questions (71-*,
+# conversions (56-amounts-more.js, Calc.amountMoreParts, in 51-amounts.js
+# and 52-unit-words.js), the rarest ways of writing them
+# (56-amounts-written.js, Calc.writtenAmountParts, in 51-amounts.js), the
+# phrasings of whole questions (71-*,
 # Calc.phrasingParts, in 70-phrases.js), what few questions need of the
 # reading (81-*, Calc.readMoreParts, in 80-read.js) and the running sums
 # (85-*, Calc.sumParts, in 84-sums-gate.js).
@@ -80,6 +84,7 @@ set(first_need_46-values-more valueMoreParts calc-values-more.js)
 set(first_need_54-function-calls functionCallParts calc-function-calls.js)
 set(first_need_55-parser-more parserMoreParts calc-parser-more.js)
 set(first_need_56-amounts-more amountMoreParts calc-amounts-more.js)
+set(first_need_56-amounts-written writtenAmountParts calc-amounts-written.js)
 set(first_need_58-places placeParts calc-places.js)
 set(first_need_58-places-search placeSearchParts calc-places-search.js)
 set(first_need_71-phrasings phrasingParts calc-phrasings.js)

@@ -187,8 +187,8 @@
   function otherToken(text, i, space, tokens) {
     var c = text[i];
     // A full stop, or a fraction of one character ("½", "⅜"): see
-    // 56-amounts-more.js.
-    var end = /[.¼-¾⅐-⅞]/.test(c) ? Calc.amounts.token(text, i, space, tokens) : i;
+    // 56-amounts-written.js.
+    var end = /[.¼-¾⅐-⅞]/.test(c) ? Calc.amounts.rarest().token(text, i, space, tokens) : i;
     if (end > i) return end;
     // "√16", "∛27": the root signs are their functions.
     if (c === "√" || c === "∛") {

@@ -87,7 +87,7 @@
     var counted = false;
     if (glued && t && t.t === "w" && !t.sp) this.gluedMultiplier(x, t);
     // "1 and a half", "three and three quarters"
-    if (this.word() === "and") amounts.andFraction(this, x);
+    if (this.word() === "and" && !this.listing) amounts.rarest().andFraction(this, x);
     for (;;) {
       t = this.peek();
       if (!t || t.t !== "w") break;
@@ -148,16 +148,16 @@
     return next && (next.t === "n" || next.t === "w" && next.lo in NUMBER_WORDS) ? this.moreParts(x) : x;
   };
 
-  // For 56-amounts-more.js; and its functions that the parser's
-  // prototype doesn't hold, as each name that a big object gains costs
-  // every question that loads this part. They take the parser first.
-  var amounts = Calc.amounts = { times: times };
-
   // Run by the first call of any of them: 56-amounts-more.js.
   Calc.later("the rarer amounts", function () { Calc.amountMoreParts(); },
     [P, ["wordAmount", "numberWords", "wordsBelowThousand", "tens", "tightFraction", "gluedMultiplier", "moneyFollows",
-      "countsInThousands", "dataQuestion", "signedAmount", "moneyAmount", "labels", "moreParts", "inchFollows"],
-      amounts, ["token", "andFraction", "unitProduct", "partsTarget"]]);
+      "countsInThousands", "dataQuestion", "signedAmount", "moneyAmount", "labels", "moreParts", "inchFollows"]]);
+  // For 56-amounts-more.js; and the rarest ways of writing amounts and
+  // units, which rarest() gives: 56-amounts-written.js, run on its first
+  // call. One stand-in for all of them, as each costs every question that
+  // loads this part.
+  var amounts = Calc.amounts = { times: times };
+  Calc.later("the rarest amounts", function () { Calc.writtenAmountParts(); }, [amounts, ["rarest"]]);
   Calc.numberWords = NUMBER_WORDS;
   Calc.multipliers = MULTIPLIERS;
 })(Calc);

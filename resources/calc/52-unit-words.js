@@ -28,7 +28,7 @@
     // "in feet and inches"
     var n = this.peek();
     // A unit spelt like a constant ("PI"): a plain number never takes it.
-    return n && (n.lo === "and" || n.s === "&") && Calc.amounts.partsTarget(this, u) ||
+    return n && (n.lo === "and" || n.s === "&") && Calc.amounts.rarest().partsTarget(this, u) ||
       { u: u, constant: this.i === start + 1 && t.t === "w" && t.lo in Calc.constants };
   };
 
@@ -100,7 +100,7 @@
       var per = !!n && (n.t === "o" ? n.v === "/" : n.t === "w" && n.lo === "per");
       // "N·m", "N*m", "N m": a product of units, as answers show them.
       var product = !per && n && (n.t === "o" ? n.v === "*" : n.sp && n.t === "w" && (!Calc.keywords[n.lo] || n.s === "A")) &&
-        Calc.amounts.unitProduct(this, u, target);
+        Calc.amounts.rarest().unitProduct(this, u, target);
       if (product) {
         u = product;
         continue;

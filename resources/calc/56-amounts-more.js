@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The rarer amounts (51-amounts.js): number words ("forty two", "a
-// dozen", "three and a half"), money written with its sign or code first
-// ("$5", "EUR 500"), multipliers glued to a number ("5k", "$2.5m"), tight
-// and mixed fractions ("3/4 cup", "1 3/4 cups", "2½"), amounts in several
-// parts ("5 ft 11 in") and labels ("$1,200 rent"); the rarer tokens
-// (40-lexer.js): fractions of one character and units abbreviated with a
-// full stop; and the rarer conversions (52-unit-words.js): forms to show a
+// dozen"), money written with its sign or code first ("$5", "EUR 500"),
+// multipliers glued to a number ("5k", "$2.5m"), tight fractions ("3/4
+// cup"), amounts in several parts ("5 ft 11 in") and labels ("$1,200
+// rent"); and the rarer conversions (52-unit-words.js): forms to show a
 // number in ("255 in hex"), plain numbers, percentages, angles in radians
-// and units with a second reading ("8 oz in ml"), powers and products of
-// units ("sq ft", "N·m"), targets of two units ("feet and inches") and
-// targets that name no unit. The joined script holds this part as
+// and units with a second reading ("8 oz in ml"), powers of units ("sq
+// ft") and targets that name no unit. The joined script holds this part as
 // Calc.amountMoreParts, run by the first call of one of the stand-ins in
 // 51-amounts.js and 52-unit-words.js, which it replaces.
 (function (Calc) {
@@ -53,35 +50,6 @@
   var ONES = Calc.table({ one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
   // Words that join number words into one number: "two thousand five hundred".
   var SCALES = Calc.table({ thousand: 1e3, million: 1e6, billion: 1e9, trillion: 1e12 });
-
-  // Fractions written as one character.
-  var VULGAR = Calc.table({
-    "½": 1 / 2, "⅓": 1 / 3, "⅔": 2 / 3, "¼": 1 / 4, "¾": 3 / 4, "⅕": 1 / 5, "⅖": 2 / 5, "⅗": 3 / 5, "⅘": 4 / 5,
-    "⅙": 1 / 6, "⅚": 5 / 6, "⅐": 1 / 7, "⅛": 1 / 8, "⅜": 3 / 8, "⅝": 5 / 8, "⅞": 7 / 8, "⅑": 1 / 9, "⅒": 1 / 10
-  });
-
-  // The tokens of a fraction of one character or of the full stop at
-  // text[i] (40-lexer.js): "2½" is two and a half, "½" alone a half, and
-  // the stop of an abbreviated unit goes ("5 ft. in cm", "20 sq. ft").
-  // Where they end; i for a character that is neither.
-  amounts.token = function (text, i, space, tokens) {
-    var c = text[i];
-    var last = tokens.length ? tokens[tokens.length - 1] : null;
-    var glued = !!last && !space && last.i + last.s.length === i;
-    if (c in VULGAR) {
-      if (glued && last.t === "n" && /^\d+$/.test(last.s)) {
-        last.v += VULGAR[c];
-        last.s += c;
-      } else {
-        tokens.push({ t: "n", v: VULGAR[c], s: c, lo: undefined, sp: space, i: i });
-      }
-      return i + 1;
-    }
-    if (c === "." && glued && last.t === "w" && (last.lo === "sq" || last.lo === "cu" || last.lo === "fl" || units.lookup(last.s))) {
-      return i + 1;
-    }
-    return i;
-  };
 
   // A value that starts with a word: "a dozen", "an inch", "forty two",
   // "EUR 500"; null when the word starts none.
@@ -137,62 +105,15 @@
       if (and) break;
     }
     total += group;
-    // "two point five", "three point one four"
-    var decimals = "";
-    if (this.word() === "point") {
-      for (var k = 1; DIGIT_WORDS[this.word(k)] !== undefined; k++) decimals += DIGIT_WORDS[this.word(k)];
-      if (decimals) this.i += k;
-    }
+    // "two point five"
+    var v = this.word() === "point" ? amounts.rarest().pointDecimals(this, total) : total;
     var end = this.toks[this.i - 1];
     var shown = this.text.slice(first.i, end.i + end.s.length);
-    var x = decimals ? val(parseFloat(total + "." + decimals), null, shown) : exact(total, shown);
+    var x = v !== total ? val(v, null, shown) : exact(total, shown);
     x.lit = true;
     return x;
   };
 
-  var DIGIT_WORDS = Calc.table({
-    zero: "0", oh: "0", one: "1", two: "2", three: "3", four: "4", five: "5", six: "6", seven: "7", eight: "8", nine: "9"
-  });
-  var COUNTS = Calc.table({ a: 1, an: 1, one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, seven: 7, eight: 8, nine: 9 });
-
-  // "and a half", "and three quarters" at the parser p's current token,
-  // after the number x: added to it.
-  amounts.andFraction = function (p, x) {
-    if (p.listing) return;
-    var count = COUNTS[p.word(1)];
-    var den = count !== undefined ? Calc.parsing.fractions[p.word(2)] : undefined;
-    if (den === undefined || count >= den || x.head || x.pct || x.u) return;
-    x.v += count / den;
-    x.z = undefined;
-    x.s += " and " + p.toks[p.i + 1].s + " " + p.toks[p.i + 2].s;
-    p.i += 3;
-  };
-
-  // "1 3/4 cups", "2 ½ h": a whole number and a fraction after it (t, the
-  // whole number, is read), with its unit; null for anything else.
-  function mixedNumber(t) {
-    var g = this.peek();
-    if (!/^\d+$/.test(t.s)) return null;
-    var part, shown;
-    if (g.v < 1 && g.s.length === 1 && !/\d/.test(g.s)) {
-      part = g.v;
-      shown = g.s;
-      this.i++;
-    } else {
-      var slash = this.peek(1), d = this.peek(2);
-      if (!(slash && slash.t === "o" && slash.v === "/" && !slash.sp && d && d.t === "n" && !d.sp && /^\d+$/.test(g.s) &&
-        /^\d+$/.test(d.s) && g.v > 0 && g.v < d.v)) return null;
-      part = g.v / d.v;
-      shown = g.s + "/" + d.s;
-      this.i += 3;
-    }
-    var x = val(t.v + part, null, t.s + " " + shown);
-    x.lit = true;
-    var n = this.peek();
-    if (n && (n.t === "w" || n.t === "c")) x = this.amount(x, false);
-    x.leaf = true;
-    return x;
-  }
 
   // "five", "twenty-five", "one hundred and twenty", "hundred"; one is the
   // count before a "hundred" that no number word gives ("a hundred").
@@ -236,7 +157,7 @@
   // other number before "/". A number after the whole number t makes a
   // mixed number ("1 3/4 cups").
   P.tightFraction = function (t) {
-    if (this.peek().t === "n") return mixedNumber.call(this, t);
+    if (this.peek().t === "n") return amounts.rarest().mixed(this, t);
     var d = this.peek(1);
     var w = this.peek(2);
     if (!(d && d.t === "n" && !d.sp && d.v !== 0 && w && w.t === "w")) return null;
@@ -420,48 +341,11 @@
     return { x: x, to: to };
   };
 
-  // The target "feet and inches", "hours and minutes" that the parser p
-  // reads: the unit u, "and" and another unit of its kind, as {parts:
-  // [larger, smaller, how many smaller make a larger]}; null, having read
-  // nothing, where no such unit follows.
-  amounts.partsTarget = function (p, u) {
-    var save = p.i;
-    p.i++;
-    var other = p.peek() ? p.unit(true) : null;
-    if (other && units.sameDims(units.dims(u), units.dims(other)) && !isMoney(u) && !units.isTemperature(u)) {
-      var ratio = clean(units.convert(1, u, other));
-      if (ratio > 1) return { parts: [u, other, ratio] };
-      if (ratio < 1) return { parts: [other, u, clean(1 / ratio)] };
-    }
-    p.i = save;
-    return null;
-  };
 
-  // "5 ft 10.8661 in": x as a whole number of the larger unit and the rest
-  // in the smaller. The rest is rounded as answers show it before it is
-  // split off, so that it never shows as 12 inches.
-  function inParts(x, parts) {
-    if (x.pct) oops("Can't convert a percentage to " + symbolOf(parts[0], 2) + " and " + symbolOf(parts[1], 2));
-    var total = units.convert(x.v, x.u, parts[1]);
-    if (total === null) oops("Can't convert " + symbolOf(x.u, 2) + " to " + symbolOf(parts[0], 2) + " and " + symbolOf(parts[1], 2));
-    var shown = Number(format(Math.abs(total)).replace(/,/g, ""));
-    var whole = Math.floor(clean(shown / parts[2]));
-    var rest = clean(shown - whole * parts[2]);
-    var head = (total < 0 && shown ? "-" : "") + format(whole) + " " + symbolOf(parts[0], whole) + " " + format(rest) + " " +
-      symbolOf(parts[1], rest);
-    return { v: x.v, u: x.u, pct: false, s: x.s, head: head };
-  }
 
   // "0.25 as %", "255 in hex", "180 cm in feet and inches"
   P.asForm = function (x, target, keyword) {
-    if (target.parts) {
-      // "150 in hours and minutes" as "150 in minutes" reads it.
-      if (!x.u && !x.pct) {
-        var settled = this.settle(x, target.parts[1], target, keyword);
-        x = settled.done || settled.x;
-      }
-      return inParts(x, target.parts);
-    }
+    if (target.parts) return amounts.rarest().inParts(this, x, target, keyword);
     if (target.pct) {
       if (x.pct) return x;
       if (x.u) oops("Can't show " + symbolOf(x.u, 2) + " as a percentage");
@@ -508,38 +392,7 @@
     return null;
   }
 
-  // The product of the unit u and the unit after the "*", "·" or space at
-  // the parser p's current token ("N·m", "N m", "kW·h"); null, having read
-  // nothing, where no unit of another kind follows.
-  amounts.unitProduct = function (p, u, target) {
-    var save = p.i;
-    var sign = p.peek();
-    // A spaced "*" multiplies ("5 N * 2 m"), a dot never does; a space
-    // alone stands between symbols only ("N m", not "kg flour").
-    var dot = sign.s === "·" || sign.s === "⋅";
-    if (sign.t === "o") {
-      if (sign.sp && !dot) return null;
-      p.i++;
-    } else if (!isSymbol(sign.s)) {
-      return null;
-    }
-    var next = p.peek();
-    if (next && next.t === "w" && !p.isName(next.lo) && (dot || sign.t !== "o" || !next.sp)) {
-      var d = p.unitPower(target);
-      if (d && !isMoney(d) && !isMoney(u) && !units.isTemperature(d) && !units.isTemperature(u)) {
-        var c = units.combine(1, u, d, 1);
-        if (c.u && c.v === 1) return c.u;
-      }
-    }
-    p.i = save;
-    return null;
-  };
 
-  // Whether the word is a unit written as its symbol ("m", "kWh").
-  function isSymbol(word) {
-    var u = units.lookup(word);
-    return !!u && u.length === 1 && u[0].u.sym === word;
-  }
 
   // The unit u to the power p its words before gave, and any power after.
   P.poweredUnit = function (u, p) {

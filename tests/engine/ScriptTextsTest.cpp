@@ -445,6 +445,7 @@ TEST(ScriptTexts, TheRarerPartsReplaceTheirStandIns)
   Calc.functionCallParts();
   Calc.parserMoreParts();
   Calc.amountMoreParts();
+  Calc.writtenAmountParts();
   Calc.phrasingParts();
   Calc.readMoreParts();
   var wrong = [];
