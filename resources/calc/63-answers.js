@@ -202,6 +202,7 @@
     }],
     [rarerForm("count"), { until: 1, till: 1, til: 1, to: 1, before: 1, since: 1 }, null],
     [rarerForm("weekday"), { day: 1, weekday: 1 }, { day: 1, weekday: 1, what: 1, which: 1 }],
+    [rarerForm("period"), { many: 1 }, { how: 1 }],
     [mainForm, null, null],
   ];
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rarer readings of time: unix time, spans between two dates or times,
-// counts until or since one, and the weekday of a date. The joined script
+// counts until or since one, the weekday of a date, and the length of a
+// year or a month of the calendar. The joined script
 // keeps them apart from the other readings (63-answers.js), which open them
 // on the first question that holds their words, with the lengths of time
 // (65-lengths.js).
@@ -154,5 +155,51 @@
     return { head: T.WEEKDAYS[T.weekday(n)], detail: D.longDay(n) + ", " + D.relativeText(n, env.today) };
   }
 
-  Calc.rarerTimeForms = { unix: unixForm, span: spanForm, count: countForm, weekday: weekdayForm };
+  // "how many days in 2027", "how many hours in february 2028", "how many
+  // days does february have": the length of a year of the calendar or of
+  // a month of one; a month without a year is one of this year.
+  function periodForm(p, env) {
+    if (!p.words("how", "many")) return null;
+    var t = p.peek();
+    var unit = t && t.t === "word" ? W.UNIT_WORDS[t.v] : null;
+    if (!unit || t.v.length < 3) return null;
+    p.i++;
+    var has = p.word(HAS);
+    if (!has) {
+      if (!p.word("are")) p.word("is");
+      if (!p.word("in")) return null;
+    }
+    p.word("the");
+    var y, m = null;
+    if (p.word("year")) {
+      y = p.year();
+    } else {
+      p.words("month", "of");
+      if (p.isWord(W.MONTH_WORDS)) {
+        m = W.MONTH_WORDS[p.peek().v];
+        p.i++;
+        p.word("of");
+      }
+      y = p.year();
+      if (m && y === null) y = T.civilFromDays(env.today).y;
+    }
+    if (y === null || (has && !p.word("have")) || !p.atEnd()) return null;
+    var label = m ? T.MONTH_NAMES[m - 1] + " " + y : String(y);
+    if (unit.name === "month" || unit.name === "year") return monthsAnswer(m ? 1 : 12, unit.name, label, env);
+    var days = m ? T.monthLength(y, m) : T.monthLength(y, 2) === 29 ? 366 : 365;
+    var u = A.DIFF_UNITS[unit.name];
+    return u ? diffAnswer({ k: "diff", days: days, ms: days * DAY }, u, label, env) : null;
+  }
+  var HAS = { does: 1, do: 1, did: 1, will: 1 };
+
+  // "12 months", "1 year": n months of the calendar, which have no fixed
+  // length in days, in months or years.
+  function monthsAnswer(n, unit, label, env) {
+    var v = unit === "year" ? n / 12 : n;
+    var head = env.ctx && typeof env.ctx.durationHead === "function" ? env.ctx.durationHead(n * 2629746, unit) : null;
+    head = head || Calc.format(v) + " " + unit + (v === 1 ? "" : "s");
+    return { head: head, detail: label + " = " + head };
+  }
+
+  Calc.rarerTimeForms = { unix: unixForm, span: spanForm, count: countForm, weekday: weekdayForm, period: periodForm };
 })(Calc);

@@ -57,9 +57,7 @@
     { word: "by", re: /^multiply\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "*") },
     { word: "by", re: /^divide\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "/") },
     // how many cm in an inch
-    { word: "many", re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany },
-    // how many days does february 2028 have
-    { word: "many", re: /^how\s+many\s+(.+?)\s+(?:does|do|did|will)\s+(.+?)\s+have$/i, read: periodHas }
+    { word: "many", re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany }
   ];
 
   function ratio(a, b) {
@@ -142,54 +140,8 @@
     };
   }
 
-  // "how many cm in an inch"; of a year or a month of the calendar, its
-  // length ("how many days in 2027" is 365 days, not 2,027).
   function howMany(m, env) {
-    var period = calendarPeriod(m[2]);
-    return period && lengthIn(period, m[1], env) || Calc.readValue(m[2] + " in " + m[1], env);
-  }
-
-  function periodHas(m, env) {
-    var period = calendarPeriod(m[2]);
-    return period && lengthIn(period, m[1], env) || Calc.fail("syntax");
-  }
-
-  // The length of a period of the calendar in the unit of time named by
-  // the words; null where they name none.
-  function lengthIn(period, words, env) {
-    var units = Calc.units;
-    var u = units.lookup(words);
-    if (!u || !units.sameDims(units.dims(u), units.dims(units.seconds))) return null;
-    if (u.length === 1 && u[0].u.id === "month") return Calc.values.val(period.months, u, period.s);
-    return new Calc.Parser("", env).convert(Calc.values.val(period.days, units.base("day").unit, period.s), { u: u }, "in");
-  }
-
-  // "2027", "the year 2027", "february 2028", "feb, 2028": a year of the
-  // calendar or a month of one, as {days, months, s}; null for anything
-  // else. A month without a year is one of this year.
-  var PERIOD = /^(?:the\s+)?(?:(?:year\s+)?(\d{4})|(?:month\s+of\s+)?([a-z]+),?(?:\s+(?:of\s+)?(\d{4}))?)$/i;
-  var MONTH = /^(?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sept?(?:ember)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)$/i;
-  var MONTH_NAMES = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
-    "October", "November", "December"];
-
-  function calendarPeriod(text) {
-    var m = PERIOD.exec(text);
-    if (!m || (m[2] && !MONTH.test(m[2]))) return null;
-    var y = +(m[1] || m[3]);
-    if (m[1]) return y >= 1 ? { days: isLeap(y) ? 366 : 365, months: 12, s: m[1] } : null;
-    var month = "janfebmaraprmayjunjulaugsepoctnovdec".indexOf(m[2].slice(0, 3).toLowerCase()) / 3;
-    if (!m[3]) {
-      Calc.state.reads |= 2;
-      y = new Date(typeof Calc.state.now === "number" ? Calc.state.now : Date.now()).getFullYear();
-    } else if (y < 1) {
-      return null;
-    }
-    var days = [31, isLeap(y) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][month];
-    return { days: days, months: 1, s: MONTH_NAMES[month] + (m[3] ? " " + m[3] : "") };
-  }
-
-  function isLeap(y) {
-    return (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
+    return Calc.readValue(m[2] + " in " + m[1], env);
   }
 
   // The value of a question that 70-phrases.js let through (lower is it

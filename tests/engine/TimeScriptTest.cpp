@@ -243,6 +243,7 @@ TEST_F(TimeScript, CountsWithDates)
         {"how many weeks in 2028", "52.2857 weeks"},
         {"how many minutes in march 2027", "44,640 min"},
         {"how many months in 2027", "12 months"},
+        {"how many years in 2027", "1 year"},
         {"how many days in february", "28 days"},
         {"in 2 hours", "06:19"},
         // Short words for lengths of time read like the long ones.
