@@ -41,21 +41,14 @@
 # 45-values.js), what the functions do (54-*, Calc.functionCallParts, in
 # 53-functions.js), the parser's rarer operations and readings (55-*,
 # Calc.parserMoreParts, in 50-parser.js), the rarer amounts and
-# conversions (56-*, Calc.amountMoreParts, in 51-amounts.js and
-# 52-unit-words.js), the phrasings of whole questions (71-*,
-# Calc.phrasingParts, in 70-phrases.js), the holidays' rules and data
-# (75-*, Calc.holidayLibraryParts, run from 74-holidays.js), what few questions
-# need of the reading (81-*, Calc.readMoreParts, in 80-read.js) and the
-# running sums (85-*, Calc.sumParts, in 84-sums-gate.js).
-# conversions (56-*, Calc.amountMoreParts, in 40-lexer.js, 51-amounts.js
-# and 52-unit-words.js), the phrasings of whole questions (71-*,
 # conversions (56-amounts-more.js, Calc.amountMoreParts, in 51-amounts.js
 # and 52-unit-words.js), the rarest ways of writing them
 # (56-amounts-written.js, Calc.writtenAmountParts, in 51-amounts.js), the
-# phrasings of whole questions (71-*,
-# Calc.phrasingParts, in 70-phrases.js), what few questions need of the
-# reading (81-*, Calc.readMoreParts, in 80-read.js) and the running sums
-# (85-*, Calc.sumParts, in 84-sums-gate.js).
+# phrasings of whole questions (71-*, Calc.phrasingParts, in 70-phrases.js),
+# the holidays' rules and data (75-*, Calc.holidayLibraryParts, run from
+# 74-holidays.js), what few questions need of the reading (81-*,
+# Calc.readMoreParts, in 80-read.js) and the running sums (85-*,
+# Calc.sumParts, in 84-sums-gate.js).
 #
 # A text most questions never read goes in as a single-quoted literal
 # marked /*text*/: the script's host takes it out of what the script engine
