@@ -537,6 +537,26 @@ TEST_F(PreferencesTest, WritesSortedIndentedJson)
     EXPECT_EQ(readAll(settingsPath()), expected);
 }
 
+// Every key at a value other than its default, in the form the file is
+// written in: what comes in goes out again byte for byte.
+TEST_F(PreferencesTest, AFullRecordGoesOutAsItCameIn)
+{
+    const QByteArray golden = readAll(TestSupport::fixture(QStringLiteral("settings/everything.json")));
+    const auto saved = Preferences::Saved::decode(golden);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->encode(), golden);
+    EXPECT_EQ(Preferences::Saved::decode(saved->encode().value_or(QByteArray())), saved);
+
+    // Started from it, with the column width it carries already in the
+    // defaults, the settings rewrite the file to the very same bytes.
+    m_defaults.setNumber(QStringLiteral("answerColumn"), 180);
+    place(QStringLiteral("everything.json"));
+    Preferences prefs(m_dir.path(), m_defaults);
+    EXPECT_EQ(prefs.version(), 1);
+    EXPECT_EQ(readAll(settingsPath()), golden);
+    EXPECT_EQ(prefs.snapshot(), saved);
+}
+
 TEST_F(PreferencesTest, ExportWritesTheSameBytesAsTheSettingsFile)
 {
     Preferences prefs(m_dir.path(), m_defaults);
