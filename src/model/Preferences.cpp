@@ -6,8 +6,6 @@
 #include "engine/Home.h"
 #include "model/Appearance.h"
 #include "model/Defaults.h"
-#include "model/Hotkey.h"
-#include "model/Naming.h"
 #include "model/Notifications.h"
 #include "model/SettingsDialogs.h"
 #include "model/WindowServices.h"
@@ -17,15 +15,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 namespace {
 
-const QString lightDefault = QStringLiteral("reckonette Light");
-const QString darkDefault = QStringLiteral("Catppuccin Mocha");
-const QString answerColumnKey = QStringLiteral("answerColumn");
+// The theme choices a missing theme falls back to.
+const Preferences::Values& defaults()
+{
+    static const Preferences::Values values;
+    return values;
+}
 
 std::optional<Appearance::Scheme> forcedScheme(Preferences::Mode mode)
 {
@@ -131,115 +131,6 @@ QString Preferences::filePath() const
     return QDir(m_folder).filePath(QStringLiteral("settings.json"));
 }
 
-void Preferences::setMode(Mode mode)
-{
-    m_mode = mode;
-    changed();
-}
-
-void Preferences::setLightName(const QString& name)
-{
-    m_lightName = name;
-    changed();
-}
-
-void Preferences::setDarkName(const QString& name)
-{
-    m_darkName = name;
-    changed();
-}
-
-void Preferences::setCustom(const QList<Theme>& themes)
-{
-    m_custom = themes;
-    changed();
-}
-
-void Preferences::setHotkey(const std::optional<Shortcut>& shortcut)
-{
-    m_hotkey = shortcut;
-    // A combination without control, option or command stays in the file but
-    // is not registered: it would take a plain key from every application.
-    const bool usable = shortcut && shortcut->canBeGlobal();
-    Hotkey::shared().registerShortcut(usable ? shortcut : std::nullopt);
-    changed();
-}
-
-void Preferences::setWindowSize(const QSizeF& size)
-{
-    m_windowSize = size;
-    changed();
-}
-
-void Preferences::setSystemCursorHelpers(bool on)
-{
-    m_systemCursorHelpers = on;
-    changed();
-}
-
-void Preferences::setCursorHops(bool on)
-{
-    m_cursorHops = on;
-    changed();
-}
-
-void Preferences::setStayInBackground(bool on)
-{
-    m_stayInBackground = on;
-    changed();
-}
-
-void Preferences::setLineNumbers(LineNumbers lineNumbers)
-{
-    m_lineNumbers = lineNumbers;
-    changed();
-}
-
-void Preferences::setItalicComments(bool on)
-{
-    m_italicComments = on;
-    changed();
-}
-
-void Preferences::setAutoSubtotals(bool on)
-{
-    m_autoSubtotals = on;
-    changed();
-    Notifications::shared().post(Notifications::Name::AutoSubtotalsChanged);
-}
-
-void Preferences::setThemeSwitch(bool on)
-{
-    m_themeSwitch = on;
-    changed();
-}
-
-void Preferences::setOnTop(bool on)
-{
-    m_onTop = on;
-    OnTop::apply();
-    changed();
-}
-
-void Preferences::setOpenInBrowser(bool on)
-{
-    m_openInBrowser = on;
-    changed();
-}
-
-void Preferences::setNameSign(Syntax::Sign sign)
-{
-    m_nameSign = sign;
-    changed();
-    Naming::changed();
-}
-
-void Preferences::setFontSize(double size)
-{
-    m_fontSize = size;
-    changed();
-}
-
 void Preferences::changed()
 {
     if (m_loading)
@@ -253,7 +144,7 @@ void Preferences::changed()
     emit versionChanged(m_version);
     QMetaObject::invokeMethod(this, [this] {
         // The mode as it is when this runs, not when it was queued.
-        Appearance::shared().setForced(forcedScheme(m_mode));
+        Appearance::shared().setForced(forcedScheme(m_values.mode));
         WindowRedraw::all();
         Notifications::shared().send(Notifications::Name::ThemeChanged);
     }, Qt::QueuedConnection);
@@ -274,78 +165,14 @@ void Preferences::keepBadFile()
     m_badFile.reset();
 }
 
-Preferences::Saved Preferences::snapshot() const
-{
-    Saved saved;
-    saved.mode = m_mode;
-    saved.light = m_lightName;
-    saved.dark = m_darkName;
-    saved.themes = m_custom;
-    saved.answerColumn = m_defaults.number(answerColumnKey);
-    saved.hotkey = m_hotkey;
-    saved.windowSize = m_windowSize;
-    saved.systemCursorHelpers = m_systemCursorHelpers;
-    saved.cursorHops = m_cursorHops;
-    saved.fontSize = m_fontSize;
-    saved.stayInBackground = m_stayInBackground;
-    saved.lineNumbers = m_lineNumbers;
-    saved.italicComments = m_italicComments;
-    saved.autoSubtotals = m_autoSubtotals;
-    saved.themeSwitch = m_themeSwitch;
-    saved.onTop = m_onTop;
-    saved.openInBrowser = m_openInBrowser;
-    saved.nameSign = Syntax::rawValue(m_nameSign);
-    return saved;
-}
-
-void Preferences::apply(const Saved& saved, bool column)
-{
-    // Every observer runs, but the file is written once, at the end.
-    m_loading = true;
-    setMode(saved.mode);
-    QList<Theme> themes = saved.themes;
-    themes.removeIf([](const Theme& theme) { return isBuiltIn(theme.name); });
-    setCustom(themes);
-    setLightName(saved.light);
-    setDarkName(saved.dark);
-    setHotkey(saved.hotkey);
-    if (saved.windowSize)
-        setWindowSize(*saved.windowSize);
-    setSystemCursorHelpers(saved.systemCursorHelpers.value_or(false));
-    setCursorHops(saved.cursorHops.value_or(true));
-    setStayInBackground(saved.stayInBackground.value_or(true));
-    setLineNumbers(saved.lineNumbers.value_or(LineNumbers::Off));
-    setItalicComments(saved.italicComments.value_or(false));
-    setAutoSubtotals(saved.autoSubtotals.value_or(true));
-    setThemeSwitch(saved.themeSwitch.value_or(true));
-    setOnTop(saved.onTop.value_or(false));
-    setOpenInBrowser(saved.openInBrowser.value_or(false));
-    // Only ":" and "=" name another sign; anything else is the usual ":=".
-    Syntax::Sign sign = Syntax::Sign::Define;
-    if (saved.nameSign == QLatin1String(":"))
-        sign = Syntax::Sign::Colon;
-    else if (saved.nameSign == QLatin1String("="))
-        sign = Syntax::Sign::Equals;
-    setNameSign(sign);
-    setFontSize(std::clamp(saved.fontSize.value_or(defaultFontSize), smallestFontSize, largestFontSize));
-    m_loading = false;
-    if (column) {
-        if (saved.answerColumn)
-            m_defaults.setNumber(answerColumnKey, *saved.answerColumn);
-        else
-            m_defaults.remove(answerColumnKey);
-    }
-    changed();
-}
-
 Theme Preferences::theme(bool dark) const
 {
-    const QString& name = dark ? m_darkName : m_lightName;
-    for (const QList<Theme>* themes : {&Theme::builtIn(), &m_custom})
+    const QString& name = dark ? m_values.darkName : m_values.lightName;
+    for (const QList<Theme>* themes : {&Theme::builtIn(), &m_values.custom})
         for (const Theme& theme : *themes)
             if (theme.name == name)
                 return theme;
-    return builtInNamed(dark ? darkDefault : lightDefault);
+    return builtInNamed(dark ? defaults().darkName : defaults().lightName);
 }
 
 bool Preferences::isBuiltIn(const QString& name)
@@ -356,14 +183,14 @@ bool Preferences::isBuiltIn(const QString& name)
 Theme Preferences::duplicate(const Theme& theme)
 {
     const auto taken = [this](const QString& name) {
-        return isBuiltIn(name) || indexOf(m_custom, name).has_value();
+        return isBuiltIn(name) || indexOf(m_values.custom, name).has_value();
     };
     QString name = theme.name + QStringLiteral(" Copy");
     for (int n = 2; taken(name); ++n)
         name = theme.name + QStringLiteral(" Copy ") + QString::number(n);
     Theme copy = theme;
     copy.name = name;
-    QList<Theme> themes = m_custom;
+    QList<Theme> themes = m_values.custom;
     themes.append(copy);
     setCustom(themes);
     return copy;
@@ -371,27 +198,27 @@ Theme Preferences::duplicate(const Theme& theme)
 
 void Preferences::update(const Theme& theme, const QString& from)
 {
-    const auto index = indexOf(m_custom, from);
+    const auto index = indexOf(m_values.custom, from);
     if (!index)
         return;
-    QList<Theme> themes = m_custom;
+    QList<Theme> themes = m_values.custom;
     themes[*index] = theme;
     setCustom(themes);
-    if (m_lightName == from)
+    if (m_values.lightName == from)
         setLightName(theme.name);
-    if (m_darkName == from)
+    if (m_values.darkName == from)
         setDarkName(theme.name);
 }
 
 void Preferences::deleteTheme(const QString& name)
 {
-    QList<Theme> themes = m_custom;
+    QList<Theme> themes = m_values.custom;
     themes.removeIf([&](const Theme& t) { return t.name == name; });
     setCustom(themes);
-    if (m_lightName == name)
-        setLightName(lightDefault);
-    if (m_darkName == name)
-        setDarkName(darkDefault);
+    if (m_values.lightName == name)
+        setLightName(defaults().lightName);
+    if (m_values.darkName == name)
+        setDarkName(defaults().darkName);
 }
 
 void Preferences::exportFile()

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 
@@ -41,28 +42,42 @@ public:
     static constexpr double smallestFontSize = 9;
     static constexpr double largestFontSize = 32;
 
-    // The record of the settings file and of an exported settings file; its
-    // fields are the file's keys. Optional fields are absent from the file
-    // when unset.
-    struct Saved {
+    // Every setting, each initialised to its default. The table in
+    // PreferencesTable.cpp gives each its key in the file, what it accepts
+    // and what its change sets off; adding a setting is a field here, a row
+    // there and its accessors below.
+    struct Values {
         Mode mode = Mode::System;
-        QString light;
-        QString dark;
-        QList<Theme> themes;
-        std::optional<double> answerColumn;
+        QString lightName = QStringLiteral("reckonette Light");
+        QString darkName = QStringLiteral("Catppuccin Mocha");
+        QList<Theme> custom;
         std::optional<Shortcut> hotkey;
-        std::optional<QSizeF> windowSize;
-        std::optional<bool> systemCursorHelpers;
-        std::optional<bool> cursorHops;
-        std::optional<double> fontSize;
-        std::optional<bool> stayInBackground;
-        std::optional<LineNumbers> lineNumbers;
-        std::optional<bool> italicComments;
-        std::optional<bool> autoSubtotals;
-        std::optional<bool> themeSwitch;
-        std::optional<bool> onTop;
-        std::optional<bool> openInBrowser;
-        std::optional<QString> nameSign;   // free text; only applying reads it as a sign
+        QSizeF windowSize = defaultWindowSize;
+        bool systemCursorHelpers = false;
+        bool cursorHops = true;
+        bool stayInBackground = true;
+        LineNumbers lineNumbers = LineNumbers::Off;
+        bool italicComments = false;
+        bool autoSubtotals = true;
+        bool themeSwitch = true;
+        bool onTop = false;
+        bool openInBrowser = false;
+        Syntax::Sign nameSign = Syntax::Sign::Define;
+        double fontSize = defaultFontSize;
+
+        friend bool operator==(const Values&, const Values&) = default;
+    };
+
+    // The record of the settings file and of an exported settings file.
+    // Unlike the file it holds a value for every key: one the file lacks
+    // holds its default, and the naming sign is already read as a sign.
+    struct Saved {
+        Values values;
+        // Keys the file lacks whose setting applying leaves as it is.
+        QSet<QString> leftAlone;
+        // A copy of the sheet's answer-column width, kept in the user
+        // defaults rather than here; none when that holds no number.
+        std::optional<double> answerColumn;
 
         // UTF-8 JSON, indented, the keys of every object in ascending order;
         // none when a number cannot be written in JSON (not finite).
@@ -87,41 +102,51 @@ public:
 
     QString filePath() const;
 
-    Mode mode() const { return m_mode; }
-    void setMode(Mode mode);
-    QString lightName() const { return m_lightName; }
-    void setLightName(const QString& name);
-    QString darkName() const { return m_darkName; }
-    void setDarkName(const QString& name);
-    const QList<Theme>& custom() const { return m_custom; }
-    void setCustom(const QList<Theme>& themes);
-    std::optional<Shortcut> hotkey() const { return m_hotkey; }
-    void setHotkey(const std::optional<Shortcut>& shortcut);
+    // Each setter keeps what the setting accepts: a text size outside its
+    // range is brought into it, a value the setting cannot hold (a number
+    // that is not finite, a case that does not exist) is refused and
+    // nothing happens. Any other assignment, even of the value already
+    // held, runs the setting's observer and writes the file.
+    Mode mode() const { return m_values.mode; }
+    void setMode(Mode mode) { set(&Values::mode, mode); }
+    QString lightName() const { return m_values.lightName; }
+    void setLightName(const QString& name) { set(&Values::lightName, name); }
+    QString darkName() const { return m_values.darkName; }
+    void setDarkName(const QString& name) { set(&Values::darkName, name); }
+    const QList<Theme>& custom() const { return m_values.custom; }
+    // Themes bearing a built-in theme's name are dropped.
+    void setCustom(const QList<Theme>& themes) { set(&Values::custom, themes); }
+    std::optional<Shortcut> hotkey() const { return m_values.hotkey; }
+    void setHotkey(const std::optional<Shortcut>& shortcut) { set(&Values::hotkey, shortcut); }
     // As stored; the window clamps it where it is used.
-    QSizeF windowSize() const { return m_windowSize; }
-    void setWindowSize(const QSizeF& size);
-    bool systemCursorHelpers() const { return m_systemCursorHelpers; }
-    void setSystemCursorHelpers(bool on);
-    bool cursorHops() const { return m_cursorHops; }
-    void setCursorHops(bool on);
-    bool stayInBackground() const { return m_stayInBackground; }
-    void setStayInBackground(bool on);
-    LineNumbers lineNumbers() const { return m_lineNumbers; }
-    void setLineNumbers(LineNumbers lineNumbers);
-    bool italicComments() const { return m_italicComments; }
-    void setItalicComments(bool on);
-    bool autoSubtotals() const { return m_autoSubtotals; }
-    void setAutoSubtotals(bool on);
-    bool themeSwitch() const { return m_themeSwitch; }
-    void setThemeSwitch(bool on);
-    bool onTop() const { return m_onTop; }
-    void setOnTop(bool on);
-    bool openInBrowser() const { return m_openInBrowser; }
-    void setOpenInBrowser(bool on);
-    Syntax::Sign nameSign() const { return m_nameSign; }
-    void setNameSign(Syntax::Sign sign);
-    double fontSize() const { return m_fontSize; }
-    void setFontSize(double size);
+    QSizeF windowSize() const { return m_values.windowSize; }
+    void setWindowSize(const QSizeF& size) { set(&Values::windowSize, size); }
+    bool systemCursorHelpers() const { return m_values.systemCursorHelpers; }
+    void setSystemCursorHelpers(bool on) { set(&Values::systemCursorHelpers, on); }
+    bool cursorHops() const { return m_values.cursorHops; }
+    void setCursorHops(bool on) { set(&Values::cursorHops, on); }
+    bool stayInBackground() const { return m_values.stayInBackground; }
+    void setStayInBackground(bool on) { set(&Values::stayInBackground, on); }
+    LineNumbers lineNumbers() const { return m_values.lineNumbers; }
+    void setLineNumbers(LineNumbers lineNumbers) { set(&Values::lineNumbers, lineNumbers); }
+    bool italicComments() const { return m_values.italicComments; }
+    void setItalicComments(bool on) { set(&Values::italicComments, on); }
+    bool autoSubtotals() const { return m_values.autoSubtotals; }
+    void setAutoSubtotals(bool on) { set(&Values::autoSubtotals, on); }
+    bool themeSwitch() const { return m_values.themeSwitch; }
+    void setThemeSwitch(bool on) { set(&Values::themeSwitch, on); }
+    bool onTop() const { return m_values.onTop; }
+    void setOnTop(bool on) { set(&Values::onTop, on); }
+    bool openInBrowser() const { return m_values.openInBrowser; }
+    void setOpenInBrowser(bool on) { set(&Values::openInBrowser, on); }
+    Syntax::Sign nameSign() const { return m_values.nameSign; }
+    void setNameSign(Syntax::Sign sign) { set(&Values::nameSign, sign); }
+    double fontSize() const { return m_values.fontSize; }
+    void setFontSize(double size) { set(&Values::fontSize, size); }
+    // What the menu, the text-size keys, the settings page and the demo do:
+    // whole points up or down, held within the range; back to the default.
+    void stepFontSize(int points) { setFontSize(fontSize() + points); }
+    void resetFontSize() { setFontSize(defaultFontSize); }
 
     // Goes up by one with every saved change; views re-render on it.
     int version() const { return m_version; }
@@ -155,27 +180,21 @@ signals:
     void versionChanged(int version);
 
 private:
+    // One row of the settings table.
+    template <typename T>
+    struct Entry;
+    static const auto& table();
+
+    // Keeps what the setting's row accepts and runs its observer.
+    template <typename T>
+    void set(T Values::*field, const T& value);
+    template <typename T>
+    void assign(const Entry<T>& entry, const T& value);
     void changed();
     void apply(const Saved& saved, bool column);
     void keepBadFile();
 
-    Mode m_mode = Mode::System;
-    QString m_lightName = QStringLiteral("reckonette Light");
-    QString m_darkName = QStringLiteral("Catppuccin Mocha");
-    QList<Theme> m_custom;
-    std::optional<Shortcut> m_hotkey;
-    QSizeF m_windowSize = defaultWindowSize;
-    bool m_systemCursorHelpers = false;
-    bool m_cursorHops = true;
-    bool m_stayInBackground = true;
-    LineNumbers m_lineNumbers = LineNumbers::Off;
-    bool m_italicComments = false;
-    bool m_autoSubtotals = true;
-    bool m_themeSwitch = true;
-    bool m_onTop = false;
-    bool m_openInBrowser = false;
-    Syntax::Sign m_nameSign = Syntax::Sign::Define;
-    double m_fontSize = defaultFontSize;
+    Values m_values;
     int m_version = 0;
     bool m_loading = false;
 

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -171,7 +172,7 @@ TEST_F(PreferencesTest, WithoutAFileEverythingIsDefaultAndNothingIsWritten)
     prefs.setItalicComments(true);
     EXPECT_EQ(prefs.version(), 1);
     ASSERT_TRUE(savedFile().has_value());
-    EXPECT_EQ(savedFile()->italicComments, true);
+    EXPECT_EQ(savedFile()->values.italicComments, true);
 }
 
 namespace {
@@ -359,6 +360,92 @@ TEST_F(PreferencesTest, EveryAssignmentSavesAndAnnouncesEvenWithTheSameValue)
     }
 }
 
+TEST_F(PreferencesTest, TheTextSizeIsHeldWithinItsRange)
+{
+    enum class Action { Set, Step, Reset };
+    const struct {
+        const char* name;
+        double from;
+        Action action;
+        double by;
+        double to;
+    } cases[] = {
+        {"set below the range", 13, Action::Set, 4, 9},
+        {"set above the range", 13, Action::Set, 40, 32},
+        {"set just below", 13, Action::Set, 8.5, 9},
+        {"set a half point within", 13, Action::Set, 12.5, 12.5},
+        {"set the smallest", 13, Action::Set, 9, 9},
+        {"set the largest", 13, Action::Set, 32, 32},
+        {"a step up", 13, Action::Step, 1, 14},
+        {"a step up to the largest", 31.5, Action::Step, 1, 32},
+        {"a step up at the largest", 32, Action::Step, 1, 32},
+        {"a step down", 13, Action::Step, -1, 12},
+        {"a step down at the smallest", 9, Action::Step, -1, 9},
+        {"many steps down", 13, Action::Step, -10, 9},
+        {"back to the default", 20, Action::Reset, 0, 13},
+    };
+    Preferences prefs(m_dir.path(), m_defaults);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.setFontSize(c.from);
+        const int version = prefs.version();
+        switch (c.action) {
+        case Action::Set:
+            prefs.setFontSize(c.by);
+            break;
+        case Action::Step:
+            prefs.stepFontSize(int(c.by));
+            break;
+        case Action::Reset:
+            prefs.resetFontSize();
+            break;
+        }
+        EXPECT_EQ(prefs.fontSize(), c.to);
+        EXPECT_EQ(prefs.version(), version + 1);
+        EXPECT_EQ(savedFile()->values.fontSize, c.to);
+    }
+}
+
+TEST_F(PreferencesTest, AValueASettingCannotHoldIsRefused)
+{
+    const struct {
+        const char* name;
+        void (*assign)(Preferences&);
+    } cases[] = {
+        {"a text size that is no number", [](Preferences& p) { p.setFontSize(std::nan("")); }},
+        {"an infinite text size", [](Preferences& p) { p.setFontSize(HUGE_VAL); }},
+        {"an infinite window width", [](Preferences& p) { p.setWindowSize(QSizeF(HUGE_VAL, 300)); }},
+        {"a window height that is no number", [](Preferences& p) { p.setWindowSize(QSizeF(400, std::nan(""))); }},
+        {"no such line-number choice", [](Preferences& p) { p.setLineNumbers(Preferences::LineNumbers(7)); }},
+        {"no such mode", [](Preferences& p) { p.setMode(Preferences::Mode(-1)); }},
+    };
+    Preferences prefs(m_dir.path(), m_defaults);
+    prefs.setFontSize(14);
+    takeLog();
+    const Preferences::Saved before = prefs.snapshot();
+    const QByteArray file = readAll(settingsPath());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int version = prefs.version();
+        c.assign(prefs);
+        EXPECT_EQ(prefs.snapshot(), before);
+        EXPECT_EQ(prefs.version(), version);
+        EXPECT_EQ(readAll(settingsPath()), file);
+        EXPECT_TRUE(takeLog().isEmpty());
+    }
+    // Later changes are written as ever.
+    prefs.setFontSize(15);
+    EXPECT_EQ(savedFile()->values.fontSize, 15);
+}
+
+TEST_F(PreferencesTest, AUserThemeNeverBearsABuiltInName)
+{
+    Preferences prefs(m_dir.path(), m_defaults);
+    prefs.setCustom({userTheme(QStringLiteral("Catppuccin Mocha")), userTheme(QStringLiteral("Mine"))});
+    EXPECT_EQ(names(prefs.custom()), QStringList({"Mine"}));
+    EXPECT_EQ(names(savedFile()->values.custom), QStringList({"Mine"}));
+}
+
 TEST_F(PreferencesTest, SwitchingToDarkAppliesTheAppearanceOnTheNextTurn)
 {
     Preferences prefs(m_dir.path(), m_defaults);
@@ -376,10 +463,10 @@ TEST_F(PreferencesTest, TheNamingSignIsSavedBeforeItIsAnnounced)
     Preferences prefs(m_dir.path(), m_defaults);
     QStringList signsInFile;
     QObject::connect(&Notifications::shared(), &Notifications::namingChanged, &m_receiver,
-                     [&] { signsInFile << savedFile()->nameSign.value_or(QString()); });
+                     [&] { signsInFile << Syntax::rawValue(savedFile()->values.nameSign); });
     Naming::choice(prefs).setValue(Syntax::Sign::Colon);
     EXPECT_EQ(Naming::choice(prefs).value(), Syntax::Sign::Colon);
-    EXPECT_EQ(savedFile()->nameSign, QStringLiteral(":"));
+    EXPECT_EQ(savedFile()->values.nameSign, Syntax::Sign::Colon);
     EXPECT_TRUE(signsInFile.isEmpty());
     takeLog();
     EXPECT_EQ(signsInFile, QStringList({":"}));
@@ -399,7 +486,7 @@ TEST_F(PreferencesTest, AShortcutWithoutControlOptionOrCommandIsKeptButNotRegist
 
     prefs.setHotkey(shiftA);
     EXPECT_EQ(prefs.hotkey(), shiftA);
-    EXPECT_EQ(savedFile()->hotkey, shiftA);
+    EXPECT_EQ(savedFile()->values.hotkey, shiftA);
 }
 
 TEST_F(PreferencesTest, ServicesInstalledAfterTheSettingsApplyThemAtOnce)
@@ -436,7 +523,7 @@ TEST_F(PreferencesTest, AnUnreadableFileIsKeptAsBadOnceBeforeItIsReplaced)
 
     prefs.setFontSize(14);
     EXPECT_EQ(readAll(bad), original);
-    EXPECT_EQ(savedFile()->fontSize, 14);
+    EXPECT_EQ(savedFile()->values.fontSize, 14);
 
     // Only the file found at start is kept, and only once.
     ASSERT_TRUE(TestSupport::writeFile(bad, "older"));
@@ -462,7 +549,7 @@ TEST_F(PreferencesTest, SomethingElseInTheFilesPlaceLeavesTheDefaults)
             // other unreadable settings file is.
             EXPECT_TRUE(bad.isFile());
             EXPECT_EQ(bad.size(), DataFile::smallLimit + 1);
-            EXPECT_EQ(Preferences::Saved::decode(readAll(path)).value_or(Preferences::Saved{}).fontSize, 14);
+            EXPECT_EQ(Preferences::Saved::decode(readAll(path)).value_or(Preferences::Saved{}).values.fontSize, 14);
         } else {
             // Pipes and devices are nothing to keep.
             EXPECT_FALSE(bad.exists());
@@ -711,7 +798,7 @@ TEST_F(PreferencesTest, DuplicateFindsAFreeName)
         EXPECT_EQ(copy.base, mocha.base);
     }
     EXPECT_EQ(prefs.version(), 4);
-    EXPECT_EQ(names(savedFile()->themes), made);
+    EXPECT_EQ(names(savedFile()->values.custom), made);
 }
 
 TEST_F(PreferencesTest, UpdateReplacesInPlaceAndFollowsARename)
@@ -756,7 +843,7 @@ TEST_F(PreferencesTest, DeleteResetsOnlyTheChoicesThatNamedIt)
     prefs.deleteTheme(QStringLiteral("Ghost"));
     EXPECT_EQ(prefs.lightName(), QStringLiteral("reckonette Light"));
     EXPECT_EQ(names(prefs.custom()), QStringList({"B"}));
-    EXPECT_EQ(names(savedFile()->themes), QStringList({"B"}));
+    EXPECT_EQ(names(savedFile()->values.custom), QStringList({"B"}));
 }
 
 TEST_F(PreferencesTest, TellsBuiltInNamesExactly)
