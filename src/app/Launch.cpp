@@ -2,9 +2,6 @@
 #include "app/Launch.h"
 
 #include "model/Keys.h"
-#include "model/Preferences.h"
-
-#include <algorithm>
 
 namespace Launch {
 
@@ -41,19 +38,19 @@ bool quitsNow(const QuitInputs& inputs)
     return !inputs.forAlfred && !inputs.bridgeUsed && (!inputs.shortcutSet || !inputs.stayInBackground);
 }
 
-std::optional<double> textSize(bool recording, std::uint64_t bits, int key, double size)
+std::optional<TextSize> textSize(bool recording, std::uint64_t bits, int key)
 {
     if (recording || (bits & Keys::maskIgnoringShift) != Keys::command)
         return std::nullopt;
     switch (key) {
     case Qt::Key_Equal:
     case Qt::Key_Plus:
-        return std::min(size + 1, Preferences::largestFontSize);
+        return TextSize::Bigger;
     case Qt::Key_Minus:
     case Qt::Key_Underscore:
-        return std::max(size - 1, Preferences::smallestFontSize);
+        return TextSize::Smaller;
     case Qt::Key_0:
-        return Preferences::defaultFontSize;
+        return TextSize::Default;
     default:
         return std::nullopt;
     }

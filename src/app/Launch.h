@@ -42,10 +42,11 @@ struct QuitInputs {
 // True: the process ends; false: the application goes to the background.
 bool quitsNow(const QuitInputs& inputs);
 
-// The text size after a key with Ctrl alone (Shift allowed): bigger on = or
-// +, smaller on - or _, back to the default on 0; none when the key is not
-// one of these and goes on to the application. `bits` are the stored
+// What a key with Ctrl alone (Shift allowed) does to the text size: bigger
+// on = or +, smaller on - or _, back to the default on 0; none when the key
+// is not one of these and goes on to the application. `bits` are the stored
 // modifier bits, `key` a Qt::Key.
-std::optional<double> textSize(bool recording, std::uint64_t bits, int key, double size);
+enum class TextSize { Bigger, Smaller, Default };
+std::optional<TextSize> textSize(bool recording, std::uint64_t bits, int key);
 
 } // namespace Launch

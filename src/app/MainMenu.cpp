@@ -386,13 +386,13 @@ void MainMenu::run(Command command)
         prefs.setLineNumbers(Preferences::LineNumbers::Always);
         break;
     case Command::BiggerText:
-        prefs.setFontSize(std::min(prefs.fontSize() + 1, 32.0));
+        prefs.stepFontSize(1);
         break;
     case Command::SmallerText:
-        prefs.setFontSize(std::max(prefs.fontSize() - 1, 9.0));
+        prefs.stepFontSize(-1);
         break;
     case Command::ActualSize:
-        prefs.setFontSize(13);
+        prefs.resetFontSize();
         break;
     case Command::WebSite:
         sheet->openWebSite();

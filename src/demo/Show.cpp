@@ -141,7 +141,7 @@ Demo::Task Show::setUp()
     keepSettings();
     Preferences& preferences = Preferences::shared();
     preferences.setMode(Preferences::Mode::Light);
-    preferences.setFontSize(Preferences::defaultFontSize);
+    preferences.resetFontSize();
     preferences.setLineNumbers(Preferences::LineNumbers::Off);
     preferences.setCursorHops(false);
     Sheet& sheet = *m_sheet;

@@ -23,7 +23,6 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 
-#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -121,18 +120,14 @@ QWidget* SettingsView::windowSection()
 
     auto* smaller = new SignButton(Glyphs::Glyph::Minus, QStringLiteral("Smaller (⌘−)"));
     smaller->setObjectName(QStringLiteral("smaller"));
-    connect(smaller, &QAbstractButton::clicked, this, [this] {
-        m_preferences.setFontSize(std::max(Preferences::smallestFontSize, m_preferences.fontSize() - 1));
-    });
+    connect(smaller, &QAbstractButton::clicked, this, [this] { m_preferences.stepFontSize(-1); });
     m_textSize = new ThemedLabel(QString(), ThemedLabel::Role::Ink, 12);
     m_textSize->setObjectName(QStringLiteral("text size"));
     m_textSize->setMinimumWidth(44);
     m_textSize->setAlignment(Qt::AlignCenter);
     auto* bigger = new SignButton(Glyphs::Glyph::Plus, QStringLiteral("Bigger (⌘+)"));
     bigger->setObjectName(QStringLiteral("bigger"));
-    connect(bigger, &QAbstractButton::clicked, this, [this] {
-        m_preferences.setFontSize(std::min(Preferences::largestFontSize, m_preferences.fontSize() + 1));
-    });
+    connect(bigger, &QAbstractButton::clicked, this, [this] { m_preferences.stepFontSize(1); });
 
     auto* useCurrent = new FlatButton(QStringLiteral("Use Current Size"));
     connect(useCurrent, &QAbstractButton::clicked, this, &SettingsView::useCurrentSize);

@@ -88,27 +88,25 @@ TEST(Launch, TextSizeKeys)
         bool recording;
         std::uint64_t bits;
         int key;
-        double size;
-        std::optional<double> result;   // none: the key goes on
+        std::optional<Launch::TextSize> result;   // none: the key goes on
     };
+    using enum Launch::TextSize;
     const SizeCase cases[] = {
-        {"bigger", false, ctrl, Qt::Key_Equal, 13, 14},
-        {"plus", false, ctrl, Qt::Key_Plus, 13, 14},
-        {"bigger at the largest stays", false, ctrl, Qt::Key_Equal, 32, 32},
-        {"smaller", false, ctrl, Qt::Key_Minus, 13, 12},
-        {"underscore", false, ctrl, Qt::Key_Underscore, 13, 12},
-        {"smaller at the smallest stays", false, ctrl, Qt::Key_Minus, 9, 9},
-        {"actual size", false, ctrl, Qt::Key_0, 20, 13},
-        {"shift does not matter", false, ctrl | Keys::shift, Qt::Key_Plus, 13, 14},
-        {"caps lock and keypad do not count", false, ctrl | capsLock | keypad, Qt::Key_Minus, 13, 12},
-        {"with alt", false, ctrl | Keys::option, Qt::Key_Equal, 13, std::nullopt},
-        {"with super", false, ctrl | Keys::control, Qt::Key_Minus, 13, std::nullopt},
-        {"without ctrl", false, 0, Qt::Key_Equal, 13, std::nullopt},
-        {"another key", false, ctrl, Qt::Key_9, 13, std::nullopt},
-        {"while the recorder listens", true, ctrl, Qt::Key_Equal, 13, std::nullopt},
+        {"bigger", false, ctrl, Qt::Key_Equal, Bigger},
+        {"plus", false, ctrl, Qt::Key_Plus, Bigger},
+        {"smaller", false, ctrl, Qt::Key_Minus, Smaller},
+        {"underscore", false, ctrl, Qt::Key_Underscore, Smaller},
+        {"actual size", false, ctrl, Qt::Key_0, Default},
+        {"shift does not matter", false, ctrl | Keys::shift, Qt::Key_Plus, Bigger},
+        {"caps lock and keypad do not count", false, ctrl | capsLock | keypad, Qt::Key_Minus, Smaller},
+        {"with alt", false, ctrl | Keys::option, Qt::Key_Equal, std::nullopt},
+        {"with super", false, ctrl | Keys::control, Qt::Key_Minus, std::nullopt},
+        {"without ctrl", false, 0, Qt::Key_Equal, std::nullopt},
+        {"another key", false, ctrl, Qt::Key_9, std::nullopt},
+        {"while the recorder listens", true, ctrl, Qt::Key_Equal, std::nullopt},
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Launch::textSize(c.recording, c.bits, c.key, c.size), c.result);
+        EXPECT_EQ(Launch::textSize(c.recording, c.bits, c.key), c.result);
     }
 }

@@ -303,6 +303,36 @@ TEST(MainMenu, BiggerTextTakesBothKeysOfItsKey)
     EXPECT_EQ(prefs.fontSize(), 32);
 }
 
+TEST(MainMenu, TheTextSizeCommandsStayWithinTheRange)
+{
+    SheetFixture f;
+    SheetWindow window(*f.sheet, Preferences::shared());
+    Preferences& prefs = Preferences::shared();
+    const struct {
+        const char* name;
+        Command command;
+        double from;
+        double to;
+    } cases[] = {
+        {"bigger", Command::BiggerText, 13, 14},
+        {"bigger up to the largest", Command::BiggerText, 31.5, 32},
+        {"bigger at the largest", Command::BiggerText, 32, 32},
+        {"smaller", Command::SmallerText, 13, 12},
+        {"smaller down to the smallest", Command::SmallerText, 9.5, 9},
+        {"smaller at the smallest", Command::SmallerText, 9, 9},
+        {"actual size", Command::ActualSize, 20, 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.setFontSize(c.from);
+        const int version = prefs.version();
+        window.mainMenu().action(c.command)->trigger();
+        EXPECT_EQ(prefs.fontSize(), c.to);
+        EXPECT_EQ(prefs.version(), version + 1);   // written even where the size stays
+    }
+    prefs.resetFontSize();
+}
+
 TEST(MainMenu, ClearingTheSheetCanBeUndone)
 {
     const QString text = QStringLiteral("rent 2400\n12\n30");

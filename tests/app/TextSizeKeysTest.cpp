@@ -62,12 +62,27 @@ TEST(TextSizeKeys, TakeTheirKeysBeforeAnyShortcutOrView)
         }
     }
 
-    // At the limit the size stays, and the settings are still written.
+    // At either end the size stays, and the settings are still written.
+    const struct {
+        int key;
+        double from;
+        double to;
+    } ends[] = {
+        {Qt::Key_Equal, Preferences::largestFontSize, Preferences::largestFontSize},
+        {Qt::Key_Plus, 31.5, Preferences::largestFontSize},
+        {Qt::Key_Minus, Preferences::smallestFontSize, Preferences::smallestFontSize},
+        {Qt::Key_Underscore, 9.5, Preferences::smallestFontSize},
+        {Qt::Key_0, 20, Preferences::defaultFontSize},
+    };
+    for (const auto& c : ends) {
+        SCOPED_TRACE(testing::Message() << c.key << " from " << c.from);
+        preferences.setFontSize(c.from);
+        const int version = preferences.version();
+        QTest::keyClick(field, Qt::Key(c.key), Qt::ControlModifier);
+        EXPECT_EQ(preferences.fontSize(), c.to);
+        EXPECT_EQ(preferences.version(), version + 1);
+    }
     preferences.setFontSize(Preferences::largestFontSize);
-    const int version = preferences.version();
-    QTest::keyClick(field, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(preferences.fontSize(), Preferences::largestFontSize);
-    EXPECT_EQ(preferences.version(), version + 1);
 
     // The shortcut recorder gets every key while it listens.
     KeyRecording::setRecording(true);
