@@ -40,6 +40,26 @@ inline QStringList realisticSheet(int count)
     return lines;
 }
 
+// A sheet of n names, each defined on one line and used on the next:
+// "item_a := 0", "item_a * 2", "item_b := 1", ...
+inline QStringList namesSheet(int n)
+{
+    QStringList lines;
+    lines.reserve(2 * n);
+    for (int i = 0; i < n; ++i) {
+        QString name;
+        for (int k = i;; k /= 26) {
+            name.prepend(QChar(u'a' + k % 26));
+            if (k < 26)
+                break;
+        }
+        name.prepend(QStringLiteral("item_"));
+        lines.append(name + QStringLiteral(" := ") + QString::number(i));
+        lines.append(name + QStringLiteral(" * 2"));
+    }
+    return lines;
+}
+
 // An engine that keeps its rates cache in `data` and never asks for rates.
 inline EngineOptions offline(const QTemporaryDir& data)
 {

@@ -108,18 +108,7 @@ void manyNames(benchmark::State& state)
 {
     QTemporaryDir data;
     CalcEngine engine(false, BenchSupport::offline(data));
-    QStringList lines;
-    for (int i = 0; i < state.range(0); ++i) {
-        QString name;
-        for (int k = i; ; k /= 26) {
-            name.prepend(QChar(u'a' + k % 26));
-            if (k < 26)
-                break;
-        }
-        name.prepend(QStringLiteral("item_"));
-        lines.append(name + QStringLiteral(" := ") + QString::number(i));
-        lines.append(name + QStringLiteral(" * 2"));
-    }
+    const QStringList lines = BenchSupport::namesSheet(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.evaluateNow(lines, Syntax::Sign::Define, false));
     state.SetComplexityN(state.range(0));

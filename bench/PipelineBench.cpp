@@ -38,6 +38,22 @@ void runSheet(benchmark::State& state)
 }
 BENCHMARK(runSheet)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A keystroke in a sheet of n names, each used on the line below: the
+// replies of the run before are kept, and checking one must not cost the
+// number of names.
+void manyNamesKeystroke(benchmark::State& state)
+{
+    QTemporaryDir data;
+    CalcEngine engine(false, offline(data));
+    const QStringList lines = BenchSupport::namesSheet(int(state.range(0)));
+    engine.evaluateSheetNow(lines, Syntax::Sign::Define, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.evaluateSheetNow(lines, Syntax::Sign::Define, true));
+    state.counters["us_per_line"] =
+        benchmark::Counter(double(lines.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(manyNamesKeystroke)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One long block with no blank line: the numbers 1, 2, 3 ... with "sum"
 // on every 50th line, as a ledger kept for months. Each sum adds up
 // everything above it in the block.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Whole processes, as a user starts them from a terminal: the terminal mode
-// answering single questions and a 1,000-line sheet on standard input with
-// a fresh rates cache, beside the floor of a process that only makes a
+// answering single questions, a 1,000-line sheet and sheets of thousands of
+// names on standard input with a fresh rates cache (each with its largest
+// resident memory), beside the floor of a process that only makes a
 // script context and evaluates "1+1". With RECKONETTE_BENCH_BASELINE naming
 // another build's reckonette, each run is measured for both, side by side.
 // After the runs, a table gives each figure as a multiple of the floor, and
@@ -64,6 +65,7 @@ void runProcess(benchmark::State& state, std::vector<std::string> arguments, con
     const QByteArray stdinPath = input ? QFile::encodeName(inputFile) : QByteArray("/dev/null");
     posix_spawn_file_actions_addopen(&actions, 0, stdinPath.constData(), O_RDONLY, 0);
     double cpu = 0;
+    long maxRss = 0;
     for (auto _ : state) {
         pid_t pid = 0;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) {
@@ -81,9 +83,11 @@ void runProcess(benchmark::State& state, std::vector<std::string> arguments, con
         // on a busy machine.
         cpu += usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
                + usage.ru_stime.tv_usec / 1e3;
+        maxRss = std::max(maxRss, usage.ru_maxrss);
     }
     posix_spawn_file_actions_destroy(&actions);
     state.counters["process_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["max_rss_mb"] = double(maxRss) / 1024;
 }
 
 QByteArray thousandLines()
@@ -91,11 +95,17 @@ QByteArray thousandLines()
     return BenchSupport::realisticSheet(1000).join(u'\n').toUtf8() + '\n';
 }
 
-void add(const std::string& name, std::vector<std::string> arguments, std::optional<QByteArray> input = {})
+QByteArray namesLines(int n)
+{
+    return BenchSupport::namesSheet(n).join(u'\n').toUtf8() + '\n';
+}
+
+void add(const std::string& name, std::vector<std::string> arguments, std::optional<QByteArray> input = {},
+         int repetitions = 15)
 {
     benchmark::RegisterBenchmark(name.c_str(), [arguments, input](benchmark::State& state) {
         runProcess(state, arguments, input);
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15)
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions)
         ->ComputeStatistics("min", [](const std::vector<double>& times) {
             // The fastest run tells most on a machine busy with other work.
             return *std::min_element(times.begin(), times.end());
@@ -186,6 +196,10 @@ int main(int argc, char** argv)
     for (const auto& [prefix, binary] : builds) {
         add(prefix + "terminalSheet/1 line", {binary, "--calc"}, QByteArray("20 kg in lb\n"));
         add(prefix + "terminalSheet/1000 lines", {binary, "--calc"}, thousandLines());
+        // Names one after another: time and memory must grow with the
+        // names, not with their square. Long runs, so fewer of them.
+        for (const int names : {5000, 10000})
+            add(prefix + "terminalSheet/" + std::to_string(names) + " names", {binary, "--calc"}, namesLines(names), 3);
     }
 
     RatioReporter reporter;

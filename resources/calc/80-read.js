@@ -67,7 +67,7 @@
 
   Ctx.prototype.resolved = function () {
     // Most questions name nothing: no need to look at their words.
-    if (this._resolved === undefined && !namedIn(this.lower) && !MENTIONS_ANSWER.test(this.text)) this._resolved = this.text;
+    if (this._resolved === undefined && !namedIn(this.text) && !MENTIONS_ANSWER.test(this.text)) this._resolved = this.text;
     if (this._resolved === undefined) {
       try {
         this._resolved = Calc.reading.resolve(this.text);
@@ -80,17 +80,20 @@
     return this._resolved;
   };
 
-  // Whether a name of the sheet may stand in the lowercase text: a name is
-  // a word of ASCII letters, so it stands in it as it is. A sheet has a few
-  // names and looking for each beats walking the words; past a few, they
-  // are walked.
-  var FEW_NAMES = 8;
-  function namedIn(lower) {
+  // Whether a name of the sheet may stand in the text: one of its words,
+  // found as resolve() finds them, is in the table. Each word is looked
+  // up, so a question costs its length however many names the sheet has.
+  function namedIn(text) {
     var names = state.names;
     if (!names) return false;
-    var keys = Object.keys(names);
-    if (keys.length > FEW_NAMES) return true;
-    for (var i = 0; i < keys.length; i++) if (lower.indexOf(keys[i]) >= 0) return true;
+    for (var i = 0, n = text.length; i < n;) {
+      var c = text.charCodeAt(i);
+      if (!((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95)) { i++; continue; }
+      var at = i;
+      do c = text.charCodeAt(++i); while ((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95);
+      // Nothing a table inherits is a string.
+      if (typeof names[text.slice(at, i).toLowerCase()] === "string") return true;
+    }
     return false;
   }
 

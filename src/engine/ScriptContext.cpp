@@ -2,6 +2,7 @@
 #include "engine/ScriptContext.h"
 
 #include "engine/JsString.h"
+#include "engine/NameTable.h"
 #include "engine/ScriptNatives.h"
 #include "engine/ScriptTexts.h"
 
@@ -9,7 +10,6 @@
 #include <QUrl>
 
 #include <exception>
-#include <map>
 #include <mutex>
 
 #include <JavaScriptCore/JavaScript.h>
@@ -169,7 +169,7 @@ struct ScriptContext::Impl {
 
     // A reply kept for its question, with the names it was given under.
     struct Kept {
-        QString names;
+        NameTable::Fingerprint names;
         std::optional<Reply> reply;
     };
     // Replies kept at most: a sheet's questions many times over.
@@ -198,22 +198,15 @@ struct ScriptContext::Impl {
     // on every change, and most of them are the same as before.
     JSObjectRef reads = nullptr;          // _reads, protected; null when the script keeps no note
     QHash<QString, Kept> kept;
-    std::map<QString, QString> namesKept;   // the script's names table, as we handed it over
-    QString namesKey;                       // namesKept as one text; empty for no table at all
-    std::optional<QString> sign;            // the sign last handed over
+    NameTable namesKept;                  // the script's names table, as we handed it over
+    std::optional<QString> sign;          // the sign last handed over
 
     // After `faults` were counted: a fault while the table was handed over
     // leaves the script's view of it unknown, and no kept reply can stand.
-    void nameTableChanged(bool table, int faultsBefore)
+    void nameTableChanged(int faultsBefore)
     {
         if (faults != faultsBefore)
             kept.clear();
-        namesKey.clear();
-        if (!table)
-            return;
-        namesKey = QStringLiteral("{");
-        for (const auto& [key, value] : namesKept)
-            namesKey += QString::number(key.size()) + u':' + key + QString::number(value.size()) + u':' + value;
     }
 
     // Whether the question just asked read neither the answer nor the clock.
@@ -542,7 +535,7 @@ std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
 {
     if (d->reads) {
         const auto found = d->kept.constFind(text);
-        if (found != d->kept.cend() && found->names == d->namesKey)
+        if (found != d->kept.cend() && found->names == d->namesKept.fingerprint())
             return found->reply;
     }
     const int faults = d->faults;
@@ -551,7 +544,7 @@ std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
     if (d->reads && d->readNothing() && d->faults == faults) {
         if (d->kept.size() >= Impl::keptLimit)
             d->kept.clear();
-        d->kept.insert(text, {d->namesKey, reply});
+        d->kept.insert(text, {d->namesKept.fingerprint(), reply});
     }
     return reply;
 }
@@ -613,8 +606,8 @@ void ScriptContext::forgetNames()
     const int faults = d->faults;
     JSValueRef args[] = {JSValueMakeNull(d->context)};
     d->call(d->keys.vars, 1, args);
-    d->namesKept.clear();
-    d->nameTableChanged(false, faults);
+    d->namesKept.forget();
+    d->nameTableChanged(faults);
 }
 
 bool ScriptContext::defineName(const QString& key, const QString& value)
@@ -622,8 +615,7 @@ bool ScriptContext::defineName(const QString& key, const QString& value)
     // The same name again with the same value ("rent := 2,400" in every
     // block) leaves the table as it is, and the script's view of it too.
     if (d->reads && d->names) {
-        const auto found = d->namesKept.find(key);
-        if (found != d->namesKept.end() && found->second == value)
+        if (d->namesKept.value(key) == value)
             return true;
     }
     d->flushAnswer();
@@ -638,14 +630,14 @@ bool ScriptContext::defineName(const QString& key, const QString& value)
     JSObjectSetProperty(d->context, d->names, name.get(), d->string(value), kJSPropertyAttributeNone, nullptr);
     JSValueRef args[] = {d->names};
     if (d->hasOwnDefined(d->call(d->keys.vars, 1, args), key)) {
-        d->namesKept[key] = value;
-        d->nameTableChanged(true, faults);
+        d->namesKept.set(key, value);
+        d->nameTableChanged(faults);
         return true;
     }
     JSObjectDeleteProperty(d->context, d->names, name.get(), nullptr);
     d->call(d->keys.vars, 1, args);
-    d->namesKept.erase(key);
-    d->nameTableChanged(true, faults);
+    d->namesKept.remove(key);
+    d->nameTableChanged(faults);
     return false;
 }
 

@@ -398,3 +398,53 @@ TEST(ScriptHost, RepliesAreKeptWhileWhatTheyDependOnStays)
             context->evaluate(QStringLiteral("ans %1").arg(i));
     }
 }
+
+// A kept reply stands for the names' content, however the table came to
+// hold it: the names defined again in another order give it again, and any
+// change of a value, however small, asks again.
+TEST(ScriptHost, KeptRepliesFollowWhatTheNamesHold)
+{
+    auto context = ScriptContext::load(TestSupport::fixture(QStringLiteral("kept.js")), {}).context;
+    ASSERT_TRUE(context);
+    const auto asked = [&] { return context->evaluate(QStringLiteral("?asked"))->head->toInt(); };
+    const auto reasked = [&](const QString& q) {
+        const int before = asked();
+        context->evaluate(q);
+        return asked() != before + 1;
+    };
+    const auto define = [&](const QStringList& pairs) {
+        context->forgetNames();
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+            ASSERT_TRUE(context->defineName(pairs[i], pairs[i + 1]));
+    };
+    const QString q = QStringLiteral("b");
+    const QStringList table = {QStringLiteral("a"), QStringLiteral("0.6666666666666666"), QStringLiteral("b"),
+                               QStringLiteral("2"), QStringLiteral("c"), QStringLiteral("3")};
+    define(table);
+    EXPECT_TRUE(reasked(q));
+    EXPECT_FALSE(reasked(q));
+    define({table[4], table[5], table[0], table[1], table[2], table[3]});
+    EXPECT_FALSE(reasked(q));
+    const struct {
+        const char* name;
+        const char* value;
+    } changes[] = {{"a", "0.6667"}, {"a", "0.66666666666666663"}, {"c", "3 "}, {"d", "4"}, {"ab", "4"}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        define(table);
+        context->evaluate(q);
+        EXPECT_FALSE(reasked(q));
+        ASSERT_TRUE(context->defineName(QString::fromUtf8(change.name), QString::fromUtf8(change.value)));
+        EXPECT_TRUE(reasked(q));
+    }
+    // A name and value split elsewhere are another table.
+    define({QStringLiteral("ab"), QStringLiteral("1")});
+    EXPECT_TRUE(reasked(q));
+    define({QStringLiteral("a"), QStringLiteral("b1")});
+    EXPECT_TRUE(reasked(q));
+    // No table is not an empty one.
+    context->forgetNames();
+    EXPECT_TRUE(reasked(q));
+    EXPECT_FALSE(context->defineName(QStringLiteral("refused"), QStringLiteral("1")));
+    EXPECT_TRUE(reasked(q));
+}
