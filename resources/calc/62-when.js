@@ -256,9 +256,11 @@
         at.desc = clockDesc(at);
         return at;
       }
+      // Only a day takes a time of day: "3 hours later" before "8pm" is
+      // a moment of its own.
       var before = this.attempt(function () {
         var d = this.dayAtom();
-        if (!d) return null;
+        if (!d || d.k !== "day") return null;
         this.word("at");
         return d;
       });
@@ -269,7 +271,8 @@
       if (!before) {
         on = this.attempt(function () {
           this.word("on");
-          return this.dayAtom();
+          var d = this.dayAtom();
+          return d && d.k === "day" ? d : null;
         });
       }
       var d = before || on;

@@ -1298,7 +1298,9 @@ TEST(CalcScript, NeverThrowsOnOddInput)
     ASSERT_TRUE(bare.context);
     for (const char* q : {"", " ", "(((((", ")))", "$", "%", "€€€", "1e999999", "0x", "@", "\\", "\"", "'",
                           "max(", "round(1,", "1 in", "in", "😀 + 1", "\xe2\x80\x8b", "--5", "5 5 5",
-                          "sin(", "()", "1,,2", "$$5", "3..4", "1/0 kg", "kg/m", "°", "² 3"}) {
+                          "sin(", "()", "1,,2", "$$5", "3..4", "1/0 kg", "kg/m", "°", "² 3",
+                          // Found by fuzzing.
+                          "180 hour later 8pm 2020 .5 exp thousand 2.5M 1,000 9007199254740993"}) {
         SCOPED_TRACE(q);
         bare.context->evaluate(QString::fromUtf8(q));
     }
