@@ -49,8 +49,18 @@
 
   var DECIMAL_WORDS = { decimal: true, decimals: true, places: true, dp: true, digits: true, digit: true };
 
-  // "sqrt(2)", "max(3, 4)", "sqrt 2", "factorial of 5"
+  // "sqrt(2)", "max(3, 4)", "sqrt 2", "factorial of 5". Each argument is
+  // read inside the call, so a deep nesting is refused before it runs out
+  // of stack, as brackets are.
   P.call = function (name) {
+    var depth = this.env.depth = (this.env.depth || 0) + 1;
+    if (depth > 200) oops("Functions are too deeply nested");
+    var x = readCall.call(this, name);
+    this.env.depth--;
+    return x;
+  };
+
+  function readCall(name) {
     var f = FUNCTIONS[name];
     var word = Calc.functions[name];
     this.i++;
@@ -82,7 +92,7 @@
       if (phrased) return phrased;
     }
     return this.applyFunction(name, args);
-  };
+  }
 
   // "3, 4 and 5", "2 kg and 500 g": "and" parts the list, never joins
   // parts of one amount as in "2 hours and 30 minutes".

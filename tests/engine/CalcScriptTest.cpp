@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 using Kind = LineResult::Kind;
@@ -1027,6 +1028,9 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
 
 TEST(CalcScript, ReportsCalculationsThatFail)
 {
+    const std::string deepCalls = QStringLiteral("sqrt(").repeated(5000).toStdString() + "16"
+                                  + std::string(5000, ')');
+    const std::string deepWords = QStringLiteral("sqrt ").repeated(5000).toStdString() + "16";
     const struct {
         const char* question;
         const char* message;
@@ -1066,6 +1070,8 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"0 km in 10 min", "The distance must be more than zero"},
         {"10^400", "That number is too large"},
         {"1 / 3e400", "That number is too large"},
+        {deepCalls.c_str(), "Functions are too deeply nested"},
+        {deepWords.c_str(), "Functions are too deeply nested"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.question);
