@@ -183,11 +183,36 @@ QString withoutGrouping(const QString& text)
     return QString(text).remove(u',');
 }
 
-// A negative value put into a later line keeps its sign to itself:
-// "@1^2" with line 1 at -3 means (-3)^2.
+// A negative last answer continued keeps its sign to itself: "^2" below
+// -3 means (-3)^2.
 QString inserted(const QString& value)
 {
     return value.startsWith(u'-') ? u'(' + value + u')' : value;
+}
+
+// Digits with at most one decimal point, or a percentage of them: what
+// reads the same in any place of a question.
+bool standsAlone(QStringView value)
+{
+    if (value.endsWith(u'%'))
+        value.chop(1);
+    if (value.isEmpty() || value.front() == u'.' || value.back() == u'.')
+        return false;
+    bool point = false;
+    for (QChar c : value) {
+        if (c == u'.' && !point)
+            point = true;
+        else if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// A line's value put into a later line keeps to itself: "@1^2" with line 1
+// at 3 m means (3 m)^2, and with line 1 at -3, (-3)^2.
+QString referenced(const QString& value)
+{
+    return standsAlone(value) ? value : u'(' + value + u')';
 }
 
 QString lineCount(qsizetype n)
@@ -251,7 +276,7 @@ CalcEngine::LineRefs CalcEngine::withLineRefs(const QString& text, const QList<s
         QString value = *lineValues[index];
         if (value.startsWith(u'+'))
             value.remove(0, 1);
-        return inserted(value);
+        return referenced(value);
     };
 
     const auto replaceAll = [](const QString& subject, const QRegularExpression& re, const auto& replacement) {

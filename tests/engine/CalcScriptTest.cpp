@@ -1142,6 +1142,11 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"5\n10\nsum", "15"},
         {"9007199254740993\n2\ntotal", "9,007,199,254,740,995"},
         {"x := 9007199254740993\nx * 2", "18,014,398,509,481,986"},
+        // A referenced value with a unit stays whole.
+        {"3 m\n@1^2", "9 m²"},
+        {"3 m\n4 m\nsqrt(@1^2 + @2^2)", "5 m"},
+        {"20 kg\n@1 * 2", "40 kg"},
+        {"-3 kg\n@1^2", "9 kg²"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);

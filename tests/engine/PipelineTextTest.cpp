@@ -8,7 +8,8 @@
 TEST(PipelineText, ReplacesReferencesToLinesAbove)
 {
     const QList<std::optional<QString>> values = {std::nullopt, QStringLiteral("1234.5"), std::nullopt,
-                                                  QStringLiteral("+5%"), QStringLiteral("-3")};
+                                                  QStringLiteral("+5%"), QStringLiteral("-3"),
+                                                  QStringLiteral("20 kg"), QStringLiteral("1.1111111111111112 USD")};
     const struct {
         const char* text;
         qsizetype current;
@@ -29,6 +30,10 @@ TEST(PipelineText, ReplacesReferencesToLinesAbove)
         {"baseline2", 5, "baseline2", false},
         {"@4 of 200", 5, "5% of 200", true},
         {"@5^2", 5, "(-3)^2", true},
+        // A value that is no bare number keeps to itself.
+        {"@6^2", 7, "(20 kg)^2", true},
+        {"sqrt(@6^2 + line6^2)", 7, "sqrt((20 kg)^2 + (20 kg)^2)", true},
+        {"@7 * 1000", 7, "(1.1111111111111112 USD) * 1000", true},
         {"@99999999999999999999", 5, "@99999999999999999999", false},
     };
     for (const auto& c : cases) {
