@@ -57,12 +57,15 @@
   // lowercase text without cutting it into tokens: most lines of a sheet
   // are not and must cost next to nothing here. It may say yes too often,
   // never too rarely: a time of day needs a ":", a date "-" between digits,
-  // a timestamp nine digits in a row, "a.m." a dot; a word with accents,
-  // apostrophes or marks is let through for the readings to normalize.
+  // a timestamp nine digits in a row before any decimal point (a value in
+  // full, "0.6666666666666666", is none), "a.m." a dot; a word with
+  // accents, apostrophes or marks is let through for the readings to
+  // normalize.
   // Every character of every question passes here, so a run of plain
   // letters is read by a loop of its own.
   function mayBeAboutTime(lower) {
     var digits = 0;       // digits of the number being read
+    var fraction = false; // they are past its decimal point
     var word = "";        // the word that ended last
     for (var i = 0, n = lower.length; i < n; i++) {
       var c = lower.charCodeAt(i);
@@ -77,10 +80,11 @@
         if (WORDS[word] === true) return true;
         if (i >= n) return false;
         digits = 0;
+        fraction = false;
       }
       if (c >= 48 && c <= 57) {
         word = "";
-        if (++digits >= 9) return true;
+        if (++digits >= 9 && !fraction) return true;
         continue;
       }
       // Marks and apostrophes are dropped; other letters start a word to
@@ -93,7 +97,7 @@
         if (kind === LETTER) return true;
         if (kind === DIGIT) {
           word = "";
-          if (++digits >= 9) return true;
+          if (++digits >= 9 && !fraction) return true;
           continue;
         }
       }
@@ -101,6 +105,7 @@
       if (c === 45 && digits && i + 1 < n && charKind(lower.charCodeAt(i + 1), lower, i + 1) <= NEUTRAL) return true;   // "2026-12"
       if (c === 46 && (word === "a" || word === "p") && mFollows(lower, i + 1)) return true;              // "a.m."
       if (c === 44) continue;                                                             // "1,000,000,000"
+      fraction = c === 46 && digits > 0 && !fraction;                                     // "0.6666666666666666"
       digits = 0;
       word = "";
     }

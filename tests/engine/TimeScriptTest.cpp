@@ -395,6 +395,39 @@ TEST(TimeScriptGate, KnowsEveryWordTheReadingsRead)
     EXPECT_EQ(reply->head.value_or(QString()), QStringLiteral("[]"));
 }
 
+// A value in full has many digits past its point, and no more a timestamp
+// than "0.25": it leaves the readings of time shut.
+TEST(TimeScriptGate, ValuesInFullLeaveTheReadingsShut)
+{
+    const QByteArray probe = R"(
+;(function () {
+  var evaluate = Tallyvane.evaluate;
+  Tallyvane.evaluate = function (q) {
+    return q === "opened" ? { head: String(!!Calc.timeReading) } : evaluate(q);
+  };
+})();
+)";
+    const struct {
+        const char* question;
+        const char* opened;
+    } cases[] = {
+        {"44.09245243697551 lb in kg", "false"},
+        {"0.6666666666666666 * 3", "false"},
+        {"(1.1111111111111112 USD) * 1000", "false"},
+        {"-0.000000012345678901 + 1.5", "false"},
+        {"1700000000 as date", "true"},
+        {"1700000000.5 + 1", "true"},
+        {"0.5.123456789", "true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        auto script = pinnedScript(pinnedNow, probe);
+        ASSERT_TRUE(script);
+        script->evaluate(QString::fromUtf8(c.question));
+        EXPECT_EQ(script->evaluate(QStringLiteral("opened"))->head, QString::fromUtf8(c.opened));
+    }
+}
+
 // The date readings are opened by the first question that may hold a date
 // or needs their answers, the rarer ones (unix time, spans, counts,
 // weekdays, lengths of time, named days) by the first with their words; a
