@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The calculation script: reads one question at a time and answers it.
 // Contract with the engine: a global Tallyvane with evaluate(text) returning
-// {head, detail?} for an answer, {err, detail?} for an error, or null when
-// the line is not a calculation; _varSign, _vars, _ans and _rates keep the
-// little state the script has between questions; _reads says whether the
-// last question read the last answer or the clock.
+// {head, detail?, value?} for an answer (value: the number behind a rounded
+// head in full, which later lines read), {err, detail?} for an error, or
+// null when the line is not a calculation; _varSign, _vars, _ans and _rates
+// keep the little state the script has between questions; _reads says
+// whether the last question read the last answer or the clock.
 //
 // The script is several files joined in name order; they share the one
 // namespace object Calc. Files 6x-* read times, dates and zones; the others

@@ -82,11 +82,18 @@
     }
   };
 
+  // The head, or {head, value} when the head is rounded (80-read.js).
   Chain.prototype.answer = function () {
     if (this.length > LONG) this.readTerms();
-    if (!this.whole && this.length > LONG) return this.failed || this.x === null ? null : Calc.headOf(this.x);
+    if (!this.whole && this.length > LONG) {
+      if (this.failed || this.x === null) return null;
+      var head = Calc.headOf(this.x);
+      var value = head === null ? null : Calc.fullValue(this.x, head);
+      return value === null ? head : { head: head, value: value };
+    }
     var reply = global.Tallyvane.evaluate(this.texts.join(PLUS));
-    return reply && !reply.err && reply.head ? String(reply.head) : null;
+    if (!reply || reply.err || !reply.head) return null;
+    return reply.value ? { head: String(reply.head), value: String(reply.value) } : String(reply.head);
   };
 
   // added: the values (grouping removed) since the last call; fresh: they

@@ -186,7 +186,7 @@ std::optional<LineResult> CalcEngine::ask(const QString& question, ScriptContext
     }
     if (reply->head)
         return LineResult{LineResult::Kind::Answer, reply->head, explanation(reply->detail, reply->echo),
-                          std::nullopt, false};
+                          std::nullopt, false, reply->value};
     return std::nullopt;
 }
 
@@ -210,23 +210,23 @@ std::optional<QString> CalcEngine::total(const QList<LineResult>& results, qsize
     while (last + 1 < results.size() && !isBreak(last + 1))
         ++last;
 
+    // Summed at full value, as the block's own sums are; one value is
+    // its own total, as shown.
     QStringList values;
+    std::optional<QString> shown;
     for (qsizetype i = first; i <= last; ++i) {
         const LineResult& r = results[i];
         if ((r.kind == LineResult::Kind::Answer || r.kind == LineResult::Kind::Assignment) && !r.derived
-            && r.display && Syntax::isNumber(*r.display))
-            values.append(*r.display);
+            && r.display && Syntax::isNumber(*r.display)) {
+            values.append(r.value ? *r.value : QString(*r.display).remove(u','));
+            shown = r.display;
+        }
     }
     if (values.isEmpty())
         return std::nullopt;
     if (values.size() == 1)
-        return values.front();
-
-    QStringList plain;
-    plain.reserve(values.size());
-    for (const QString& v : values)
-        plain.append(QString(v).remove(u','));
-    const QString question = plain.join(QStringLiteral(" + "));
+        return shown;
+    const QString question = values.join(QStringLiteral(" + "));
     return m_queue->sync([&]() -> std::optional<QString> {
         if (!m_context)
             return std::nullopt;

@@ -146,21 +146,37 @@ private:
     std::optional<LineResult> answer(const QString& text, ScriptContext& api);
     std::optional<LineResult> amount(const QString& text, ScriptContext& api);
     std::optional<LineResult> trailingCurrencyAmount(const QString& text, ScriptContext& api);
-    std::optional<LineResult> assign(const QString& name, const QString& expression,
-                                     QHash<QString, QString>& vars, ScriptContext& api, Syntax::Sign sign);
-    // The values of the block being read, as shown, and how many of them
-    // the script's running sum holds already: each value is handed over
-    // once, so the sums of a long block cost its length, not its square.
+    // A name's value as later lines read it, and as its bare-name line
+    // explains it: the same text, but for a number whose display is rounded,
+    // which is read at full precision and explained as shown.
+    struct Named {
+        QString value;
+        QString shown;
+    };
+    using Names = QHash<QString, Named>;
+    std::optional<LineResult> assign(const QString& name, const QString& expression, Names& vars,
+                                     ScriptContext& api, Syntax::Sign sign);
+    // The values of the block being read, as shown and in full, and how
+    // many of them the script's running sum holds already: each value is
+    // handed over once, so the sums of a long block cost its length, not
+    // its square.
     struct Block {
-        QStringList values;
+        QStringList values;       // as shown, grouping kept
+        QStringList full;         // as later lines read them, grouping removed
         qsizetype summed = 0;     // values handed to the script's running sum
         qsizetype measured = 0;   // values counted in questionLength
         qsizetype questionLength = 0;   // of "v1 + v2 + ...", grouping removed
     };
-    std::optional<QString> sum(Block& block);
+    // A figure worked out from the block: its display and, when that is
+    // rounded, its full value.
+    struct Figure {
+        QString display;
+        std::optional<QString> value;
+    };
+    std::optional<Figure> sum(Block& block);
     LineResult aggregate(const QString& kind, Block& block);
     // Aggregate words that name a value on the sheet keep that value.
-    QString withAggregates(const QString& expression, Block& block, const QHash<QString, QString>& names);
+    QString withAggregates(const QString& expression, Block& block, const Names& names);
 
     EngineOptions m_options;
     std::unique_ptr<SerialQueue> m_queue;

@@ -15,6 +15,11 @@ struct LineResult {
     std::optional<QString> detail;    // explanation or error; several parts joined by '\n'
     std::optional<QString> variable;  // name this line defines
     bool derived = false;             // the answer used other lines
+    // The full value behind a numeric display, as later lines read it
+    // (references, names, the last answer, block sums): "0.6666666666666666"
+    // for "0.6667", "1.1111111111111112 USD" for "1.11 USD". Absent where
+    // the display says it all.
+    std::optional<QString> value = std::nullopt;
 
     friend bool operator==(const LineResult&, const LineResult&) = default;
 };

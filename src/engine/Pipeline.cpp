@@ -215,6 +215,20 @@ QString referenced(const QString& value)
     return standsAlone(value) ? value : u'(' + value + u')';
 }
 
+// What later lines read of a result with a display: its full value, or the
+// display without grouping.
+QString fullValue(const LineResult& r)
+{
+    return r.value ? *r.value : withoutGrouping(r.display.value_or(QString()));
+}
+
+// The full value to keep beside a display, when it differs from what the
+// display reads as.
+std::optional<QString> beside(const QString& display, const QString& full)
+{
+    return full == withoutGrouping(display) ? std::nullopt : std::optional(full);
+}
+
 QString lineCount(qsizetype n)
 {
     return QString::number(n) + (n == 1 ? QStringLiteral(" line") : QStringLiteral(" lines"));
@@ -384,7 +398,7 @@ std::optional<LineResult> CalcEngine::amount(const QString& text, ScriptContext&
     const auto r = ask(compactAmount(text) + QStringLiteral(" * 1"), api);
     if (!r || r->kind != Kind::Answer)
         return std::nullopt;
-    return LineResult{Kind::Answer, r->display, std::nullopt, std::nullopt, false};
+    return LineResult{Kind::Answer, r->display, std::nullopt, std::nullopt, false, r->value};
 }
 
 std::optional<LineResult> CalcEngine::trailingCurrencyAmount(const QString& text, ScriptContext& api)
@@ -408,8 +422,8 @@ std::optional<LineResult> CalcEngine::trailingCurrencyAmount(const QString& text
     return std::nullopt;
 }
 
-std::optional<LineResult> CalcEngine::assign(const QString& name, const QString& expression,
-                                             QHash<QString, QString>& vars, ScriptContext& api, Syntax::Sign sign)
+std::optional<LineResult> CalcEngine::assign(const QString& name, const QString& expression, Names& vars,
+                                             ScriptContext& api, Syntax::Sign sign)
 {
     const auto r = answer(expression, api);
     if (!r || r->kind != Kind::Answer) {
@@ -420,8 +434,11 @@ std::optional<LineResult> CalcEngine::assign(const QString& name, const QString&
 
     const QString key = name.toLower();
     QString value;
+    QString shown;
     if (r->display && Syntax::isNumber(*r->display)) {
-        value = withoutGrouping(*r->display);
+        // The name holds the number in full, not as it is shown rounded.
+        value = fullValue(*r);
+        shown = withoutGrouping(*r->display);
     } else {
         // The expression is stored and read again wherever the name is used.
         // Names in it are put in by value now, so that "x := x + $1" means
@@ -437,17 +454,18 @@ std::optional<LineResult> CalcEngine::assign(const QString& name, const QString&
                 if (found == vars.cend())
                     continue;
                 resolved += QStringView(expression).sliced(copied, m.capturedStart() - copied);
-                resolved += u'(' + *found + u')';
+                resolved += u'(' + found->value + u')';
                 copied = m.capturedEnd();
             }
             if (copied > 0)
                 value = resolved + expression.sliced(copied);
         }
+        shown = value;
     }
 
-    vars.insert(key, value);
+    vars.insert(key, {value, shown});
     if (api.defineName(key, value))
-        return LineResult{Kind::Assignment, r->display, r->detail, key, r->derived};
+        return LineResult{Kind::Assignment, r->display, r->detail, key, r->derived, r->value};
 
     vars.remove(key);
     if (sign != Syntax::Sign::Define)
@@ -457,38 +475,32 @@ std::optional<LineResult> CalcEngine::assign(const QString& name, const QString&
                       name, false};
 }
 
-std::optional<QString> CalcEngine::sum(Block& block)
+std::optional<CalcEngine::Figure> CalcEngine::sum(Block& block)
 {
     const QStringList& values = block.values;
     if (values.isEmpty())
         return std::nullopt;
     if (values.size() == 1)
-        return values.front();
+        return Figure{values.front(), beside(values.front(), block.full.front())};
     if (!m_context)
         return std::nullopt;
-    for (; block.measured < values.size(); ++block.measured) {
-        const QString& v = values[block.measured];
-        block.questionLength += (block.measured ? 3 : 0) + v.size() - v.count(u',');
-    }
+    for (; block.measured < values.size(); ++block.measured)
+        block.questionLength += (block.measured ? 3 : 0) + block.full[block.measured].size();
     // The running sum asks a short block's question whole anyway: asked
     // here, a sheet of short blocks never reads the script's running sums.
     const bool shortQuestion = block.summed == 0 && block.questionLength <= shortSumLength;
     if (m_context->hasRunningSum() && !shortQuestion) {
-        QStringList added;
-        added.reserve(values.size() - block.summed);
-        for (qsizetype i = block.summed; i < values.size(); ++i)
-            added.append(withoutGrouping(values[i]));
+        const QStringList added = block.full.mid(block.summed);
         const bool fresh = block.summed == 0;
         block.summed = values.size();
-        return m_context->runningSum(added, fresh);
+        const auto r = m_context->runningSum(added, fresh);
+        if (!r)
+            return std::nullopt;
+        return Figure{*r->head, r->value};
     }
-    QStringList plain;
-    plain.reserve(values.size());
-    for (const QString& v : values)
-        plain.append(withoutGrouping(v));
-    const auto r = ask(plain.join(QStringLiteral(" + ")), *m_context);
-    if (r && r->kind == Kind::Answer)
-        return r->display;
+    const auto r = ask(block.full.join(QStringLiteral(" + ")), *m_context);
+    if (r && r->kind == Kind::Answer && r->display)
+        return Figure{*r->display, r->value};
     return std::nullopt;
 }
 
@@ -502,9 +514,10 @@ LineResult CalcEngine::aggregate(const QString& kind, Block& block)
         result.detail = message;
         return result;
     };
-    const auto succeed = [&](const QString& display, const QString& detail) {
+    const auto succeed = [&](const QString& display, const QString& detail, std::optional<QString> value = {}) {
         result.display = display;
         result.detail = detail;
+        result.value = std::move(value);
         return result;
     };
 
@@ -518,50 +531,53 @@ LineResult CalcEngine::aggregate(const QString& kind, Block& block)
             return fail(QStringLiteral("The lines above can't be added together"));
         std::optional<LineResult> r;
         if (m_context)
-            r = ask(u'(' + withoutGrouping(*s) + QStringLiteral(") / ") + QString::number(n), *m_context);
+            r = ask(u'(' + s->value.value_or(withoutGrouping(s->display)) + QStringLiteral(") / ") + QString::number(n),
+                    *m_context);
         if (r && r->kind == Kind::Answer && r->display)
-            return succeed(*r->display, success);
+            return succeed(*r->display, success, r->value);
         return fail(QStringLiteral("The lines above can't be averaged"));
     }
     if (kind == u"min" || kind == u"max" || kind == u"median") {
+        // Ranked by their full values; shown as the lines show them.
         struct Ranked {
             double value;
             QString text;
+            QString full;
         };
         QList<Ranked> ranked;
         ranked.reserve(n);
         std::optional<QString> unit;
-        for (const QString& v : values) {
-            const auto a = amount(v);
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto a = amount(block.full[i]);
             if (!a || (unit && *unit != a->unit))
                 return fail(QStringLiteral("The lines above are in different units"));
             unit = a->unit;
-            ranked.append({a->value, v});
+            ranked.append({a->value, values[i], block.full[i]});
         }
+        const auto chosen = [&](const Ranked& r) { return succeed(r.text, success, beside(r.text, r.full)); };
         std::stable_sort(ranked.begin(), ranked.end(),
                          [](const Ranked& a, const Ranked& b) { return a.value < b.value; });
         if (kind == u"min")
-            return succeed(ranked.front().text, success);
+            return chosen(ranked.front());
         if (kind == u"max")
-            return succeed(ranked.back().text, success);
+            return chosen(ranked.back());
         const qsizetype m = n / 2;
         if (n % 2 == 1)
-            return succeed(ranked[m].text, success);
+            return chosen(ranked[m]);
         std::optional<LineResult> r;
         if (m_context)
-            r = ask(u'(' + withoutGrouping(ranked[m - 1].text) + QStringLiteral(" + ")
-                        + withoutGrouping(ranked[m].text) + QStringLiteral(") / 2"),
+            r = ask(u'(' + ranked[m - 1].full + QStringLiteral(" + ") + ranked[m].full + QStringLiteral(") / 2"),
                     *m_context);
         if (r && r->kind == Kind::Answer && r->display)
-            return succeed(*r->display, success);
+            return succeed(*r->display, success, r->value);
         return fail(QStringLiteral("The middle two can't be averaged"));
     }
     if (const auto s = sum(block))
-        return succeed(*s, success);
+        return succeed(s->display, success, s->value);
     return fail(QStringLiteral("The lines above can't be added together"));
 }
 
-QString CalcEngine::withAggregates(const QString& expression, Block& block, const QHash<QString, QString>& names)
+QString CalcEngine::withAggregates(const QString& expression, Block& block, const Names& names)
 {
     if (block.values.isEmpty())
         return expression;
@@ -581,7 +597,7 @@ QString CalcEngine::withAggregates(const QString& expression, Block& block, cons
         const QString kind = aggregates().value(word, QStringLiteral("sum"));
         const LineResult r = aggregate(kind, block);
         out += QStringView(expression).sliced(copied, m.capturedStart() - copied);
-        out += r.display ? u'(' + withoutGrouping(*r.display) + u')' : m.captured();
+        out += r.display ? u'(' + fullValue(r) + u')' : m.captured();
         copied = m.capturedEnd();
     }
     out += QStringView(expression).sliced(copied);
@@ -612,7 +628,7 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
     api.forgetNames();
     api.setAnswer(std::nullopt);
 
-    QHash<QString, QString> vars;
+    Names vars;
     QList<std::optional<QString>> lineValues;   // one entry per line, so "@N" always reads line N
     lineValues.reserve(lines.size());
     Block block;
@@ -626,9 +642,9 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
         const auto s = sum(block);
         if (!s)
             return std::nullopt;
-        return LineResult{Kind::Subtotal, s,
+        return LineResult{Kind::Subtotal, s->display,
                           QStringLiteral("subtotal of ") + QString::number(block.values.size()) + QStringLiteral(" lines"),
-                          std::nullopt, false};
+                          std::nullopt, false, s->value};
     };
     const auto hasAggregate = [&](const QString& text) {
         return !block.values.isEmpty() && hasAsciiLetter(text) && aggregateWord().match(text).hasMatch();
@@ -640,7 +656,7 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
         if (line.isEmpty()) {
             const auto subtotal = makeSubtotal();
             evaluation.lines.append(subtotal.value_or(LineResult{}));
-            lineValues.append(subtotal ? std::optional(withoutGrouping(*subtotal->display)) : std::nullopt);
+            lineValues.append(subtotal ? std::optional(fullValue(*subtotal)) : std::nullopt);
             block = Block{};
             noAutoSubtotal = false;
             lastAnswer.reset();
@@ -694,12 +710,13 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
         if (!result) {
             const auto found = vars.constFind(text.toLower());
             if (found != vars.cend()) {
-                const auto r = answer(*found, api);
+                const auto r = answer(found->value, api);
                 LineResult bareName{r ? r->kind : Kind::Text, r ? r->display : std::nullopt, std::nullopt,
-                                    r ? r->variable : std::nullopt, r ? r->derived : false};
+                                    r ? r->variable : std::nullopt, r ? r->derived : false,
+                                    r ? r->value : std::nullopt};
                 const QString signText = sign == Syntax::Sign::Colon ? QStringLiteral(":")
                                                                      : u' ' + Syntax::rawValue(sign);
-                bareName.detail = text.toLower() + signText + u' ' + *found;
+                bareName.detail = text.toLower() + signText + u' ' + found->shown;
                 result = bareName;
             }
         }
@@ -749,7 +766,7 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
         const LineResult& r = *result;
         const bool valued = r.kind == Kind::Answer || r.kind == Kind::Assignment || r.kind == Kind::Total;
         const bool numeric = r.display && Syntax::isNumber(*r.display);
-        const QString value = r.display ? withoutGrouping(*r.display) : QString();
+        const QString value = r.display ? fullValue(r) : QString();
         if (valued && r.display && (numeric || signedPercent().match(*r.display).hasMatch()))
             lineValues.append(value);
         else
@@ -761,8 +778,10 @@ SheetEvaluation CalcEngine::runLines(const QStringList& lines, Syntax::Sign sign
         if ((isAnswerLike(r.kind) || r.kind == Kind::Total) && numeric) {
             api.setAnswer(value);
             lastAnswer = inserted(value);
-            if (isAnswerLike(r.kind) && !r.derived)
+            if (isAnswerLike(r.kind) && !r.derived) {
                 block.values.append(*r.display);
+                block.full.append(value);
+            }
         }
         evaluation.lines.append(r);
         pendingPrefix = waits ? std::optional(text) : std::nullopt;

@@ -77,9 +77,10 @@ void configureScriptEngine(ScriptContext::Lifetime lifetime)
 // look their key up again, a tenth of the cost of a simple question. Here it
 // is one call, which first hands over the last answer when one waits. A
 // reply whose fields are all text or nothing comes back as one text: the
-// four lengths, two characters each, then the four fields; an answer when
-// its explanation is not wanted, as its head alone; any other reply as the
-// list of its four fields' values, made text by the engine as before. When
+// five lengths, two characters each, then the five fields (err, detail,
+// head, echo, value); an answer when its explanation is not wanted, as its
+// head alone when it has no value of its own; any other reply as the list
+// of its five fields' values, made text by the engine as before. When
 // handing over the last answer throws, the call gives false and
 // ask.failure() the exception. Made only after some questions: compiling it
 // costs more than a few questions save.
@@ -105,17 +106,20 @@ constexpr char askSource[] = R"js(
     if (typeof f !== "function") return null;
     var r = apply(f, api, [q]);
     if (r === null || (typeof r !== "object" && typeof r !== "function")) return null;
-    var e = r.err, h;
+    var e = r.err, h, v;
     if (!explained && e == null) {
       h = r.head;
-      return typeof h === "string" ? h : [e, undefined, h, undefined];
+      v = r.value;
+      return typeof h === "string" && v == null ? h : [e, undefined, h, undefined, v];
     }
     var d = r.detail, c = r.echo;
     h = r.head;
-    if (!explained || !(isText(e) && isText(d) && isText(h) && isText(c))) return [e, d, h, c];
-    e = text(e); d = text(d); h = text(h); c = text(c);
+    v = e == null ? r.value : undefined;
+    if (!explained || !(isText(e) && isText(d) && isText(h) && isText(c) && isText(v))) return [e, d, h, c, v];
+    e = text(e); d = text(d); h = text(h); c = text(c); v = text(v);
     return String.fromCharCode(e.length >>> 16, e.length & 0xffff, d.length >>> 16, d.length & 0xffff,
-      h.length >>> 16, h.length & 0xffff, c.length >>> 16, c.length & 0xffff) + e + d + h + c;
+      h.length >>> 16, h.length & 0xffff, c.length >>> 16, c.length & 0xffff, v.length >>> 16, v.length & 0xffff) +
+      e + d + h + c + v;
   }
   ask.failure = function () {
     var x = failure;
@@ -129,11 +133,11 @@ constexpr char askSource[] = R"js(
 // The reply packed by askSource; nothing when the text is no such packing.
 std::optional<ScriptContext::Reply> unpacked(const JSChar* chars, size_t size)
 {
-    constexpr size_t fields = 4;
+    constexpr size_t fields = 5;
     if (size < 2 * fields)
         return std::nullopt;
     ScriptContext::Reply reply;
-    std::optional<QString>* into[] = {&reply.err, &reply.detail, &reply.head, &reply.echo};
+    std::optional<QString>* into[] = {&reply.err, &reply.detail, &reply.head, &reply.echo, &reply.value};
     size_t at = 2 * fields;
     for (size_t i = 0; i < fields; ++i) {
         const size_t length = (size_t(chars[2 * i]) << 16) | chars[2 * i + 1];
@@ -159,6 +163,7 @@ struct ScriptContext::Impl {
         JsString detail{"detail"};
         JsString head{"head"};
         JsString echo{"echo"};
+        JsString value{"value"};
         JsString varSign{"_varSign"};
         JsString vars{"_vars"};
         JsString ans{"_ans"};
@@ -343,6 +348,8 @@ struct ScriptContext::Impl {
         reply.head = field(object, keys.head);
         if (explained)
             reply.echo = field(object, keys.echo);
+        if (!reply.err)
+            reply.value = field(object, keys.value);
         return reply;
     }
 
@@ -409,7 +416,7 @@ struct ScriptContext::Impl {
             return std::nullopt;
         JSObjectRef list = JSValueToObject(context, result, nullptr);
         Reply reply;
-        std::optional<QString>* fields[] = {&reply.err, &reply.detail, &reply.head, &reply.echo};
+        std::optional<QString>* fields[] = {&reply.err, &reply.detail, &reply.head, &reply.echo, &reply.value};
         for (unsigned i = 0; list && i < std::size(fields); ++i)
             *fields[i] = text(JSObjectGetPropertyAtIndex(context, list, i, nullptr));
         return reply;
@@ -646,7 +653,7 @@ bool ScriptContext::hasRunningSum() const
     return d->runningSum;
 }
 
-std::optional<QString> ScriptContext::runningSum(const QStringList& added, bool fresh)
+std::optional<ScriptContext::Reply> ScriptContext::runningSum(const QStringList& added, bool fresh)
 {
     d->flushAnswer();
     // Each value goes into the list as soon as it is made: the collector
@@ -662,16 +669,21 @@ std::optional<QString> ScriptContext::runningSum(const QStringList& added, bool 
     }
     JSValueRef args[] = {list, JSValueMakeBoolean(d->context, fresh)};
     JSValueRef result = d->call(d->keys.sum, 2, args);
-    if (!result || !JSValueIsString(d->context, result))
+    if (!result)
         return std::nullopt;
-    JSStringRef s = JSValueToStringCopy(d->context, result, nullptr);
-    if (!s)
+    Reply reply;
+    if (JSValueIsString(d->context, result)) {
+        reply.head = d->text(result);
+    } else if (JSValueIsObject(d->context, result)) {
+        JSObjectRef object = JSValueToObject(d->context, result, nullptr);
+        if (object) {
+            reply.head = d->field(object, d->keys.head);
+            reply.value = d->field(object, d->keys.value);
+        }
+    }
+    if (!reply.head)
         return std::nullopt;
-    QString head = toQString(s);
-    JSStringRelease(s);
-    if (head.isEmpty())
-        return std::nullopt;
-    return head;
+    return reply;
 }
 
 void ScriptContext::applyRates(const QString& json)

@@ -16,12 +16,14 @@ public:
     using LogSink = std::function<void(const QString&)>;
 
     // The fields of one reply of the script's evaluate(), each as text;
-    // missing, undefined, null and empty fields are absent.
+    // missing, undefined, null and empty fields are absent. `value` is the
+    // full value behind an answer's rounded head, when the script gives one.
     struct Reply {
         std::optional<QString> err;
         std::optional<QString> detail;
         std::optional<QString> head;
         std::optional<QString> echo;
+        std::optional<QString> value;
     };
 
     struct Loaded {
@@ -72,8 +74,10 @@ public:
     // Tallyvane._sum(added, fresh): the answer to "v1 + v2 + ... + vn" over
     // every value handed over since the last fresh call (each without
     // grouping), as evaluate() answers that question, for the cost of the
-    // values added. Nothing when there is no answer, or no running sum.
-    std::optional<QString> runningSum(const QStringList& added, bool fresh);
+    // values added: its head, and its value when the script gives one (a
+    // reply {head, value} rather than the head alone). Nothing when there
+    // is no answer, or no running sum.
+    std::optional<Reply> runningSum(const QStringList& added, bool fresh);
 
     // JSON.parse(json), then Tallyvane._rates with the result (null when
     // the text does not parse).

@@ -140,5 +140,7 @@ TEST(BlockSum, ALongBlockHandedOverAtOnceKeepsEveryValue)
     const qint64 count = 20000;
     for (qint64 i = 1; i <= count; ++i)
         values.append(QString::number(i));
-    EXPECT_EQ(context->runningSum(values, true), QStringLiteral("200,010,000"));
+    const auto sum = context->runningSum(values, true);
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum->head, QStringLiteral("200,010,000"));
 }

@@ -1142,6 +1142,20 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"5\n10\nsum", "15"},
         {"9007199254740993\n2\ntotal", "9,007,199,254,740,995"},
         {"x := 9007199254740993\nx * 2", "18,014,398,509,481,986"},
+        // A later line reads a value in full, not as it is shown rounded.
+        {"x := 2/3\nx * 3", "2"},
+        {"part := 500 / 7\npart * 7", "500"},
+        {"share := 1/3\nhalf_share := share / 2\nhalf_share * 6", "1"},
+        {"1 EUR in USD\nans * 1000", "1,111.11 USD"},
+        {"2/3\n* 3", "2"},
+        {"6 ft 1 in\n@1 in cm", "185.42 cm"},
+        {"1/3\nline1 * 3", "1"},
+        {"x := 2/3\n@1 * 3", "2"},
+        {"a := 1/3\nb := 1/3\nc := 1/3\nsum", "1"},
+        {"1/3\n1/3\n1/3\nsum", "1"},
+        {"1/3\n2/3\n1/3\n2/3\naverage", "0.5"},
+        {"1/3\n1/3\n1/3\ntotal * 3", "3"},
+        {"1 EUR in USD\n1 EUR in USD\n1 EUR in USD\ntotal * 1000", "3,333.33 USD"},
         // A referenced value with a unit stays whole.
         {"3 m\n@1^2", "9 m²"},
         {"3 m\n4 m\nsqrt(@1^2 + @2^2)", "5 m"},
@@ -1153,6 +1167,30 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         const LineResult r = shared().last(sheetLines(c.sheet));
         EXPECT_EQ(r.display.value_or(QString()), QString::fromUtf8(c.head)) << r.detail.value_or(QString()).toStdString();
     }
+}
+
+// Subtotals, the total around a line and long blocks add their lines in
+// full, as the lines' own sums do.
+TEST(CalcScript, BlockTotalsAddLinesInFull)
+{
+    Sheet& s = shared();
+    const SheetEvaluation thirds = s.engine->evaluateSheetNow(
+        {QStringLiteral("1/3"), QStringLiteral("1/3"), QStringLiteral("1/3"), QString(), QStringLiteral("@4 * 3"),
+         QString(), QStringLiteral("2/3"), QStringLiteral("2/3"), QStringLiteral("2/3")},
+        Sign::Define, true);
+    ASSERT_EQ(thirds.lines.size(), 9);
+    EXPECT_EQ(thirds.lines[3].kind, Kind::Subtotal);
+    EXPECT_EQ(thirds.lines[3].display, QStringLiteral("1"));
+    EXPECT_EQ(thirds.lines[4].display, QStringLiteral("3"));
+    ASSERT_TRUE(thirds.trailingSubtotal);
+    EXPECT_EQ(thirds.trailingSubtotal->display, QStringLiteral("2"));
+    EXPECT_EQ(s.engine->total(thirds.lines, 0), QStringLiteral("1"));
+    EXPECT_EQ(s.engine->total(thirds.lines, 7), QStringLiteral("2"));
+
+    // Past a few hundred characters the block's sum runs on as lines come.
+    QStringList ledger(600, QStringLiteral("1/3"));
+    ledger.append(QStringLiteral("sum"));
+    EXPECT_EQ(s.last(ledger).display, QStringLiteral("200"));
 }
 
 TEST(CalcScript, RefusesWordsItReadsAsNames)
@@ -1387,6 +1425,11 @@ TEST(CalcScript, AnEvaluationAnswersAsOnAFreshEngine)
 {
     const QStringList names = {QStringLiteral("x := 3"), QStringLiteral("x * 2"), QStringLiteral("x in hex")};
     const QStringList answers = {QStringLiteral("5"), QStringLiteral("ans * 2"), QStringLiteral("in hex")};
+    // The same display, "0.6667", over different values.
+    const QStringList thirds = {QStringLiteral("x := 2/3"), QStringLiteral("x * 3"), QStringLiteral("2/3"),
+                                QStringLiteral("@3 * 3")};
+    const QStringList typed = {QStringLiteral("x := 0.6667"), QStringLiteral("x * 3"), QStringLiteral("0.6667"),
+                               QStringLiteral("@3 * 3")};
     const struct {
         QStringList before;
         QStringList sheet;
@@ -1400,6 +1443,8 @@ TEST(CalcScript, AnEvaluationAnswersAsOnAFreshEngine)
         {answers, {QStringLiteral("7"), QStringLiteral("ans * 2"), QStringLiteral("in hex")}, Sign::Define},
         {answers, {QStringLiteral("ans * 2"), QStringLiteral("20 kg"), QStringLiteral("in lb"), QStringLiteral("sum")},
          Sign::Define},
+        {thirds, typed, Sign::Define},
+        {typed, thirds, Sign::Define},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet.join(QStringLiteral(" | ")).toStdString());

@@ -172,6 +172,18 @@ TEST(ScriptHost, RepliesBecomeResults)
         {"long-head", {Kind::Answer, QString(70001, u'8'), std::nullopt, std::nullopt, false}, std::nullopt},
         {"unicode", {Kind::Answer, QStringLiteral("3 €"), std::nullopt, std::nullopt, false},
          QStringLiteral("𝟛 ≈ ३")},
+        // The full value behind a rounded head, however the answer is read.
+        {"valued",
+         {Kind::Answer, QStringLiteral("0.6667"), std::nullopt, std::nullopt, false, QStringLiteral("0.6666666666666666")},
+         QStringLiteral("2 / 3")},
+        {"valued-plain",
+         {Kind::Answer, QStringLiteral("1.11 USD"), std::nullopt, std::nullopt, false,
+          QStringLiteral("1.1111111111111112 USD")},
+         std::nullopt},
+        {"valued-number", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false, QStringLiteral("7.25")},
+         std::nullopt},
+        {"valued-empty", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false}, std::nullopt},
+        {"valued-error", error(QStringLiteral("E")), std::nullopt},
         // No usable reply: the line is text.
         {"empty-head", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
         {"nothing", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},

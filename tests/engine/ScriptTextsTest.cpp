@@ -498,7 +498,8 @@ TEST(ScriptTexts, TheFirstRunningSumLoadsTheSums)
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.added.join(u' ').toStdString());
-        EXPECT_EQ(context->runningSum(call.added, call.fresh), call.sum);
+        const auto sum = context->runningSum(call.added, call.fresh);
+        EXPECT_EQ(sum ? sum->head : std::nullopt, call.sum);
     }
 }
 
