@@ -175,7 +175,7 @@ struct ScriptContext::Impl {
     // A reply kept for its question, with the names it was given under.
     struct Kept {
         NameTable::Fingerprint names;
-        std::optional<Reply> reply;
+        Answer reply;
     };
     // Replies kept at most: a sheet's questions many times over.
     static constexpr qsizetype keptLimit = 4096;
@@ -538,7 +538,7 @@ ScriptContext::Loaded ScriptContext::load(const QString& path, LogSink log, Life
     return {std::unique_ptr<ScriptContext>(new ScriptContext(std::move(impl))), QString()};
 }
 
-std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
+ScriptContext::Answer ScriptContext::evaluate(const QString& text)
 {
     if (d->reads) {
         const auto found = d->kept.constFind(text);
@@ -546,7 +546,8 @@ std::optional<ScriptContext::Reply> ScriptContext::evaluate(const QString& text)
             return found->reply;
     }
     const int faults = d->faults;
-    const std::optional<Reply> reply = d->asked(d->string(text));
+    std::optional<Reply> asked = d->asked(d->string(text));
+    const Answer reply = asked ? std::make_shared<const Reply>(std::move(*asked)) : nullptr;
     // A fault is logged again each time the question is asked.
     if (d->reads && d->readNothing() && d->faults == faults) {
         if (d->kept.size() >= Impl::keptLimit)

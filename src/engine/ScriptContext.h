@@ -26,6 +26,10 @@ public:
         std::optional<QString> value;
     };
 
+    // A reply as evaluate() gives it, shared with the replies kept: one
+    // given again costs no copy of its texts. Null for no reply.
+    using Answer = std::shared_ptr<const Reply>;
+
     struct Loaded {
         std::unique_ptr<ScriptContext> context;   // null when the script did not load
         QString error;                            // why, when it did not
@@ -51,7 +55,7 @@ public:
     // reply of a question that read neither the last answer nor the clock
     // is kept, and given again without asking while the sign, the names,
     // the rates and the explaining stay as they were.
-    std::optional<Reply> evaluate(const QString& text);
+    Answer evaluate(const QString& text);
     // How many questions are asked one interface call at a time before the
     // context makes a quicker way for the many a sheet asks.
     static constexpr int directQuestions = 64;

@@ -311,8 +311,8 @@ TEST(ScriptHost, EnteredContextAnswersAsOutsideAndPassesExceptionsOn)
                       .context;
     ASSERT_TRUE(script);
     const auto outside = script->evaluate(QStringLiteral("head"));
-    std::optional<ScriptContext::Reply> inside;
-    std::optional<ScriptContext::Reply> thrown;
+    ScriptContext::Answer inside;
+    ScriptContext::Answer thrown;
     script->entered([&] {
         inside = script->evaluate(QStringLiteral("head"));
         thrown = script->evaluate(QStringLiteral("throws"));
