@@ -90,9 +90,14 @@
       var c = text.charCodeAt(i);
       if (!((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95)) { i++; continue; }
       var at = i;
-      do c = text.charCodeAt(++i); while ((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95);
+      var upper = false;
+      do {
+        if (c <= 90) upper = true;
+        c = text.charCodeAt(++i);
+      } while ((c >= 97 && c <= 122) || (c >= 65 && c <= 90) || c === 95);
+      var word = text.slice(at, i);
       // Nothing a table inherits is a string.
-      if (typeof names[text.slice(at, i).toLowerCase()] === "string") return true;
+      if (typeof names[upper ? word.toLowerCase() : word] === "string") return true;
     }
     return false;
   }
@@ -158,10 +163,12 @@
   // head reads back as the same number, or is no number.
   var HEAD_NUMBER = /^-?\d[\d,]*(?:\.\d+)?/;
   function fullValue(x, head) {
-    if (x.head) return null;
+    // Most answers are whole numbers, which every head shows exactly below
+    // 15 digits.
+    if (x.head || (!x.pct && Number.isSafeInteger(x.v) && Math.abs(x.v) < 1e15)) return null;
     var m = HEAD_NUMBER.exec(head);
     if (!m) return null;
-    var shown = Number(m[0].replace(/,/g, ""));
+    var shown = Number(m[0].indexOf(",") < 0 ? m[0] : m[0].replace(/,/g, ""));
     if (x.pct ? shown / 100 === x.v : shown === x.v) return null;
     return plainNumber(x.pct ? x.v * 100 : x.v) + head.slice(m[0].length);
   }
