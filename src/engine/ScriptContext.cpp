@@ -79,8 +79,9 @@ void configureScriptEngine(ScriptContext::Lifetime lifetime)
 // reply whose fields are all text or nothing comes back as one text: the
 // five lengths, two characters each, then the five fields (err, detail,
 // head, echo, value); an answer when its explanation is not wanted, as its
-// head alone when it has no value of its own; any other reply as the list
-// of its five fields' values, made text by the engine as before. When
+// head alone, or its head, a line feed and its value (a head holds no line
+// feed, or the reply goes as a list); any other reply as the list of its
+// five fields' values, made text by the engine as before. When
 // handing over the last answer throws, the call gives false and
 // ask.failure() the exception. Made only after some questions: compiling it
 // costs more than a few questions save.
@@ -110,7 +111,11 @@ constexpr char askSource[] = R"js(
     if (!explained && e == null) {
       h = r.head;
       v = r.value;
-      return typeof h === "string" && v == null ? h : [e, undefined, h, undefined, v];
+      if (typeof h === "string" && h.indexOf("\n") < 0) {
+        if (v == null) return h;
+        if (typeof v === "string") return h + "\n" + v;
+      }
+      return [e, undefined, h, undefined, v];
     }
     var d = r.detail, c = r.echo;
     h = r.head;
@@ -403,6 +408,13 @@ struct ScriptContext::Impl {
             if (!explaining) {
                 Reply reply;
                 reply.head = text(result);
+                if (const qsizetype feed = reply.head ? reply.head->indexOf(u'\n') : -1; feed >= 0) {
+                    if (feed + 1 < reply.head->size())
+                        reply.value = reply.head->sliced(feed + 1);
+                    reply.head->truncate(feed);
+                    if (reply.head->isEmpty())
+                        reply.head.reset();
+                }
                 return reply;
             }
             JSStringRef packed = JSValueToStringCopy(context, result, nullptr);

@@ -184,6 +184,10 @@ TEST(ScriptHost, RepliesBecomeResults)
          std::nullopt},
         {"valued-empty", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false}, std::nullopt},
         {"valued-error", error(QStringLiteral("E")), std::nullopt},
+        // A head is shown as written, line feeds and all.
+        {"valued-lines", {Kind::Answer, QStringLiteral("1\n2"), std::nullopt, std::nullopt, false, QStringLiteral("1.5")},
+         std::nullopt},
+        {"lines", {Kind::Answer, QStringLiteral("1\n2"), std::nullopt, std::nullopt, false}, std::nullopt},
         // No usable reply: the line is text.
         {"empty-head", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
         {"nothing", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
