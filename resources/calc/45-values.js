@@ -112,6 +112,38 @@
     return n === null ? null : n + " " + symbolOf(x.u, x.v);
   }
 
+  // What later lines read of an answer whose head is a rounded number
+  // ("0.6667", "1.11 USD", "6.0833 ft"): every digit the number has, with
+  // the head's unit, so that "x := 2/3" then "x * 3" is 2. null where the
+  // head reads back as the same number, or is no number.
+  var HEAD_NUMBER = /^-?\d[\d,]*(?:\.\d+)?/;
+  function fullValue(x, head) {
+    // Most answers are whole numbers, which every head shows exactly below
+    // 15 digits.
+    if (x.head || (!x.pct && Number.isSafeInteger(x.v) && Math.abs(x.v) < 1e15)) return null;
+    var m = HEAD_NUMBER.exec(head);
+    if (!m) return null;
+    var shown = Number(m[0].indexOf(",") < 0 ? m[0] : m[0].replace(/,/g, ""));
+    if (x.pct ? shown / 100 === x.v : shown === x.v) return null;
+    return plainNumber(x.pct ? x.v * 100 : x.v) + head.slice(m[0].length);
+  }
+
+  // A number in digits, never with an exponent: String(1e-7) is "1e-7".
+  function plainNumber(v) {
+    var s = String(v);
+    var e = s.indexOf("e");
+    if (e < 0) return s;
+    var neg = s.charCodeAt(0) === 45;
+    var mantissa = s.slice(neg ? 1 : 0, e);
+    var dot = mantissa.indexOf(".");
+    var digits = dot < 0 ? mantissa : mantissa.slice(0, dot) + mantissa.slice(dot + 1);
+    var point = (dot < 0 ? mantissa.length : dot) + parseInt(s.slice(e + 1), 10);
+    var out = point <= 0 ? "0." + "0".repeat(-point) + digits
+      : point >= digits.length ? digits + "0".repeat(point - digits.length)
+      : digits.slice(0, point) + "." + digits.slice(point);
+    return neg ? "-" + out : out;
+  }
+
   function currencies(u, into) {
     if (!u) return;
     for (var i = 0; i < u.length; i++) if (u[i].u.cur) into.push(u[i].u.cur);
@@ -136,6 +168,7 @@
   Calc.later("the rarer values", function () { Calc.valueMoreParts(); },
     [values, ["small", "big", "remainder", "written", "sterling", "missingRate", "clean"]]);
   Calc.headOf = headOf;
+  Calc.fullValue = fullValue;
   Calc.isMoneyUnit = isMoney;
   Calc.currencyUnit = currencyUnit;
 })(Calc);
