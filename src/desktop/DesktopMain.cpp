@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "demo/Demo.h"
 #include "engine/Home.h"
+#include "engine/LogSink.h"
 #include "engine/Resources.h"
 #include "model/Preferences.h"
 #include "model/Termination.h"
@@ -14,6 +15,7 @@
 #include "settings/SettingsView.h"
 #include "settings/X11Hotkey.h"
 #include "terminal/LauncherBridge.h"
+#include "Log.h"
 #include "PlatformGuard.h"
 
 #include <QApplication>
@@ -61,6 +63,9 @@ QIcon applicationIcon()
 
 extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int argc, char** argv)
 {
+    // Our log lines go to the system log from the first one on.
+    LogSink::install();
+
     QStringList given;
     for (int i = 0; i < argc; ++i)
         given.append(QString::fromLocal8Bit(argv[i]));
@@ -94,11 +99,14 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
             return 0;
         std::fputs("reckonette: another reckonette is running on this data folder but did not answer\n", stderr);
         return 1;
-    case SingleInstance::Claim::Unguarded:
-        std::fputs("reckonette: the runtime folder is not usable, so a second reckonette could start beside "
-                   "this one\n",
-                   stderr);
+    case SingleInstance::Claim::Unguarded: {
+        // Said where a start from the desktop's menu can be looked up too.
+        constexpr const char* unguarded =
+            "reckonette: the runtime folder is not usable, so a second reckonette could start beside this one";
+        std::fprintf(stderr, "%s\n", unguarded);
+        qCWarning(lcDesktop, "%s", unguarded);
         break;
+    }
     }
 
     // The calculation script loads on a thread of its own from now on,

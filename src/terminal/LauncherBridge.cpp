@@ -6,6 +6,7 @@
 #include "engine/Resources.h"
 #include "engine/SerialQueue.h"
 #include "terminal/LauncherScript.h"
+#include "terminal/Log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,11 +17,12 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <poll.h>
 #include <span>
 #include <sys/eventfd.h>
-#include <syslog.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -33,7 +35,7 @@ std::atomic<const LauncherBridge*> sharedBridge{nullptr};
 
 void logToSystem(const QString& line)
 {
-    syslog(LOG_WARNING, "%s", line.toUtf8().constData());
+    qCWarning(lcTerminal, "%s", qUtf8Printable(line));
 }
 
 // The desktop opens the address from the main thread, as it would a link.
@@ -46,10 +48,13 @@ void openOnDesktop(const QUrl& url)
         app,
         [url] {
 #ifdef __APPLE__
-            QProcess::startDetached(QStringLiteral("open"), {url.toString(QUrl::FullyEncoded)});
+            const QString opener = QStringLiteral("open");
 #else
-            QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+            const QString opener = QStringLiteral("xdg-open");
 #endif
+            if (!QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)}))
+                qCWarning(lcTerminal, "reckonette: could not start %s for %s", qUtf8Printable(opener),
+                          qUtf8Printable(url.toString()));
         },
         Qt::QueuedConnection);
 }
@@ -215,12 +220,26 @@ std::optional<sockaddr_un> LauncherBridge::socketAddress() const
 void LauncherBridge::listen()
 {
     const auto address = socketAddress();
-    if (!address || LineServer::probe(*address))
+    if (!address) {
+        if (!std::exchange(m_listenFailed, true))
+            qCWarning(lcTerminal, "reckonette: no socket for launchers: %s",
+                      m_setup.runtimeFolder.isEmpty() ? "there is no runtime folder" : "its path is too long");
+        return;
+    }
+    if (LineServer::probe(*address))
         return;
     ::unlink(address->sun_path);
     const int fd = LineServer::listenAt(*address, backlog);
-    if (fd >= 0)
-        m_server.setListener(fd);
+    if (fd < 0) {
+        const int error = errno;
+        // The watchdog tries again every few seconds: said once.
+        if (!std::exchange(m_listenFailed, true))
+            qCWarning(lcTerminal, "reckonette: could not listen at %s: %s", address->sun_path,
+                      qUtf8Printable(qt_error_string(error)));
+        return;
+    }
+    m_listenFailed = false;
+    m_server.setListener(fd);
 }
 
 void LauncherBridge::keep()

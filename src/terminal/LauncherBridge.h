@@ -115,4 +115,5 @@ private:
     Http::Cancel m_cancel;
     std::map<quint64, std::thread> m_fetches;
     quint64 m_lastFetch = 0;
+    bool m_listenFailed = false;   // the log has said so since the socket last worked
 };

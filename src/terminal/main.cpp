@@ -3,6 +3,7 @@
 // decided before anything that needs a display exists. Every other start
 // opens the windowed application from its library beside the executable,
 // so a terminal answer never loads the window's libraries.
+#include "engine/LogSink.h"
 #include "engine/Resources.h"
 #include "terminal/CalcCommand.h"
 
@@ -39,6 +40,9 @@ int runWindow(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--calc") == 0) {
+        // Standard output and error carry the answers and their errors
+        // alone: our log lines go to the system log.
+        LogSink::install();
         // Compiling the sheet's patterns to machine code costs more than
         // this process ever matches with them, even over a long sheet. Set
         // before the first pattern exists: the setting is read once.

@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log lines of the model folder, "reckonette.model": failures that nobody
+// is shown. The system log receives them (engine/LogSink.h).
+Q_DECLARE_LOGGING_CATEGORY(lcModel)
