@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "model/Defaults.h"
 
+#include "model/Log.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -37,7 +39,7 @@ std::optional<double> Defaults::number(const QString& key) const
 void Defaults::setNumber(const QString& key, double value)
 {
     m_settings->setValue(key, value);
-    m_settings->sync();
+    store();
 }
 
 std::optional<bool> Defaults::flag(const QString& key) const
@@ -59,11 +61,21 @@ std::optional<bool> Defaults::flag(const QString& key) const
 void Defaults::setFlag(const QString& key, bool value)
 {
     m_settings->setValue(key, value);
-    m_settings->sync();
+    store();
 }
 
 void Defaults::remove(const QString& key)
 {
     m_settings->remove(key);
+    store();
+}
+
+void Defaults::store()
+{
     m_settings->sync();
+    const bool failed = m_settings->status() == QSettings::AccessError;
+    if (failed && !m_storeFailed)
+        qCWarning(lcModel, "reckonette: could not write %s",
+                  qUtf8Printable(QDir::toNativeSeparators(m_settings->fileName())));
+    m_storeFailed = failed;
 }

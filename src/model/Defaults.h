@@ -29,5 +29,9 @@ public:
     void remove(const QString& key);
 
 private:
+    // Writes the file now; the log says once when it cannot.
+    void store();
+
     std::unique_ptr<QSettings> m_settings;
+    bool m_storeFailed = false;
 };

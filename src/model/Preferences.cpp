@@ -6,8 +6,10 @@
 #include "engine/Home.h"
 #include "model/Appearance.h"
 #include "model/Defaults.h"
+#include "model/Log.h"
 #include "model/Notifications.h"
 #include "model/SettingsDialogs.h"
+#include "model/TextFile.h"
 #include "model/WindowServices.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -52,6 +55,18 @@ std::optional<qsizetype> indexOf(const QList<Theme>& themes, const QString& name
 const Theme& builtInNamed(const QString& name)
 {
     return Theme::builtIn().at(*indexOf(Theme::builtIn(), name));
+}
+
+QByteArray shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toUtf8();
+}
+
+// Says why a file could not be written, from the failed call's errno.
+void sayNotWritten(const QString& path, int error)
+{
+    qCWarning(lcModel, "reckonette: could not write %s: %s", shown(path).constData(),
+              qUtf8Printable(TextFile::failure(path, error)));
 }
 
 } // namespace
@@ -114,14 +129,23 @@ Preferences::Preferences(const QString& dataFolder, Defaults& defaults, QObject*
     : QObject(parent), m_folder(dataFolder), m_defaults(defaults)
 {
     const DataFile::Contents contents = DataFile::read(filePath(), DataFile::smallLimit);
+    const int error = errno;
     // A file too large, or one we may not read, is still the user's.
     m_moveBadFile = contents.status == DataFile::Status::TooLarge || contents.status == DataFile::Status::Unreadable;
+    if (m_moveBadFile)
+        qCWarning(lcModel, "reckonette: could not read %s: %s; the settings start from their defaults",
+                  shown(filePath()).constData(),
+                  contents.status == DataFile::Status::TooLarge ? "it is too large"
+                                                                : qUtf8Printable(qt_error_string(error)));
     if (!contents.isRead())
         return;
-    if (const auto saved = Saved::decode(contents.bytes))
+    if (const auto saved = Saved::decode(contents.bytes)) {
         apply(*saved, false);
-    else
+    } else {
+        qCWarning(lcModel, "reckonette: %s holds no settings reckonette can read; the settings start from their "
+                  "defaults", shown(filePath()).constData());
         m_badFile = contents.bytes;
+    }
 }
 
 Preferences::~Preferences() = default;
@@ -139,7 +163,12 @@ void Preferences::changed()
     // Encoding fails only for numbers JSON cannot hold; the change still counts.
     if (const auto bytes = snapshot().encode()) {
         keepBadFile();
-        AtomicFile::write(filePath(), *bytes);
+        const bool written = AtomicFile::write(filePath(), *bytes);
+        const int error = errno;
+        // Once until a write succeeds again: a slider sends many changes.
+        if (!written && !m_writeFailed)
+            sayNotWritten(filePath(), error);
+        m_writeFailed = !written;
     }
     emit versionChanged(m_version);
     QMetaObject::invokeMethod(this, [this] {
@@ -155,13 +184,20 @@ void Preferences::keepBadFile()
     const QString bad = filePath() + QStringLiteral(".bad");
     if (std::exchange(m_moveBadFile, false)) {
         // Moved rather than copied: it may be far too large to read.
-        std::rename(QFile::encodeName(filePath()).constData(), QFile::encodeName(bad).constData());
+        if (std::rename(QFile::encodeName(filePath()).constData(), QFile::encodeName(bad).constData()) != 0) {
+            const int error = errno;
+            qCWarning(lcModel, "reckonette: could not move %s to %s: %s", shown(filePath()).constData(),
+                      shown(bad).constData(), qUtf8Printable(qt_error_string(error)));
+        }
         return;
     }
     if (!m_badFile)
         return;
     // A hand edit gone wrong still holds the user's themes and shortcut.
-    AtomicFile::write(bad, *m_badFile);
+    if (!AtomicFile::write(bad, *m_badFile)) {
+        const int error = errno;
+        sayNotWritten(bad, error);
+    }
     m_badFile.reset();
 }
 
@@ -228,8 +264,10 @@ void Preferences::exportFile()
     const auto location = m_dialogs->exportLocation(QStringLiteral("reckonette Settings.json"));
     if (!location || location->isEmpty())
         return;
-    if (const auto bytes = snapshot().encode())
-        AtomicFile::write(*location, *bytes);
+    if (const auto bytes = snapshot().encode(); bytes && !AtomicFile::write(*location, *bytes)) {
+        const int error = errno;
+        sayNotWritten(*location, error);
+    }
 }
 
 void Preferences::importFile()
@@ -242,6 +280,7 @@ void Preferences::importFile()
     // Read as our own settings are: a pipe never stalls the window, and
     // nothing larger than settings can be is taken in.
     const DataFile::Contents contents = DataFile::read(*location, DataFile::smallLimit);
+    const int error = errno;
     const QString name = QFileInfo(*location).fileName();
     switch (contents.status) {
     case DataFile::Status::Read:
@@ -254,6 +293,8 @@ void Preferences::importFile()
         return;
     case DataFile::Status::Missing:
     case DataFile::Status::Unreadable:
+        qCWarning(lcModel, "reckonette: could not read %s: %s", shown(*location).constData(),
+                  qUtf8Printable(qt_error_string(error)));
         return;
     }
     const auto saved = Saved::decode(contents.bytes);

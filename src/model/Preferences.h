@@ -207,4 +207,6 @@ private:
     // The settings file could not be read at all (too large, or not ours to
     // read): it is moved aside the same way.
     bool m_moveBadFile = false;
+    // The last write of the settings file failed: the log has said so.
+    bool m_writeFailed = false;
 };

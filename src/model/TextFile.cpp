@@ -3,6 +3,7 @@
 
 #include "engine/AtomicFile.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace TextFile {
@@ -27,6 +28,14 @@ std::optional<QString> read(const QString& path, qint64 limit)
 bool write(const QString& path, const QString& text)
 {
     return AtomicFile::write(path, text.toUtf8());
+}
+
+QString failure(const QString& path, int error)
+{
+    // Such a write is refused before any call can fail.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        return QStringLiteral("it is not a regular file");
+    return qt_error_string(error);
 }
 
 } // namespace TextFile

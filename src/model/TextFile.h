@@ -25,4 +25,8 @@ std::optional<QString> read(const QString& path, qint64 limit = DataFile::sheetL
 // and readers never see half of the new one. False when it was not written.
 bool write(const QString& path, const QString& text);
 
+// Why a whole-file write of `path` failed, for the log: a folder or a
+// device in the file's place, else `error`, the errno the failed call left.
+QString failure(const QString& path, int error);
+
 } // namespace TextFile

@@ -9,6 +9,7 @@
 #include "model/SettingsDialogs.h"
 #include "model/WindowServices.h"
 
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,10 @@ protected:
     }
 
     std::optional<Preferences::Saved> savedFile() const { return Preferences::Saved::decode(readAll(settingsPath())); }
+    static std::optional<Preferences::Saved> savedFile(const QString& folder)
+    {
+        return Preferences::Saved::decode(readAll(QDir(folder).filePath(QStringLiteral("settings.json"))));
+    }
 
     QTemporaryDir m_dir;
     Defaults m_defaults{m_dir.filePath(QStringLiteral("defaults.ini"))};
@@ -554,6 +559,52 @@ TEST_F(PreferencesTest, SomethingElseInTheFilesPlaceLeavesTheDefaults)
             // Pipes and devices are nothing to keep.
             EXPECT_FALSE(bad.exists());
         }
+    }
+}
+
+// Nothing on screen tells that a change was not kept: the log says so
+// with the file and why, once until a write works again.
+TEST_F(PreferencesTest, AFailedWriteOfTheSettingsIsSaidInTheLogOnce)
+{
+    const struct {
+        const char* name;
+        bool fileForFolder;   // else a folder in the settings file's place
+        const char* reason;
+    } cases[] = {
+        {"a folder in the file's place", false, "it is not a regular file"},
+        {"a file in the data folder's place", true, "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString data = QDir(dir.path()).filePath(QStringLiteral("data"));
+        const QString file = QDir(data).filePath(QStringLiteral("settings.json"));
+        const auto block = [&] {
+            if (c.fileForFolder)
+                ASSERT_TRUE(TestSupport::writeFile(data, "in the way"));
+            else
+                ASSERT_TRUE(QDir().mkpath(file));
+        };
+        const auto unblock = [&] {
+            ASSERT_TRUE(c.fileForFolder ? QFile::remove(data) : QDir(file).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(data));
+        };
+        block();
+        Preferences prefs(data, m_defaults);
+        const QString said = QStringLiteral("reckonette: could not write ") + file + QStringLiteral(": ")
+            + QString::fromUtf8(c.reason);
+
+        LogCapture log;
+        prefs.setFontSize(14);
+        prefs.setFontSize(15);
+        EXPECT_EQ(LogCapture::texts("reckonette.model"), QStringList{said});
+        unblock();
+        prefs.setFontSize(16);
+        EXPECT_EQ(savedFile(data).value_or(Preferences::Saved{}).values.fontSize, 16);
+        ASSERT_TRUE(QDir(data).removeRecursively());
+        block();
+        prefs.setFontSize(17);
+        EXPECT_EQ(LogCapture::texts("reckonette.model"), (QStringList{said, said}));
     }
 }
 
