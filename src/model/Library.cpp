@@ -5,6 +5,7 @@
 #include "engine/DataFile.h"
 #include "engine/Home.h"
 #include "engine/Syntax.h"
+#include "model/Log.h"
 #include "model/TextFile.h"
 
 #include <QDir>
@@ -68,6 +69,11 @@ void sortNewestFirst(QList<Library::Doc>& docs)
     });
 }
 
+QByteArray shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toUtf8();
+}
+
 // Moves a sheet's file between "sheets" and "archive". Never replaces a
 // file already at the target (the rename refuses), so a sheet put there by
 // hand under the same name survives.
@@ -75,30 +81,46 @@ void moveSheetFile(const QString& fromFolder, const QString& toFolder, const QSt
 {
     const auto from = sheetFilePath(fromFolder, id);
     const auto to = sheetFilePath(toFolder, id);
-    if (from && to)
-        QFile::rename(*from, *to);
+    if (!from || !to)
+        return;
+    // The list has moved the sheet already: a file that stays behind shows
+    // up in the other list at the next start.
+    if (QFile file(*from); !file.rename(*to))
+        qCWarning(lcModel, "reckonette: could not move %s to %s: %s", shown(*from).constData(),
+                  shown(*to).constData(), qUtf8Printable(file.errorString()));
 }
 
 void removeSheetFile(const QString& folder, const QString& id)
 {
-    if (const auto path = sheetFilePath(folder, id))
-        QFile::remove(*path);
+    const auto path = sheetFilePath(folder, id);
+    if (!path)
+        return;
+    if (QFile file(*path); !file.remove() && file.exists())
+        qCWarning(lcModel, "reckonette: could not delete %s: %s", shown(*path).constData(),
+                  qUtf8Printable(file.errorString()));
 }
 
-// A sheet's text, strictly UTF-8. A file too large to be a sheet is passed
-// over like one in another encoding, but said in the log: it would vanish
+// A sheet's text, strictly UTF-8. A file that is too large, unreadable or
+// in another encoding is passed over, but said in the log: it would vanish
 // from the finder without a word otherwise.
 std::optional<QString> readSheetFile(const QString& path, DataFile::Stamp* stamp = nullptr)
 {
     const DataFile::Contents contents = DataFile::read(path, DataFile::sheetLimit);
+    const int error = errno;
     if (stamp)
         *stamp = contents.stamp;
     if (contents.status == DataFile::Status::TooLarge)
-        qWarning("reckonette: %s is over %lld MiB, more than a sheet holds; it is left as it is",
-                 qPrintable(QDir::toNativeSeparators(path)), DataFile::sheetLimit / DataFile::mebibyte);
+        qCWarning(lcModel, "reckonette: %s is over %lld MiB, more than a sheet holds; it is left as it is",
+                  shown(path).constData(), DataFile::sheetLimit / DataFile::mebibyte);
+    if (contents.status == DataFile::Status::Unreadable)
+        qCWarning(lcModel, "reckonette: could not read %s: %s; it is left as it is", shown(path).constData(),
+                  qUtf8Printable(qt_error_string(error)));
     if (!contents.isRead())
         return std::nullopt;
-    return TextFile::decodeUtf8(contents.bytes);
+    auto text = TextFile::decodeUtf8(contents.bytes);
+    if (!text)
+        qCWarning(lcModel, "reckonette: %s is not UTF-8 text; it is left as it is", shown(path).constData());
+    return text;
 }
 
 // What our whole-file writes leave behind when the process dies mid-write.
@@ -165,7 +187,11 @@ Library::Library(const QString& dataFolder, const QString& welcome, QObject* par
     , m_dataFolder(dataFolder)
     , m_dir(QDir(dataFolder).filePath(QStringLiteral("sheets")))
 {
-    Home::makePrivateFolder(m_dir);
+    if (!Home::makePrivateFolder(m_dir)) {
+        const int error = errno;
+        qCWarning(lcModel, "reckonette: could not make the folder %s: %s", shown(m_dir).constData(),
+                  qUtf8Printable(qt_error_string(error)));
+    }
     removeLeftovers(m_dataFolder, m_dir);
     m_docs = read(m_dir, m_stamps);
     m_archived = read(archiveDir(), m_archivedStamps);
@@ -288,8 +314,11 @@ bool Library::backdate(const QString& id, const QDateTime& time)
         return false;
     // A file's time can be set only through an open file.
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+    if (!file.open(QIODevice::ReadOnly) || !file.setFileTime(time, QFileDevice::FileModificationTime)) {
+        qCWarning(lcModel, "reckonette: could not set the time of %s: %s", shown(*path).constData(),
+                  qUtf8Printable(file.errorString()));
         return false;
+    }
     m_docs[i].modified = time.toUTC();
     // Our own change: the next save must not take it for another program's.
     if (const auto stamp = stampOf(*path))
@@ -416,14 +445,19 @@ bool Library::writeSheet(const Doc& doc)
     const auto path = sheetFilePath(m_dir, doc.id);
     // The folder may have been removed while we ran.
     const bool written = path && Home::makePrivateFolder(m_dir) && TextFile::write(*path, doc.text);
+    const int error = errno;
     if (written) {
         m_unsaved.remove(doc.id);
         if (const auto stamp = stampOf(*path))
             m_stamps.insert(doc.id, *stamp);
-    } else {
-        m_unsaved.insert(doc.id);
+        return true;
     }
-    return written;
+    // Once, not at every retry; the reason is the last failed call's.
+    if (path && !m_unsaved.contains(doc.id))
+        qCWarning(lcModel, "reckonette: could not write %s: %s", shown(*path).constData(),
+                  qUtf8Printable(TextFile::failure(*path, error)));
+    m_unsaved.insert(doc.id);
+    return false;
 }
 
 bool Library::writeOver(const Doc& doc, QList<Kept>& kept)
@@ -450,8 +484,14 @@ bool Library::keepAside(const QString& id, QList<Kept>& kept)
     // was: the other program's text stays, under a name of its own.
     const QString keptID = newSheetID();
     const auto target = sheetFilePath(m_dir, keptID);
-    if (!target || !QFile::rename(*path, *target))
+    if (!target)
         return false;
+    if (QFile file(*path); !file.rename(*target)) {
+        if (!m_unsaved.contains(id))
+            qCWarning(lcModel, "reckonette: %s was changed elsewhere and could not be moved to %s: %s",
+                      shown(*path).constData(), shown(*target).constData(), qUtf8Printable(file.errorString()));
+        return false;
+    }
     std::optional<Doc> doc;
     DataFile::Stamp stamp;
     if (const auto text = readSheetFile(*target, &stamp)) {
@@ -496,7 +536,12 @@ void Library::setCurrent(const QString& id)
 {
     m_currentID = id;
     emit currentIDChanged();
-    TextFile::write(QDir(m_dataFolder).filePath(QStringLiteral("current-sheet")), id);
+    const QString path = QDir(m_dataFolder).filePath(QStringLiteral("current-sheet"));
+    if (!TextFile::write(path, id)) {
+        const int error = errno;
+        qCWarning(lcModel, "reckonette: could not write %s: %s", shown(path).constData(),
+                  qUtf8Printable(TextFile::failure(path, error)));
+    }
 }
 
 void Library::leave(const QString& id)

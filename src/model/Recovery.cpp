@@ -2,16 +2,17 @@
 #include "model/Recovery.h"
 
 #include "engine/Home.h"
+#include "model/Log.h"
 #include "model/SheetText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <syslog.h>
 
 namespace {
 
@@ -31,29 +32,48 @@ bool isTaken(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+QByteArray shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toUtf8();
+}
+
 // A new file only: nothing there is followed or replaced, a link least of all.
 bool writeNew(const QString& path, const QByteArray& bytes)
 {
-    if (isTaken(path))
+    if (isTaken(path)) {
+        qCWarning(lcModel, "reckonette: could not write the recovery file %s: it exists", shown(path).constData());
         return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(bytes) != bytes.size()) {
+        || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcModel, "reckonette: could not write the recovery file %s: %s", shown(path).constData(),
+                  qUtf8Printable(file.errorString()));
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 // The folder of a place, made when needed; empty when it cannot be.
 QString prepare(const Recovery::Place& place)
 {
-    if (!place.shared)
-        return Home::makePrivateFolder(place.folder) ? place.folder : QString();
+    if (!place.shared) {
+        if (Home::makePrivateFolder(place.folder))
+            return place.folder;
+        const int error = errno;
+        qCWarning(lcModel, "reckonette: could not make the folder %s for recovery files: %s",
+                  shown(place.folder).constData(), qUtf8Printable(qt_error_string(error)));
+        return QString();
+    }
     // mkdtemp: a new name no one could have laid a trap at, mode 0700.
     QByteArray pattern = QFile::encodeName(QDir(place.folder).filePath(QStringLiteral("reckonette-XXXXXX")));
-    if (!::mkdtemp(pattern.data()))
+    if (!::mkdtemp(pattern.data())) {
+        const int error = errno;
+        qCWarning(lcModel, "reckonette: could not make a folder in %s for recovery files: %s",
+                  shown(place.folder).constData(), qUtf8Printable(qt_error_string(error)));
         return QString();
+    }
     return QFile::decodeName(pattern);
 }
 
@@ -104,7 +124,7 @@ void say(const QString& line)
     const QByteArray bytes = line.toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
-    syslog(LOG_WARNING, "%s", bytes.constData());
+    qCWarning(lcModel, "%s", bytes.constData());
 }
 
 } // namespace Recovery

@@ -4,6 +4,7 @@
 #include "engine/Home.h"
 #include "model/Defaults.h"
 #include "model/Library.h"
+#include "model/Log.h"
 #include "model/Notifications.h"
 #include "model/Preferences.h"
 #include "model/SheetDialogs.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -37,6 +39,20 @@ QUrl siteRoot(const QString& address)
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
     return url;
+}
+
+// Nothing on screen shows that the browser never came.
+void openInBrowser(const std::function<bool(const QUrl&)>& open, const QUrl& url)
+{
+    if (!open(url))
+        qCWarning(lcModel, "reckonette: could not open %s in the browser", qUtf8Printable(url.toString()));
+}
+
+// Says why an export could not be written, from the failed call's errno.
+void sayNotExported(const QString& path, int error)
+{
+    qCWarning(lcModel, "reckonette: could not export to %s: %s", qUtf8Printable(QDir::toNativeSeparators(path)),
+              qUtf8Printable(TextFile::failure(path, error)));
 }
 
 } // namespace
@@ -425,13 +441,13 @@ void Sheet::openOnWeb(qsizetype line)
     if (!fragment.isEmpty())
         url.setFragment(fragment, QUrl::StrictMode);
     if (url.isValid())
-        m_openURL(url);
+        openInBrowser(m_openURL, url);
 }
 
 void Sheet::openWebSite()
 {
     if (m_webSite.isValid())
-        m_openURL(m_webSite);
+        openInBrowser(m_openURL, m_webSite);
 }
 
 // Sheet commands
@@ -547,6 +563,8 @@ void Sheet::exportSheet(const QString& id)
     if (!location || location->isEmpty())
         return;
     if (!TextFile::write(*location, *text)) {
+        const int error = errno;
+        sayNotExported(*location, error);
         beep();
         return;
     }
@@ -580,8 +598,12 @@ void Sheet::exportAll()
         const QString name = SheetText::exportFileName(doc, taken);
         // A name stays taken even when its file fails.
         taken.insert(name.toLower());
-        if (TextFile::write(dir.filePath(name), *text))
+        if (TextFile::write(dir.filePath(name), *text)) {
             ++count;
+        } else {
+            const int error = errno;
+            sayNotExported(dir.filePath(name), error);
+        }
     }
     flashBriefly(QStringLiteral("Exported ") + QString::number(count) + QStringLiteral(" sheet")
                  + (count == 1 ? QString() : QStringLiteral("s")));

@@ -3,6 +3,7 @@
 
 #include "engine/DataFile.h"
 
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -528,6 +529,79 @@ TEST_F(LibraryTest, FailedWriteIsRetriedByTheNextSaveOfTheSameText)
     EXPECT_TRUE(library->save(QStringLiteral("alpha 2")));
     EXPECT_FALSE(library->isUnsaved(QStringLiteral("A")));
     EXPECT_EQ(bytes(QStringLiteral("sheets/A.txt")), "alpha 2");
+}
+
+// A sheet that cannot be written is said in the log with its file and
+// why, once until a write of it works again, not at every retry.
+TEST_F(LibraryTest, AFailedSheetWriteIsSaidInTheLogOnceUntilItWorksAgain)
+{
+    put(QStringLiteral("sheets/A.txt"), "alpha", 300);
+    const auto library = load();
+    const QString file = path(QStringLiteral("sheets/A.txt"));
+    const QString said = QStringLiteral("reckonette: could not write ") + file
+        + QStringLiteral(": it is not a regular file");
+    LogCapture log;
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    EXPECT_FALSE(library->save(QStringLiteral("alpha 2")));
+    EXPECT_FALSE(library->save(QStringLiteral("alpha 3")));
+    EXPECT_EQ(LogCapture::texts("reckonette.model"), QStringList{said});
+
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    EXPECT_TRUE(library->save(QStringLiteral("alpha 3")));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    EXPECT_FALSE(library->save(QStringLiteral("alpha 4")));
+    EXPECT_EQ(LogCapture::texts("reckonette.model"), (QStringList{said, said}));
+    EXPECT_EQ(LogCapture::lines().constFirst().type, QtWarningMsg);
+}
+
+// What the finder and the lists cannot show: a file left where the list
+// no longer has it, a current sheet that the next start will not know, a
+// file that is no sheet. Each is said in the log with its file.
+TEST(LibraryLog, FailuresNobodySeesAreSaidInTheLog)
+{
+    struct Case {
+        const char* name;
+        const char* file;   // put there, or a folder when it ends in '/'
+        QByteArray bytes;
+        std::function<void(Library&)> run;
+        const char* said;   // paths in the data folder in braces
+    };
+    const Case cases[] = {
+        {"archiving onto a file of the same name", "sheets/archive/A.txt", "by hand",
+         [](Library& l) { l.archive(QStringLiteral("A")); },
+         "reckonette: could not move {sheets/A.txt} to {sheets/archive/A.txt}: Destination file exists"},
+        {"unarchiving onto a file of the same name", "sheets/archive/B.txt", "older beta",
+         [](Library& l) { l.unarchive(QStringLiteral("B")); },
+         "reckonette: could not move {sheets/archive/B.txt} to {sheets/B.txt}: Destination file exists"},
+        {"a current sheet that cannot be noted", "current-sheet/", {},
+         [](Library& l) { l.open(QStringLiteral("B")); },
+         "reckonette: could not write {current-sheet}: it is not a regular file"},
+        {"a file in another encoding", "sheets/latin.txt", "caf\xE9", [](Library&) {},
+         "reckonette: {sheets/latin.txt} is not UTF-8 text; it is left as it is"},
+    };
+    static const QRegularExpression braced(QStringLiteral("\\{([^}]*)\\}"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir data;
+        const QDir dir(data.path());
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("sheets/A.txt")), "alpha"));
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("sheets/B.txt")), "beta"));
+        const QString file = QString::fromUtf8(c.file);
+        if (file.endsWith(u'/'))
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(file)));
+        else
+            ASSERT_TRUE(TestSupport::writeFile(dir.filePath(file), c.bytes));
+        QString said = QString::fromUtf8(c.said);
+        for (QRegularExpressionMatch m = braced.match(said); m.hasMatch(); m = braced.match(said))
+            said.replace(m.capturedStart(), m.capturedLength(), dir.filePath(m.captured(1)));
+
+        LogCapture log;
+        Library library(data.path(), welcome);
+        c.run(library);
+        EXPECT_EQ(LogCapture::texts("reckonette.model"), QStringList{said});
+    }
 }
 
 // The user moves on to another sheet while the write keeps failing: the
