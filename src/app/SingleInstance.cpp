@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/SingleInstance.h"
 
+#include "app/Log.h"
 #include "engine/LineServer.h"
 
 #include <QCryptographicHash>
@@ -24,6 +25,13 @@ constexpr QByteArrayView reopenRequest = "reopen\n";
 constexpr QByteArrayView reopenReply = "ok\n";
 constexpr auto retryEvery = std::chrono::milliseconds(50);
 constexpr int backlog = 16;
+
+// Why a second reckonette could start beside this one.
+void sayUnguarded(const char* what, const QByteArray& path, int error)
+{
+    qCWarning(lcApp, "reckonette: could not %s the lock %s: %s", what, path.constData(),
+              qUtf8Printable(qt_error_string(error)));
+}
 
 bool sameFile(int fd, const QByteArray& path)
 {
@@ -88,17 +96,24 @@ QString SingleInstance::socketPath() const
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    if (m_folder.isEmpty())
+    if (m_folder.isEmpty()) {
+        qCWarning(lcApp, "reckonette: there is no runtime folder for the lock");
         return Claim::Unguarded;
+    }
     const QByteArray path = QFile::encodeName(lockPath());
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
+        if (fd < 0) {
+            sayUnguarded("open", path, errno);
             return Claim::Unguarded;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool held = errno == EWOULDBLOCK;
+            const int error = errno;
             ::close(fd);
-            return held ? Claim::Running : Claim::Unguarded;
+            if (error == EWOULDBLOCK)
+                return Claim::Running;
+            sayUnguarded("take", path, error);
+            return Claim::Unguarded;
         }
         // Its holder removed the file between our opening and locking it.
         if (!sameFile(fd, path)) {
@@ -108,12 +123,14 @@ SingleInstance::Claim SingleInstance::claim()
         // The holder's process id, for people looking.
         const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
         if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.constData(), size_t(pid.size())) != pid.size()) {
+            sayUnguarded("write", path, errno);
             ::close(fd);
             return Claim::Unguarded;
         }
         m_lock = fd;
         return Claim::Owner;
     }
+    qCWarning(lcApp, "reckonette: the lock %s kept changing hands", path.constData());
     return Claim::Unguarded;
 }
 
@@ -143,16 +160,28 @@ bool SingleInstance::listen(std::function<void()> reopen)
     if (m_server)
         return false;
     m_reopen = std::move(reopen);
+    // A later start cannot bring this one forward: it says so and ends.
+    const QByteArray shown = QFile::encodeName(socketPath());
     const auto address = LineServer::address(socketPath());
-    if (!address)
+    if (!address) {
+        qCWarning(lcApp, "reckonette: the socket path %s is too long", shown.constData());
         return false;
+    }
     // Only the lock's holder clears a socket file left by a process that died.
     ::unlink(address->sun_path);
     const int listener = LineServer::listenAt(*address, backlog);
+    if (listener < 0) {
+        const int error = errno;
+        qCWarning(lcApp, "reckonette: could not listen at %s: %s", shown.constData(),
+                  qUtf8Printable(qt_error_string(error)));
+        return false;
+    }
     m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (listener < 0 || m_wake < 0) {
-        if (listener >= 0)
-            ::close(listener);
+    if (m_wake < 0) {
+        const int error = errno;
+        qCWarning(lcApp, "reckonette: could not make an event descriptor for %s: %s", shown.constData(),
+                  qUtf8Printable(qt_error_string(error)));
+        ::close(listener);
         return false;
     }
     LineServer::Limits limits;

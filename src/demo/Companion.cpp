@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "demo/Companion.h"
 
+#include "demo/Log.h"
 #include "demo/Stage.h"
 
 #include <QDBusConnection>
@@ -55,9 +56,13 @@ void Companion::start(const QRect& sheet, const QRect& screen)
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
     process->start();
-    // A program that cannot start leaves the show alone, unreported.
+    // A program that cannot start leaves the show alone: the show goes on
+    // without it, and only the log says why.
     if (process->waitForStarted())
         m_process = std::move(process);
+    else
+        qCWarning(lcDemo, "reckonette: could not start the demo's other program %s: %s",
+                  qUtf8Printable(process->program()), qUtf8Printable(process->errorString()));
 }
 
 std::optional<qint64> Companion::pid() const

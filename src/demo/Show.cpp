@@ -5,6 +5,7 @@
 #include "app/SheetOpener.h"
 #include "demo/Check.h"
 #include "demo/Demo.h"
+#include "demo/Log.h"
 #include "engine/AtomicFile.h"
 #include "model/Library.h"
 #include "model/Preferences.h"
@@ -88,8 +89,10 @@ void Show::nextScene()
     if (m_scene > 0 && qEnvironmentVariableIsSet("RECKONETTE_DEMO_GRABS")) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect stage = m_stage.frame();
-            screen->grabWindow(0, stage.x(), stage.y(), stage.width(), stage.height())
-                .save(QDir(qEnvironmentVariable("RECKONETTE_DEMO_GRABS")).filePath(grabName(m_scene)));
+            const QString file = QDir(qEnvironmentVariable("RECKONETTE_DEMO_GRABS")).filePath(grabName(m_scene));
+            if (!screen->grabWindow(0, stage.x(), stage.y(), stage.width(), stage.height()).save(file))
+                qCWarning(lcDemo, "reckonette: could not save the picture %s",
+                          qUtf8Printable(QDir::toNativeSeparators(file)));
         }
     }
     ++m_scene;

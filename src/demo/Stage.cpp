@@ -2,9 +2,11 @@
 #include "demo/Stage.h"
 
 #include "demo/Backdrop.h"
+#include "demo/Log.h"
 #include "demo/X11Stage.h"
 #include "engine/AtomicFile.h"
 #include "engine/Home.h"
+#include "model/TextFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +17,8 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+
+#include <cerrno>
 
 namespace {
 
@@ -166,7 +170,13 @@ void Stage::show(std::optional<qint64> pid)
     if (!screen)
         return;
     const QString line = stageLine(m_frame, screen->geometry().y(), pid);
-    AtomicFile::write(QDir(Home::url()).filePath(QStringLiteral("demo-stage")), line.toUtf8());
+    const QString path = QDir(Home::url()).filePath(QStringLiteral("demo-stage"));
+    // The recorder that reads it finds no stage.
+    if (!AtomicFile::write(path, line.toUtf8())) {
+        const int error = errno;
+        qCWarning(lcDemo, "reckonette: could not write %s: %s", qUtf8Printable(QDir::toNativeSeparators(path)),
+                  qUtf8Printable(TextFile::failure(path, error)));
+    }
 }
 
 void Stage::raiseOverlays()

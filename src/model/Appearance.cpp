@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "model/Appearance.h"
 
+#include "model/Log.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -152,6 +154,10 @@ void Appearance::askPortal()
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             if (const auto number = unwrap(reply.arguments().constFirst()))
                 setPortalScheme(fromPortal(*number));
+        } else if (reply.type() == QDBusMessage::ErrorMessage) {
+            // Many desktops have no portal: the window's palette tells then.
+            qCInfo(lcModel, "reckonette: the desktop portal gave no colour scheme: %s",
+                   qUtf8Printable(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()));
         }
         emit desktopAnswered();
     });

@@ -2,6 +2,7 @@
 #include "model/Fonts.h"
 
 #include "engine/Resources.h"
+#include "model/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,14 +69,22 @@ bool registerFiles(const QString& folder)
     state = {};
     bool upright = false;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto path = url(QString::fromLatin1(files[i]), folder);
-        if (!path)
+        const QString name = QString::fromLatin1(files[i]);
+        const auto path = url(name, folder);
+        // The text falls back to the system's fixed font without a word.
+        if (!path) {
+            qCWarning(lcModel, "reckonette: the font file %s is missing",
+                      qUtf8Printable(QDir::toNativeSeparators(QDir(folder).filePath(name))));
             continue;
+        }
         // A file that does not load is skipped; the family counts only when
         // a file really brought it in.
         const int id = QFontDatabase::addApplicationFont(*path);
-        if (id < 0)
+        if (id < 0) {
+            qCWarning(lcModel, "reckonette: the font file %s did not load",
+                      qUtf8Printable(QDir::toNativeSeparators(*path)));
             continue;
+        }
         state.ids.append(id);
         if (i == 0)
             upright = QFontDatabase::applicationFontFamilies(id).contains(QLatin1String(family));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "model/Termination.h"
 
+#include "model/Log.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -37,15 +39,26 @@ namespace Termination {
 bool catchEarly()
 {
     static const bool routed = [] {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wakeFds) != 0)
+        // Uncaught, a signal ends the process without writing the sheet.
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wakeFds) != 0) {
+            const int error = errno;
+            qCWarning(lcModel, "reckonette: could not make the socket pair for ending signals: %s",
+                      qUtf8Printable(qt_error_string(error)));
             return false;
+        }
         struct sigaction action = {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         bool all = true;
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-            all = ::sigaction(signal, &action, nullptr) == 0 && all;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            if (::sigaction(signal, &action, nullptr) != 0) {
+                const int error = errno;
+                qCWarning(lcModel, "reckonette: could not catch signal %d: %s", signal,
+                          qUtf8Printable(qt_error_string(error)));
+                all = false;
+            }
+        }
         return all;
     }();
     return routed;

@@ -3,6 +3,8 @@
 
 #include "model/Keys.h"
 #include "settings/KeyPositions.h"
+#include "settings/Log.h"
+#include "settings/ShortcutText.h"
 
 #include <QCoreApplication>
 
@@ -50,9 +52,19 @@ bool X11Hotkey::registerShortcut(const std::optional<Shortcut>& shortcut)
     m_wanted = shortcut;
     if (!shortcut || m_suspended)
         return true;
+    // Nothing shows that the shortcut does nothing now.
+    const auto keys = [&shortcut] { return ShortcutText::display(*shortcut).toUtf8(); };
     const auto grab = grabFor(*shortcut);
-    if (!grab || take(*grab))
+    if (!grab) {
+        qCWarning(lcSettings, "reckonette: the global shortcut %s cannot be set: %s", keys().constData(),
+                  m_server ? "no key gives it on this keyboard" : "there is no X server to set it on");
         return false;
+    }
+    if (const auto error = take(*grab)) {
+        qCWarning(lcSettings, "reckonette: the X server refused the global shortcut %s (X error %d%s)",
+                  keys().constData(), int(*error), *error == badAccess ? ": another program holds it" : "");
+        return false;
+    }
     m_held = grab;
     return true;
 }

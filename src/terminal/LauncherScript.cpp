@@ -7,6 +7,7 @@
 #include "engine/JsString.h"
 #include "engine/ScriptNatives.h"
 #include "engine/ScriptTexts.h"
+#include "terminal/Log.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -88,6 +90,7 @@ struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl>
     JSGlobalContextRef context = nullptr;
     JSObjectRef handler = nullptr;              // protected
     std::vector<JSObjectRef> pending;           // fetch callbacks, protected until called
+    bool writeFailed = false;                   // the log has said so since the last write that worked
     std::array<Binding, hostCalls.size()> bindings{};
 
     ~Impl()
@@ -162,9 +165,15 @@ struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl>
     {
         const auto path = pathOf(count > 0 ? stringValue(context, args[0]) : std::nullopt);
         const auto text = count > 1 ? stringValue(context, args[1]) : std::nullopt;
-        if (!path || !text || !Home::makePrivateFolder(host.folder))
+        if (!path || !text)
             return;
-        AtomicFile::write(*path, text->toUtf8());
+        const bool written = Home::makePrivateFolder(host.folder) && AtomicFile::write(*path, text->toUtf8());
+        const int error = errno;
+        // Once: the script may write on every request.
+        if (!written && !writeFailed)
+            qCWarning(lcTerminal, "reckonette: could not write %s: %s",
+                      qUtf8Printable(QDir::toNativeSeparators(*path)), qUtf8Printable(qt_error_string(error)));
+        writeFailed = !written;
     }
 
     void fetch(size_t count, const JSValueRef args[])

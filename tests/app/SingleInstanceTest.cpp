@@ -2,10 +2,12 @@
 // One running application per data folder: who holds the lock, and who is
 // answered on the socket.
 #include "app/SingleInstance.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSysInfo>
@@ -80,6 +82,35 @@ TEST(SingleInstance, ClaimGoesByWhetherALiveProcessHoldsTheLock)
     }
     other.kill();
     other.waitForFinished();
+}
+
+// A start from the desktop's menu has no terminal: why a second start
+// could not be kept away, or not brought forward, is in the log.
+TEST(SingleInstance, WhatLeavesTheLockOrTheSocketUnusableIsSaidInTheLog)
+{
+    {
+        Folders folders;
+        const QString runtime = QDir(folders.runtime.path()).filePath(QStringLiteral("a file"));
+        ASSERT_TRUE(TestSupport::writeFile(runtime, "not a folder"));
+        SingleInstance instance(folders.data.path(), runtime);
+        LogCapture log;
+        EXPECT_EQ(instance.claim(), SingleInstance::Claim::Unguarded);
+        EXPECT_EQ(LogCapture::texts("reckonette.app"),
+                  QStringList{QStringLiteral("reckonette: could not open the lock ") + instance.lockPath()
+                              + QStringLiteral(": Not a directory")});
+    }
+    {
+        Folders folders;
+        auto instance = folders.make();
+        ASSERT_EQ(instance->claim(), SingleInstance::Claim::Owner);
+        // A folder with something in it is no stale socket to clear.
+        ASSERT_TRUE(TestSupport::writeFile(QDir(instance->socketPath()).filePath(QStringLiteral("x")), "x"));
+        LogCapture log;
+        EXPECT_FALSE(instance->listen([] {}));
+        EXPECT_EQ(LogCapture::texts("reckonette.app"),
+                  QStringList{QStringLiteral("reckonette: could not listen at ") + instance->socketPath()
+                              + QStringLiteral(": Address already in use")});
+    }
 }
 
 // The answer comes from a thread of its own: a start whose main thread is
