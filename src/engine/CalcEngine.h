@@ -17,6 +17,9 @@
 
 class QJsonObject;
 class ScriptContext;
+namespace RatesCache {
+struct Refusal;
+}
 class SerialQueue;
 
 // Runs a job on the main thread, later.
@@ -134,7 +137,7 @@ private:
     struct RatesNotice;
     void loadRates(bool waiting);
     void refresh();
-    void finishRefresh(const QJsonObject& payload);
+    void finishRefresh(QJsonObject payload, const QList<RatesCache::Refusal>& refused);
     void applyRates(const QByteArray& json);
     void stopRefreshes();
 

@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 
 #include <charconv>
-#include <cmath>
 
 namespace RatesCache {
 
@@ -34,17 +33,43 @@ std::optional<QJsonObject> jsonObject(const QByteArray& bytes)
 }
 
 // Locale-free and whole-text only; "inf" and "nan" parse and are then
-// dropped as not finite.
-std::optional<double> positiveNumber(const QString& text)
+// refused as not plausible.
+std::optional<double> plausibleRate(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     double value = 0;
     const char* end = bytes.constData() + bytes.size();
     const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value <= 0)
+    if (ec != std::errc() || ptr != end || !isPlausibleRate(value))
         return std::nullopt;
     return value;
 }
+
+// The rates object of a place in a payload ("rates", "crypto", "wide"),
+// when the payload has one there.
+std::optional<QJsonObject> ratesAt(const QJsonObject& payload, QLatin1StringView place)
+{
+    QJsonValue rates = payload.value(place);
+    if (place != QLatin1StringView("rates"))
+        rates = rates.isObject() ? rates.toObject().value(QLatin1StringView("rates")) : QJsonValue();
+    if (!rates.isObject())
+        return std::nullopt;
+    return rates.toObject();
+}
+
+void setRatesAt(QJsonObject& payload, QLatin1StringView place, const QJsonObject& rates)
+{
+    if (place == QLatin1StringView("rates")) {
+        payload.insert(place, rates);
+        return;
+    }
+    QJsonObject part = payload.value(place).toObject();
+    part.insert(QLatin1StringView("rates"), rates);
+    payload.insert(place, part);
+}
+
+constexpr QLatin1StringView places[] = {QLatin1StringView("rates"), QLatin1StringView("crypto"),
+                                        QLatin1StringView("wide")};
 
 // The "data"."rates" of a public-service reply with status 200, every
 // value a text; nothing otherwise.
@@ -69,7 +94,8 @@ std::optional<QJsonObject> publicRates(long status, const QByteArray& body)
     return rates;
 }
 
-std::optional<QJsonObject> cryptoRecordFrom(const QJsonObject& rates, const QSet<QString>& known, QDate today)
+std::optional<QJsonObject> cryptoRecordFrom(const QJsonObject& rates, const QSet<QString>& known, QDate today,
+                                            Refusals* refused)
 {
     QJsonObject kept;
     bool anyCrypto = false;
@@ -77,9 +103,11 @@ std::optional<QJsonObject> cryptoRecordFrom(const QJsonObject& rates, const QSet
         const bool crypto = cryptoCodes().contains(it.key());
         if (!crypto && !known.contains(it.key()))
             continue;
-        if (const auto value = positiveNumber(it.value().toString())) {
+        if (const auto value = plausibleRate(it.value().toString())) {
             kept.insert(it.key(), *value);
             anyCrypto = anyCrypto || crypto;
+        } else if (refused) {
+            refused->append({QStringLiteral("crypto"), it.key(), it.value().toString()});
         }
     }
     if (!anyCrypto)
@@ -155,13 +183,64 @@ double now()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::optional<QJsonObject> payloadFrom(long status, const QByteArray& body)
+bool isPlausibleRate(double rate)
+{
+    return rate >= lowestRate && rate <= highestRate;
+}
+
+Refusals dropImplausible(QJsonObject& payload)
+{
+    Refusals refused;
+    for (const QLatin1StringView place : places) {
+        auto rates = ratesAt(payload, place);
+        if (!rates)
+            continue;
+        bool changed = false;
+        for (auto it = rates->begin(); it != rates->end();) {
+            if (it.value().isDouble() && !isPlausibleRate(it.value().toDouble())) {
+                refused.append({place, it.key(), QString::number(it.value().toDouble(), 'g', 17)});
+                it = rates->erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (changed)
+            setRatesAt(payload, place, *rates);
+    }
+    return refused;
+}
+
+void keepCached(QJsonObject& payload, const Refusals& refused, const QJsonObject& cached)
+{
+    for (const QLatin1StringView place : places) {
+        const auto from = ratesAt(cached, place);
+        auto into = ratesAt(payload, place);
+        if (!from || !into)
+            continue;
+        bool changed = false;
+        for (const Refusal& refusal : refused) {
+            const QJsonValue good = refusal.place == place ? from->value(refusal.code) : QJsonValue();
+            if (good.isDouble() && isPlausibleRate(good.toDouble())) {
+                into->insert(refusal.code, good);
+                changed = true;
+            }
+        }
+        if (changed)
+            setRatesAt(payload, place, *into);
+    }
+}
+
+std::optional<QJsonObject> payloadFrom(long status, const QByteArray& body, Refusals* refused)
 {
     if (status != 200)
         return std::nullopt;
     auto payload = jsonObject(body);
     if (!payload || !payload->contains(QLatin1String("rates")))
         return std::nullopt;
+    const Refusals dropped = dropImplausible(*payload);
+    if (refused)
+        refused->append(dropped);
     return payload;
 }
 
@@ -195,12 +274,12 @@ const QSet<QString>& cryptoCodes()
 }
 
 std::optional<QJsonObject> cryptoRecord(long status, const QByteArray& body, const QSet<QString>& known,
-                                        QDate today)
+                                        QDate today, Refusals* refused)
 {
     const auto rates = publicRates(status, body);
     if (!rates)
         return std::nullopt;
-    return cryptoRecordFrom(*rates, known, today);
+    return cryptoRecordFrom(*rates, known, today, refused);
 }
 
 const QSet<QString>& fiatCodes()
@@ -214,16 +293,20 @@ const QSet<QString>& fiatCodes()
     return codes;
 }
 
-std::optional<QJsonObject> publicPayload(long status, const QByteArray& body, QDate today)
+std::optional<QJsonObject> publicPayload(long status, const QByteArray& body, QDate today, Refusals* refused)
 {
     const auto rates = publicRates(status, body);
     if (!rates)
         return std::nullopt;
     QJsonObject fiat;
-    for (auto it = rates->begin(); it != rates->end(); ++it)
-        if (fiatCodes().contains(it.key()))
-            if (const auto value = positiveNumber(it.value().toString()))
-                fiat.insert(it.key(), *value);
+    for (auto it = rates->begin(); it != rates->end(); ++it) {
+        if (!fiatCodes().contains(it.key()))
+            continue;
+        if (const auto value = plausibleRate(it.value().toString()))
+            fiat.insert(it.key(), *value);
+        else if (refused)
+            refused->append({QStringLiteral("rates"), it.key(), it.value().toString()});
+    }
     // Crypto rates alone would pass for fresh money rates for an hour.
     if (fiat.isEmpty())
         return std::nullopt;
@@ -232,7 +315,7 @@ std::optional<QJsonObject> publicPayload(long status, const QByteArray& body, QD
         {QStringLiteral("date"), today.toString(Qt::ISODate)},
         {QStringLiteral("rates"), fiat},
     };
-    if (auto record = cryptoRecordFrom(*rates, knownCodes(payload), today))
+    if (auto record = cryptoRecordFrom(*rates, knownCodes(payload), today, refused))
         payload.insert(QStringLiteral("crypto"), *record);
     return payload;
 }

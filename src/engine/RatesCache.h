@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QJsonObject>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -55,9 +56,40 @@ bool failedRecently(const QString& dataFolder, double now);
 // The seconds since 1970-01-01 UTC, with fraction.
 double now();
 
+// Rates are units of a currency per US dollar. Outside this range a rate
+// is a fault of the service, not a price: the cheapest money and the
+// dearest crypto-currency lie some six orders of magnitude inside it, and
+// a rate such as 1e308 turns every amount of that currency into 0.
+inline constexpr double lowestRate = 1e-12;
+inline constexpr double highestRate = 1e12;
+bool isPlausibleRate(double rate);
+
+// A quoted rate that was refused: the code, the quote as it came, and the
+// member of the payload whose rates it belonged to: "rates", "crypto"
+// ("crypto"."rates") or "wide" ("wide"."rates").
+struct Refusal {
+    QString place;
+    QString code;
+    QString quoted;
+
+    friend bool operator==(const Refusal&, const Refusal&) = default;
+};
+using Refusals = QList<Refusal>;
+
+// Takes out of the payload's rates, its crypto rates and its wide rates
+// every number that is not a plausible rate; other values stay, as the
+// script passes over them anyway. What was taken out.
+Refusals dropImplausible(QJsonObject& payload);
+
+// For every refused rate, the cached payload's rate of that code in the
+// same place, when there is one: a service that sends one bad quote keeps
+// the last good one. Only into places the payload has.
+void keepCached(QJsonObject& payload, const Refusals& refused, const QJsonObject& cached);
+
 // The payload of a rates endpoint reply with status 200: a JSON object
-// with a member "rates" (of any type). Nothing otherwise.
-std::optional<QJsonObject> payloadFrom(long status, const QByteArray& body);
+// with a member "rates" (of any type), less its implausible rates, which
+// are added to `refused`. Nothing otherwise.
+std::optional<QJsonObject> payloadFrom(long status, const QByteArray& body, Refusals* refused = nullptr);
 
 // Always-known codes, plus the keys of the payload's "rates" and
 // "wide"."rates" where those are objects.
@@ -69,9 +101,10 @@ const QSet<QString>& cryptoCodes();
 // The crypto record made from a public-service reply with status 200,
 // dated `today`: nothing when the reply is unusable (no JSON object, no
 // "data"."rates" object, a value that is not text) or keeps no crypto code.
-// Kept are crypto and known codes whose text is a finite number above 0.
+// Kept are crypto and known codes whose text is a plausible rate; the
+// others of those codes are added to `refused`.
 std::optional<QJsonObject> cryptoRecord(long status, const QByteArray& body, const QSet<QString>& known,
-                                        QDate today);
+                                        QDate today, Refusals* refused = nullptr);
 
 // The codes of money in the script's built-in rates: what a build without
 // a rates endpoint takes from the public service as its "rates".
@@ -80,7 +113,9 @@ const QSet<QString>& fiatCodes();
 // The whole payload made from a public-service reply alone, dated `today`:
 // "base" "USD", "date", "rates" with the fiat codes it quotes, and the
 // crypto record when there is one. Nothing when the reply is unusable (as
-// for the crypto record) or keeps no fiat code.
-std::optional<QJsonObject> publicPayload(long status, const QByteArray& body, QDate today);
+// for the crypto record) or keeps no fiat code. Refused quotes of the
+// codes it takes are added to `refused`.
+std::optional<QJsonObject> publicPayload(long status, const QByteArray& body, QDate today,
+                                         Refusals* refused = nullptr);
 
 } // namespace RatesCache

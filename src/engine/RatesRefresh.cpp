@@ -3,6 +3,7 @@
 #include "engine/RatesRefresh.h"
 
 #include "engine/BuildSettings.h"
+#include "engine/Log.h"
 #include "engine/RatesCache.h"
 #include "engine/ScriptContext.h"
 #include "engine/SerialQueue.h"
@@ -49,6 +50,31 @@ QDate todayUTC()
     return QDateTime::currentDateTimeUtc().date();
 }
 
+// Quotes are the service's text: a line of the log holds only their start.
+QByteArray logged(const QString& text)
+{
+    constexpr qsizetype shown = 40;
+    return (text.size() > shown ? text.first(shown) + QStringLiteral("...") : text).toUtf8();
+}
+
+// Once per code and quote: the public service's quote of a money is read
+// for its rates and for its crypto record.
+void logRefused(const RatesCache::Refusals& refused, const char* source)
+{
+    QSet<QString> said;
+    for (const RatesCache::Refusal& r : refused) {
+        const QString key = r.code + u'\n' + r.quoted;
+        if (said.contains(key))
+            continue;
+        said.insert(key);
+        qCWarning(lcEngine, "reckonette: refused the rate \"%s\" for %s from %s", logged(r.quoted).constData(),
+                  logged(r.code).constData(), source);
+    }
+}
+
+constexpr char endpointSource[] = "the rates endpoint";
+constexpr char publicSource[] = "the public rates service";
+
 } // namespace
 
 QString CalcEngine::ratesURL()
@@ -70,7 +96,9 @@ void CalcEngine::setOnRatesChanged(std::function<void()> callback)
 
 void CalcEngine::loadRates(bool waiting)
 {
-    if (const auto cached = RatesCache::read(m_options.dataFolder)) {
+    if (auto cached = RatesCache::read(m_options.dataFolder)) {
+        // Written before such rates were refused.
+        logRefused(RatesCache::dropImplausible(cached->rates), "rates.json");
         applyRates(QJsonDocument(cached->rates).toJson(QJsonDocument::Compact));
         if (RatesCache::isFresh(*cached, RatesCache::now()))
             return;
@@ -125,14 +153,18 @@ void CalcEngine::refresh()
     const auto failed = [this] { RatesCache::noteFailure(m_options.dataFolder, RatesCache::now()); };
     if (!reply)
         return failed();
+    RatesCache::Refusals refused;
     if (m_options.ratesURL->isEmpty()) {
-        if (const auto payload = RatesCache::publicPayload(reply->status, reply->body, todayUTC()))
-            finishRefresh(*payload);
+        const auto payload = RatesCache::publicPayload(reply->status, reply->body, todayUTC(), &refused);
+        logRefused(refused, publicSource);
+        if (payload)
+            finishRefresh(*payload, refused);
         else
             failed();
         return;
     }
-    auto payload = RatesCache::payloadFrom(reply->status, reply->body);
+    auto payload = RatesCache::payloadFrom(reply->status, reply->body, &refused);
+    logRefused(refused, endpointSource);
     if (!payload)
         return failed();
     if (!payload->contains(QLatin1String("crypto"))) {
@@ -140,15 +172,22 @@ void CalcEngine::refresh()
         // endpoint's rates are still cached.
         const QSet<QString> known = RatesCache::knownCodes(*payload);
         if (const auto coins = Http::get(*m_options.coinbaseURL, &cancel)) {
-            if (auto record = RatesCache::cryptoRecord(coins->status, coins->body, known, todayUTC()))
+            RatesCache::Refusals coinsRefused;
+            if (auto record = RatesCache::cryptoRecord(coins->status, coins->body, known, todayUTC(), &coinsRefused))
                 payload->insert(QStringLiteral("crypto"), *record);
+            logRefused(coinsRefused, publicSource);
+            refused.append(coinsRefused);
         }
     }
-    finishRefresh(*payload);
+    finishRefresh(*payload, refused);
 }
 
-void CalcEngine::finishRefresh(const QJsonObject& payload)
+void CalcEngine::finishRefresh(QJsonObject payload, const RatesCache::Refusals& refused)
 {
+    // A quote refused leaves the rate the cache holds for it in use.
+    if (!refused.isEmpty())
+        if (const auto cached = RatesCache::read(m_options.dataFolder))
+            RatesCache::keepCached(payload, refused, cached->rates);
     const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     // A cache that cannot be written still leaves fresh rates for this run.
     RatesCache::write(m_options.dataFolder, payload, RatesCache::now());

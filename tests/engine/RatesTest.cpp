@@ -2,6 +2,7 @@
 #include "engine/CalcEngine.h"
 #include "engine/DataFile.h"
 #include "engine/RatesCache.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackServer.h"
 #include "support/EngineSupport.h"
 #include "support/TestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -335,6 +337,9 @@ TEST(Rates, PublicServiceCompletesTheCryptoRates)
          R"({"LTC":2.5})"},
         {"only known codes", ok(R"({"data":{"rates":{"EUR":"0.94","ZZZ":"1"}}})"), nullptr},
         {"no usable crypto value", ok(R"({"data":{"rates":{"BTC":"0","ETH":"abc","EUR":"0.94"}}})"), nullptr},
+        {"rates no currency could have dropped",
+         ok(R"({"data":{"rates":{"BTC":"1e308","ETH":"1e-13","SOL":"1e12","DOGE":"1e-12","EUR":"1.1e12"}}})"),
+         R"({"SOL":1e12,"DOGE":1e-12})"},
         {"a number instead of text", ok(R"({"data":{"rates":{"BTC":0.00001,"EUR":"0.94"}}})"), nullptr},
         {"status 500", {500, R"({"data":{"rates":{"BTC":"0.00001"}}})", {}, false, true}, nullptr},
         {"not JSON", ok("<html>busy</html>"), nullptr},
@@ -379,6 +384,10 @@ TEST(Rates, WithoutAnEndpointThePublicServiceGivesEveryRate)
          ok(R"({"data":{"rates":{"EUR":"0","GBP":"-1","SEK":"abc","NOK":"inf","JPY":"nan","CHF":"",)"
             R"("CAD":" 2","AUD":"1.5","BTC":"0","ETH":"2e-4"}}})"),
          R"({"AUD":1.5})", R"({"AUD":1.5,"ETH":0.0002})"},
+        {"rates no currency could have dropped",
+         ok(R"({"data":{"rates":{"EUR":"1e308","GBP":"1e-300","SEK":"1e12","NOK":"1e-12","CHF":"1.1e12",)"
+            R"("BTC":"9e-13","ETH":"0.0004"}}})"),
+         R"({"SEK":1e12,"NOK":1e-12})", R"({"SEK":1e12,"NOK":1e-12,"ETH":0.0004})"},
         {"money without usable crypto", ok(R"({"data":{"rates":{"EUR":"0.94","BTC":"abc"}}})"),
          R"({"EUR":0.94})", nullptr},
         {"crypto only", ok(R"({"data":{"rates":{"BTC":"0.00001","ETH":"0.0004","XAU":"0.0003"}}})"), nullptr,
@@ -446,6 +455,71 @@ TEST(Rates, AnswersNameThePublicServiceRatesAndTheirDay)
         EXPECT_TRUE(detail.contains(QStringLiteral("rates of ") + today)) << detail.toStdString();
         EXPECT_FALSE(detail.contains(QStringLiteral("built in"))) << detail.toStdString();
     }
+}
+
+TEST(Rates, ARateNoCurrencyCouldHaveIsRefusedAndTheCachedOneKept)
+{
+    const QByteArray cached =
+        R"({"base":"USD","date":"2026-01-01","rates":{"EUR":0.5,"GBP":0.7},)"
+        R"("crypto":{"base":"USD","date":"2026-01-01","rates":{"EUR":0.5,"BTC":0.00002}}})";
+    const struct {
+        const char* name;
+        bool endpoint;
+        QByteArray reply;
+        QByteArray cache;   // empty: none
+        const char* answer;   // of "10 eur in usd"; null: not that of the refused rate
+        double eur;           // the rate of EUR cached after, 0 for none
+    } cases[] = {
+        {"public service, cached", false, R"({"data":{"rates":{"EUR":"1e308","GBP":"0.8","BTC":"0.00001"}}})",
+         cached, "20.00 USD", 0.5},
+        {"public service, tiny", false, R"({"data":{"rates":{"EUR":"1e-300","GBP":"0.8","BTC":"0.00001"}}})",
+         cached, "20.00 USD", 0.5},
+        {"endpoint, cached", true,
+         R"({"base":"USD","rates":{"EUR":1e308,"GBP":0.8},"crypto":{"rates":{"BTC":0.00001}}})",
+         cached, "20.00 USD", 0.5},
+        {"public service, nothing cached", false, R"({"data":{"rates":{"EUR":"1e308","GBP":"0.8","BTC":"0.00001"}}})",
+         {}, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        RatesHost host(true);
+        if (!c.cache.isEmpty())
+            host.seedCache(QJsonDocument::fromJson(c.cache).object(), 7200);
+        host.server.reply(c.endpoint ? ratesPath : coinbasePath, ok(c.reply));
+        host.start(true, QString(), c.endpoint ? std::nullopt : std::optional(QString()));
+        ASSERT_EQ(host.main.runAll(), 1);
+
+        const LineResult r = host.line(QStringLiteral("10 eur in usd"));
+        if (c.answer) {
+            EXPECT_EQ(r.display, QString::fromUtf8(c.answer));
+        }
+        EXPECT_TRUE(r.display && !r.display->startsWith(u'0')) << r.display.value_or(QString()).toStdString();
+        const auto cache = RatesCache::read(host.data.path());
+        ASSERT_TRUE(cache);
+        const QJsonObject rates = cache->rates.value(QLatin1String("rates")).toObject();
+        EXPECT_EQ(rates.value(QLatin1String("EUR")).toDouble(), c.eur);
+        EXPECT_EQ(rates.value(QLatin1String("GBP")).toDouble(), 0.8);
+        const QStringList logged = LogCapture::texts("reckonette.engine");
+        EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [](const QString& line) {
+            return line.contains(QLatin1String("EUR")) && line.contains(QLatin1String("refused"));
+        })) << logged.join(u'\n').toStdString();
+    }
+}
+
+TEST(Rates, ACachedRateNoCurrencyCouldHaveIsNotApplied)
+{
+    RatesHost host;
+    host.server.reply(ratesPath, {500, endpointPayload, {}, false, true});
+    host.seedCache(object(R"({"rates":{"EUR":1e308,"SEK":10.4},"wide":{"rates":{"NOK":-2,"DKK":7}},)"
+                          R"("crypto":{"rates":{"BTC":1e-20,"ETH":0.0004}}})"),
+                   0);
+    const QByteArray before = host.cacheBytes();
+    host.start(true);
+
+    EXPECT_EQ(host.scriptRates(), object(R"({"rates":{"SEK":10.4},"wide":{"rates":{"DKK":7}},)"
+                                         R"("crypto":{"rates":{"ETH":0.0004}}})"));
+    EXPECT_EQ(host.cacheBytes(), before);
 }
 
 TEST(Rates, FailedEndpointChangesNothing)
