@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CalcEngine.h"
 
+#include "engine/Answers.h"
+#include "engine/CurrencyRates.h"
 #include "engine/Home.h"
-#include "engine/RatesRefresh.h"
+#include "engine/LinePipeline.h"
 #include "engine/Resources.h"
 #include "engine/ScriptContext.h"
 #include "engine/SerialQueue.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <syslog.h>
@@ -31,22 +34,6 @@ MainQueue defaultMainQueue()
 void logToSystem(const QString& line)
 {
     syslog(LOG_WARNING, "%s", line.toUtf8().constData());
-}
-
-// The answer's explanation, with the browser's words made ours.
-std::optional<QString> explanation(const std::optional<QString>& detail, const std::optional<QString>& echo)
-{
-    QStringList parts;
-    for (const auto& part : {detail, echo}) {
-        if (part) {
-            QString text = *part;
-            text.replace(QStringLiteral("in this browser"), CalcEngine::replacementPhrase());
-            parts.append(text);
-        }
-    }
-    if (parts.isEmpty())
-        return std::nullopt;
-    return parts.join(u'\n');
 }
 
 ScriptContext::Lifetime lifetime(const EngineOptions& options)
@@ -73,16 +60,15 @@ CalcEngine::CalcEngine(bool waitingForRates, EngineOptions options)
     if (m_options.resourceFolder.isEmpty())
         m_options.resourceFolder = Resources::folder();
     if (!m_options.ratesURL)
-        m_options.ratesURL = ratesURL();
+        m_options.ratesURL = CurrencyRates::ratesURL();
     if (!m_options.coinbaseURL)
-        m_options.coinbaseURL = coinbaseURL();
+        m_options.coinbaseURL = CurrencyRates::coinbaseURL();
 
     if (m_options.onCallingThread && SerialQueue::callerStackHolds(engineStackSize))
         m_queue = std::make_unique<SerialQueue>("reckonette-calc", SerialQueue::OnCaller{});
     else
         m_queue = std::make_unique<SerialQueue>("reckonette-calc", engineStackSize);
-    m_refresh = std::make_unique<Refresh>();
-    m_ratesNotice = std::make_shared<RatesNotice>();
+    m_rates = std::make_unique<CurrencyRates>(m_options, [this](const QByteArray& json) { applyRates(json); });
     m_queue->sync([this] { load(m_options.resourceFolder); });
     loadRates(waitingForRates);
 }
@@ -90,7 +76,7 @@ CalcEngine::CalcEngine(bool waitingForRates, EngineOptions options)
 CalcEngine::~CalcEngine()
 {
     // A refresh may still hand rates to the script: end it while the queue runs.
-    stopRefreshes();
+    m_rates->stop();
     // The script context is released on the thread that used it. A brief
     // process ends right after, and tearing the script's heap down would
     // only delay its exit, by more the longer the sheet it answered.
@@ -100,11 +86,6 @@ CalcEngine::~CalcEngine()
         else
             m_context.reset();
     });
-}
-
-QString CalcEngine::replacementPhrase()
-{
-    return QStringLiteral("in reckonette");
 }
 
 std::optional<QString> CalcEngine::calcURL()
@@ -173,21 +154,17 @@ QList<LineResult> CalcEngine::evaluateNow(const QStringList& lines, Syntax::Sign
     return evaluateSheetNow(lines, sign, autoSubtotals).lines;
 }
 
-std::optional<LineResult> CalcEngine::ask(const QString& question, ScriptContext& api)
+SheetEvaluation CalcEngine::run(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals)
 {
-    const auto reply = api.evaluate(question);
-    if (!reply)
-        return std::nullopt;
-    if (reply->err) {
-        QString detail = *reply->err;
-        if (reply->detail)
-            detail += u'\n' + *reply->detail;
-        return LineResult{LineResult::Kind::Error, std::nullopt, detail, std::nullopt, false};
+    SheetEvaluation evaluation;
+    if (!m_context) {
+        evaluation.lines.fill(LineResult{.kind = LineResult::Kind::Error, .detail = m_loadError}, lines.size());
+        return evaluation;
     }
-    if (reply->head)
-        return LineResult{LineResult::Kind::Answer, reply->head, explanation(reply->detail, reply->echo),
-                          std::nullopt, false, reply->value};
-    return std::nullopt;
+    // A sheet asks thousands of questions: the script's context is entered
+    // once for all of them.
+    m_context->entered([&] { evaluation = LinePipeline(*m_context, sign, autoSubtotals).run(lines); });
+    return evaluation;
 }
 
 std::optional<QString> CalcEngine::total(const QList<LineResult>& results, qsizetype around)
@@ -230,9 +207,47 @@ std::optional<QString> CalcEngine::total(const QList<LineResult>& results, qsize
     return m_queue->sync([&]() -> std::optional<QString> {
         if (!m_context)
             return std::nullopt;
-        const auto r = ask(question, *m_context);
+        const auto r = Answers::ask(question, *m_context);
         if (r && r->kind == LineResult::Kind::Answer)
             return r->display;
         return std::nullopt;
+    });
+}
+
+QString CalcEngine::ratesURL()
+{
+    return CurrencyRates::ratesURL();
+}
+
+QString CalcEngine::coinbaseURL()
+{
+    return CurrencyRates::coinbaseURL();
+}
+
+void CalcEngine::setOnRatesChanged(std::function<void()> callback)
+{
+    m_rates->setOnRatesChanged(std::move(callback));
+}
+
+void CalcEngine::fetchRates(std::function<void()> then)
+{
+    m_rates->fetchRates(std::move(then));
+}
+
+void CalcEngine::loadRates(bool waiting)
+{
+    m_rates->loadRates(waiting);
+}
+
+void CalcEngine::applyRates(const QByteArray& json)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(json);
+    if (decoder.hasError())
+        return;
+    // Between evaluations, never in the middle of one.
+    m_queue->sync([&] {
+        if (m_context)
+            m_context->applyRates(text);
     });
 }

@@ -11,7 +11,8 @@
 namespace Home {
 
 // RECKONETTE_HOME when set and not empty, else "reckonette" in the XDG data
-// folder.
+// folder. A path, not a URL, whatever the name says: every caller reads
+// and writes files under it.
 QString url();
 
 // The computation behind url(), for a given environment value and data base

@@ -11,9 +11,9 @@ struct LineResult {
     enum class Kind { Blank, Comment, Text, Answer, Assignment, Total, Subtotal, Error };
 
     Kind kind = Kind::Blank;
-    std::optional<QString> display;   // answer column text, exactly as the script wrote it
-    std::optional<QString> detail;    // explanation or error; several parts joined by '\n'
-    std::optional<QString> variable;  // name this line defines
+    std::optional<QString> display = std::nullopt;    // answer column text, exactly as the script wrote it
+    std::optional<QString> detail = std::nullopt;     // explanation or error; several parts joined by '\n'
+    std::optional<QString> variable = std::nullopt;   // name this line defines
     bool derived = false;             // the answer used other lines
     // The full value behind a numeric display, as later lines read it
     // (references, names, the last answer, block sums): "0.6666666666666666"

@@ -59,12 +59,12 @@ struct Recorder {
 
 LineResult answer(const char* display, bool derived = false)
 {
-    return {Kind::Answer, QString::fromUtf8(display), std::nullopt, std::nullopt, derived};
+    return {.kind = Kind::Answer, .display = QString::fromUtf8(display), .derived = derived};
 }
 
-const LineResult textLine{Kind::Text, std::nullopt, std::nullopt, std::nullopt, false};
+const LineResult textLine{.kind = Kind::Text};
 const LineResult blankLine{};
-const LineResult commentLine{Kind::Comment, std::nullopt, std::nullopt, std::nullopt, false};
+const LineResult commentLine{.kind = Kind::Comment};
 
 QStringList lines(std::initializer_list<const char*> texts)
 {
@@ -138,7 +138,7 @@ TEST(Pipeline, ResultsOfTheReadings)
         {"a blank line ends the continuation", lines({"20 kg", "", "in lb"}), {answer("20 kg"), blankLine, textLine}},
         {"a comment does not end it", lines({"20 kg", "# note", "in lb"}),
          {answer("20 kg"), commentLine, answer("44.0925 lb", true)}},
-        {"dangling phrase", lines({"15% of", "200"}), {{Kind::Error, std::nullopt, QStringLiteral("Of what?"), std::nullopt, false}, answer("200")}},
+        {"dangling phrase", lines({"15% of", "200"}), {{.kind = Kind::Error, .detail = QStringLiteral("Of what?")}, answer("200")}},
         {"phrase with no reply waits", lines({"15 % of", "200"}), {textLine, answer("30")}},
         {"a comment cancels the join", lines({"15 % of", "# note", "200"}), {textLine, commentLine, answer("200")}},
         {"references to lines above only", lines({"5", "@3", "@2"}), {answer("5"), textLine, textLine}},
@@ -146,8 +146,8 @@ TEST(Pipeline, ResultsOfTheReadings)
         {"a note with an aggregate word stays a note", lines({"1", "2", "total apples"}),
          {answer("1"), answer("2"), textLine}},
         {"an aggregate's failing question keeps its error", lines({"1", "2", "sum / 0"}),
-         {answer("1"), answer("2"), {Kind::Error, std::nullopt, QStringLiteral("Can't divide by zero"), std::nullopt, false}}},
-        {"error with its detail", lines({"bad"}), {{Kind::Error, std::nullopt, QStringLiteral("Not a number\nTry 42"), std::nullopt, false}}},
+         {answer("1"), answer("2"), {.kind = Kind::Error, .detail = QStringLiteral("Can't divide by zero")}}},
+        {"error with its detail", lines({"bad"}), {{.kind = Kind::Error, .detail = QStringLiteral("Not a number\nTry 42")}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +158,8 @@ TEST(Pipeline, ResultsOfTheReadings)
 TEST(Pipeline, SubtotalsCloseBlocks)
 {
     Recorder r;
-    const LineResult subtotal3{Kind::Subtotal, QStringLiteral("3"), QStringLiteral("subtotal of 2 lines"), std::nullopt, false};
+    const LineResult subtotal3{
+        .kind = Kind::Subtotal, .display = QStringLiteral("3"), .detail = QStringLiteral("subtotal of 2 lines")};
 
     auto e = r.run(lines({"1", "2", "", "3", "4"}), Sign::Define, true);
     EXPECT_EQ(e.lines, (QList<LineResult>{answer("1"), answer("2"), subtotal3, answer("3"), answer("4")}));
@@ -191,7 +192,7 @@ TEST(Pipeline, NamesAndTheLastAnswer)
     Recorder r;
     auto e = r.run(lines({"rent := 2,400", "Rent"}));
     ASSERT_EQ(e.lines.size(), 2);
-    EXPECT_EQ(e.lines[0], (LineResult{Kind::Assignment, QStringLiteral("2,400"), std::nullopt, QStringLiteral("rent"), false}));
+    EXPECT_EQ(e.lines[0], (LineResult{.kind = Kind::Assignment, .display = QStringLiteral("2,400"), .variable = QStringLiteral("rent")}));
     EXPECT_EQ(e.lines[1].display, QStringLiteral("2,400"));
     EXPECT_EQ(e.lines[1].detail, QStringLiteral("rent := 2400"));
     const auto [questions, calls] = r.log();
@@ -205,9 +206,9 @@ TEST(Pipeline, NamesAndTheLastAnswer)
     // A refused name: a message under ":=", the script told again at once.
     r.log();
     e = r.run(lines({"kg := 5"}));
-    EXPECT_EQ(e.lines[0], (LineResult{Kind::Error, std::nullopt,
-                                      QStringLiteral("“kg” is a word reckonette already reads, so it can't be a name"),
-                                      QStringLiteral("kg"), false}));
+    EXPECT_EQ(e.lines[0], (LineResult{.kind = Kind::Error,
+                                      .detail = QStringLiteral("“kg” is a word reckonette already reads, so it can't be a name"),
+                                      .variable = QStringLiteral("kg")}));
     EXPECT_EQ(r.log().second, (QStringList{QStringLiteral("sign :="), QStringLiteral("vars null"), QStringLiteral("ans null"),
                                            QStringLiteral("vars kg=5"), QStringLiteral("vars ")}));
     // Under ":" the refused name reads as a label.
@@ -215,7 +216,7 @@ TEST(Pipeline, NamesAndTheLastAnswer)
 
     // A naming line without an answer is an error without a message.
     EXPECT_EQ(r.run(lines({"x := nonsense"})).lines[0],
-              (LineResult{Kind::Error, std::nullopt, std::nullopt, QStringLiteral("x"), false}));
+              (LineResult{.kind = Kind::Error, .variable = QStringLiteral("x")}));
 }
 
 TEST(Pipeline, NameThatMentionsItselfStoresItsValue)
@@ -269,8 +270,9 @@ TEST(Pipeline, AggregatesOverTheBlock)
 {
     Recorder r;
     const auto total = [](const char* display, const char* detail) {
-        return LineResult{Kind::Total, display ? std::optional(QString::fromUtf8(display)) : std::nullopt,
-                          QString::fromUtf8(detail), std::nullopt, false};
+        return LineResult{.kind = Kind::Total,
+                          .display = display ? std::optional(QString::fromUtf8(display)) : std::nullopt,
+                          .detail = QString::fromUtf8(detail)};
     };
     const struct {
         QStringList sheet;

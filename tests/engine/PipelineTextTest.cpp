@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The pipeline's pure text functions.
-#include "engine/CalcEngine.h"
+#include "engine/LineText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +38,11 @@ TEST(PipelineText, ReplacesReferencesToLinesAbove)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto r = CalcEngine::withLineRefs(QString::fromUtf8(c.text), values, c.current);
+        const auto r = LineText::withLineRefs(QString::fromUtf8(c.text), values, c.current);
         EXPECT_EQ(r.text, QString::fromUtf8(c.expected));
         EXPECT_EQ(r.used, c.used);
     }
-    EXPECT_FALSE(CalcEngine::withLineRefs(QStringLiteral("@1"), {}, 3).used);
+    EXPECT_FALSE(LineText::withLineRefs(QStringLiteral("@1"), {}, 3).used);
 }
 
 TEST(PipelineText, RecognisesContinuationsAndDanglingPhrases)
@@ -63,8 +63,8 @@ TEST(PipelineText, RecognisesContinuationsAndDanglingPhrases)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CalcEngine::isContinuation(QString::fromUtf8(c.text)), c.continuation);
-        EXPECT_EQ(CalcEngine::isPendingPrefix(QString::fromUtf8(c.text)), c.pending);
+        EXPECT_EQ(LineText::isContinuation(QString::fromUtf8(c.text)), c.continuation);
+        EXPECT_EQ(LineText::isPendingPrefix(QString::fromUtf8(c.text)), c.pending);
     }
 }
 
@@ -81,7 +81,7 @@ TEST(PipelineText, CompactsAmounts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(CalcEngine::compactAmount(QString::fromUtf8(c.text)), QString::fromUtf8(c.compact));
+        EXPECT_EQ(LineText::compactAmount(QString::fromUtf8(c.text)), QString::fromUtf8(c.compact));
     }
 }
 
@@ -99,7 +99,7 @@ TEST(PipelineText, ReadsAnswersBackAsAmounts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto a = CalcEngine::amount(QString::fromUtf8(c.text));
+        const auto a = LineText::amount(QString::fromUtf8(c.text));
         ASSERT_EQ(a.has_value(), c.reads);
         if (a) {
             EXPECT_DOUBLE_EQ(a->value, c.value);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/Answers.h"
 #include "engine/CalcEngine.h"
 #include "engine/ScriptContext.h"
 #include "support/EngineSupport.h"
@@ -70,7 +71,7 @@ struct Host {
 
 LineResult error(const QString& detail)
 {
-    return {Kind::Error, std::nullopt, detail, std::nullopt, false};
+    return {.kind = Kind::Error, .detail = detail};
 }
 
 } // namespace
@@ -153,7 +154,7 @@ TEST(ScriptHost, FailedLoadMakesEveryLineAnError)
 // reads an answer's head alone and an error whole.
 TEST(ScriptHost, RepliesBecomeResults)
 {
-    const QString phrase = CalcEngine::replacementPhrase();
+    const QString phrase = Answers::replacementPhrase();
     const struct {
         const char* question;
         LineResult expected;
@@ -161,39 +162,38 @@ TEST(ScriptHost, RepliesBecomeResults)
     } cases[] = {
         {"err", error(QStringLiteral("No such unit\nTry kg")), std::nullopt},
         {"err-empty-detail", error(QStringLiteral("No such unit")), std::nullopt},
-        {"head", {Kind::Answer, QStringLiteral("42"), std::nullopt, std::nullopt, false},
+        {"head", {.kind = Kind::Answer, .display = QStringLiteral("42")},
          QStringLiteral("works ") + phrase + QStringLiteral("\nshown ") + phrase},
         {"err-browser", error(QStringLiteral("Bad\nnot in this browser")), std::nullopt},
         {"both", error(QStringLiteral("E")), std::nullopt},
-        {"numeric-head", {Kind::Answer, QStringLiteral("12"), std::nullopt, std::nullopt, false}, std::nullopt},
-        {"null-fields", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false}, std::nullopt},
-        {"object-head", {Kind::Answer, QStringLiteral("9"), std::nullopt, std::nullopt, false},
+        {"numeric-head", {.kind = Kind::Answer, .display = QStringLiteral("12")}, std::nullopt},
+        {"null-fields", {.kind = Kind::Answer, .display = QStringLiteral("7")}, std::nullopt},
+        {"object-head", {.kind = Kind::Answer, .display = QStringLiteral("9")},
          QStringLiteral("as text")},
-        {"long-head", {Kind::Answer, QString(70001, u'8'), std::nullopt, std::nullopt, false}, std::nullopt},
-        {"unicode", {Kind::Answer, QStringLiteral("3 €"), std::nullopt, std::nullopt, false},
+        {"long-head", {.kind = Kind::Answer, .display = QString(70001, u'8')}, std::nullopt},
+        {"unicode", {.kind = Kind::Answer, .display = QStringLiteral("3 €")},
          QStringLiteral("𝟛 ≈ ३")},
         // The full value behind a rounded head, however the answer is read.
         {"valued",
-         {Kind::Answer, QStringLiteral("0.6667"), std::nullopt, std::nullopt, false, QStringLiteral("0.6666666666666666")},
+         {.kind = Kind::Answer, .display = QStringLiteral("0.6667"), .value = QStringLiteral("0.6666666666666666")},
          QStringLiteral("2 / 3")},
         {"valued-plain",
-         {Kind::Answer, QStringLiteral("1.11 USD"), std::nullopt, std::nullopt, false,
-          QStringLiteral("1.1111111111111112 USD")},
+         {.kind = Kind::Answer, .display = QStringLiteral("1.11 USD"), .value = QStringLiteral("1.1111111111111112 USD")},
          std::nullopt},
-        {"valued-number", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false, QStringLiteral("7.25")},
+        {"valued-number", {.kind = Kind::Answer, .display = QStringLiteral("7"), .value = QStringLiteral("7.25")},
          std::nullopt},
-        {"valued-empty", {Kind::Answer, QStringLiteral("7"), std::nullopt, std::nullopt, false}, std::nullopt},
+        {"valued-empty", {.kind = Kind::Answer, .display = QStringLiteral("7")}, std::nullopt},
         {"valued-error", error(QStringLiteral("E")), std::nullopt},
         // A head is shown as written, line feeds and all.
-        {"valued-lines", {Kind::Answer, QStringLiteral("1\n2"), std::nullopt, std::nullopt, false, QStringLiteral("1.5")},
+        {"valued-lines", {.kind = Kind::Answer, .display = QStringLiteral("1\n2"), .value = QStringLiteral("1.5")},
          std::nullopt},
-        {"lines", {Kind::Answer, QStringLiteral("1\n2"), std::nullopt, std::nullopt, false}, std::nullopt},
+        {"lines", {.kind = Kind::Answer, .display = QStringLiteral("1\n2")}, std::nullopt},
         // No usable reply: the line is text.
-        {"empty-head", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
-        {"nothing", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
-        {"number", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
+        {"empty-head", {.kind = Kind::Text}, std::nullopt},
+        {"nothing", {.kind = Kind::Text}, std::nullopt},
+        {"number", {.kind = Kind::Text}, std::nullopt},
         // A field that can't be made text is left out (and logged).
-        {"unreadable-head", {Kind::Text, std::nullopt, std::nullopt, std::nullopt, false}, std::nullopt},
+        {"unreadable-head", {.kind = Kind::Text}, std::nullopt},
     };
     for (const bool explanations : {true, false}) {
         Host host(TestSupport::fixture(QStringLiteral("replies.js")), explanations);

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The engine's currency rates: the cached ones at start, one refresh.
-#include "engine/RatesRefresh.h"
+#include "engine/CurrencyRates.h"
 
 #include "engine/BuildSettings.h"
 #include "engine/Log.h"
-#include "engine/RatesCache.h"
-#include "engine/ScriptContext.h"
-#include "engine/SerialQueue.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 
 #include <condition_variable>
 
@@ -77,29 +72,40 @@ constexpr char publicSource[] = "the public rates service";
 
 } // namespace
 
-QString CalcEngine::ratesURL()
+CurrencyRates::CurrencyRates(EngineOptions options, Apply apply)
+    : m_options(std::move(options)), m_apply(std::move(apply))
+{
+}
+
+CurrencyRates::~CurrencyRates()
+{
+    stop();
+}
+
+QString CurrencyRates::ratesURL()
 {
     static const QString url = QString::fromUtf8(BuildSettings::ratesURL);
     return url;
 }
 
-QString CalcEngine::coinbaseURL()
+QString CurrencyRates::coinbaseURL()
 {
     static const QString url = QString::fromUtf8(BuildSettings::coinbaseURL);
     return url;
 }
 
-void CalcEngine::setOnRatesChanged(std::function<void()> callback)
+void CurrencyRates::setOnRatesChanged(std::function<void()> callback)
 {
-    m_ratesNotice->set(std::move(callback));
+    std::lock_guard lock(m_notice->mutex);
+    m_notice->callback = std::move(callback);
 }
 
-void CalcEngine::loadRates(bool waiting)
+void CurrencyRates::loadRates(bool waiting)
 {
     if (auto cached = RatesCache::read(m_options.dataFolder)) {
         // Written before such rates were refused.
         logRefused(RatesCache::dropImplausible(cached->rates), "rates.json");
-        applyRates(QJsonDocument(cached->rates).toJson(QJsonDocument::Compact));
+        m_apply(QJsonDocument(cached->rates).toJson(QJsonDocument::Compact));
         if (RatesCache::isFresh(*cached, RatesCache::now()))
             return;
     }
@@ -117,34 +123,34 @@ void CalcEngine::loadRates(bool waiting)
         RatesCache::noteFailure(m_options.dataFolder, RatesCache::now());
 }
 
-void CalcEngine::fetchRates(std::function<void()> then)
+void CurrencyRates::fetchRates(std::function<void()> then)
 {
     // No address, or one we refuse: as a request that failed.
-    if (!Http::isAllowed(firstAddress(m_options)) || m_refresh->cancel.isCancelled()) {
+    if (!Http::isAllowed(firstAddress(m_options)) || m_cancel.isCancelled()) {
         if (then)
             then();
         return;
     }
-    std::lock_guard lock(m_refresh->mutex);
-    m_refresh->workers.remove_if([](Refresh::Worker& worker) {
+    std::lock_guard lock(m_mutex);
+    m_workers.remove_if([](Worker& worker) {
         if (!worker.done->load() || worker.thread.get_id() == std::this_thread::get_id())
             return false;
         worker.thread.join();
         return true;
     });
-    Refresh::Worker& worker = m_refresh->workers.emplace_back();
+    Worker& worker = m_workers.emplace_back();
     worker.thread = std::thread([this, done = worker.done, then = std::move(then)] {
         refresh();
         if (then)
             then();
-        // Nothing of the engine is touched from here on.
+        // Nothing of the engine's is touched from here on.
         done->store(true);
     });
 }
 
-void CalcEngine::refresh()
+void CurrencyRates::refresh()
 {
-    Http::Cancel& cancel = m_refresh->cancel;
+    Http::Cancel& cancel = m_cancel;
     const auto reply = Http::get(firstAddress(m_options), &cancel);
     // Released before the first reply: nothing to finish, and nothing the
     // service did wrong.
@@ -182,7 +188,7 @@ void CalcEngine::refresh()
     finishRefresh(*payload, refused);
 }
 
-void CalcEngine::finishRefresh(QJsonObject payload, const RatesCache::Refusals& refused)
+void CurrencyRates::finishRefresh(QJsonObject payload, const RatesCache::Refusals& refused)
 {
     // A quote refused leaves the rate the cache holds for it in use.
     if (!refused.isEmpty())
@@ -191,36 +197,31 @@ void CalcEngine::finishRefresh(QJsonObject payload, const RatesCache::Refusals& 
     const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     // A cache that cannot be written still leaves fresh rates for this run.
     RatesCache::write(m_options.dataFolder, payload, RatesCache::now());
-    applyRates(json);
-    std::weak_ptr<RatesNotice> notice = m_ratesNotice;
-    m_options.mainQueue([notice] {
-        if (auto n = notice.lock())
-            n->run();
+    m_apply(json);
+    std::weak_ptr<Notice> weakNotice = m_notice;
+    m_options.mainQueue([weakNotice] {
+        const auto notice = weakNotice.lock();
+        if (!notice)
+            return;
+        std::function<void()> callback;
+        {
+            std::lock_guard lock(notice->mutex);
+            callback = notice->callback;
+        }
+        if (callback)
+            callback();
     });
 }
 
-void CalcEngine::applyRates(const QByteArray& json)
+void CurrencyRates::stop()
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(json);
-    if (decoder.hasError())
-        return;
-    // Between evaluations, never in the middle of one.
-    m_queue->sync([&] {
-        if (m_context)
-            m_context->applyRates(text);
-    });
-}
-
-void CalcEngine::stopRefreshes()
-{
-    m_refresh->cancel.cancel();
-    std::list<Refresh::Worker> workers;
+    m_cancel.cancel();
+    std::list<Worker> workers;
     {
-        std::lock_guard lock(m_refresh->mutex);
-        workers.swap(m_refresh->workers);
+        std::lock_guard lock(m_mutex);
+        workers.swap(m_workers);
     }
-    for (Refresh::Worker& worker : workers) {
+    for (Worker& worker : workers) {
         // Released from its own `then`: that thread touches nothing more.
         if (worker.thread.get_id() == std::this_thread::get_id())
             worker.thread.detach();
