@@ -2,15 +2,12 @@
 #include "terminal/LauncherScript.h"
 
 #include "engine/AtomicFile.h"
-#include "engine/DataFile.h"
 #include "engine/Home.h"
 #include "engine/JsString.h"
-#include "engine/ScriptNatives.h"
-#include "engine/ScriptTexts.h"
+#include "engine/ScriptHost.h"
 #include "terminal/Log.h"
 
 #include <QDir>
-#include <QStringDecoder>
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -39,20 +36,6 @@ JSValueRef stringOrNull(JSContextRef context, const std::optional<QString>& text
         return JSValueMakeNull(context);
     JsString s(*text);
     return JSValueMakeString(context, s.get());
-}
-
-std::optional<QString> readUtf8(const QString& path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    const DataFile::Contents contents = DataFile::read(path, DataFile::smallLimit);
-    if (!contents.isRead())
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(contents.bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 // An address as the script wrote it; nothing when it is not a valid URL.
@@ -87,46 +70,13 @@ struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl>
     };
 
     Host host;
-    JSGlobalContextRef context = nullptr;
-    JSObjectRef handler = nullptr;              // protected
-    std::vector<JSObjectRef> pending;           // fetch callbacks, protected until called
+    // First, so that every value protected below is let go before it.
+    std::unique_ptr<ScriptHost> script;
+    JSGlobalContextRef context = nullptr;       // the script's
+    JsProtected handler;
+    std::vector<JsProtected> pending;           // fetch callbacks, until called
     bool writeFailed = false;                   // the log has said so since the last write that worked
     std::array<Binding, hostCalls.size()> bindings{};
-
-    ~Impl()
-    {
-        if (!context)
-            return;
-        for (JSObjectRef callback : pending)
-            JSValueUnprotect(context, callback);
-        if (handler)
-            JSValueUnprotect(context, handler);
-        JSGlobalContextRelease(context);
-    }
-
-    void report(JSValueRef exception)
-    {
-        QString text = QStringLiteral("?");
-        if (exception) {
-            JSValueRef ignored = nullptr;
-            if (JSStringRef s = JSValueToStringCopy(context, exception, &ignored)) {
-                text = toQString(s);
-                JSStringRelease(s);
-            }
-        }
-        if (host.log)
-            host.log(QStringLiteral("reckonette alfred JS: ") + text);
-    }
-
-    void run(const QString& source, const QString& path)
-    {
-        JsString text(source);
-        JsString location(QUrl::fromLocalFile(path).toString());
-        JSValueRef exception = nullptr;
-        JSEvaluateScript(context, text.get(), nullptr, location.get(), 1, &exception);
-        if (exception)
-            report(exception);
-    }
 
     void installHost()
     {
@@ -158,7 +108,7 @@ struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl>
     JSValueRef read(size_t count, const JSValueRef args[])
     {
         const auto path = pathOf(count > 0 ? stringValue(context, args[0]) : std::nullopt);
-        return stringOrNull(context, path ? readUtf8(*path) : std::nullopt);
+        return stringOrNull(context, path ? ScriptHost::readUtf8(*path) : std::nullopt);
     }
 
     void write(size_t count, const JSValueRef args[])
@@ -184,8 +134,7 @@ struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl>
         JSObjectRef callback = JSValueToObject(context, args[1], nullptr);
         if (!callback || !JSObjectIsFunction(context, callback))
             return;
-        JSValueProtect(context, callback);
-        pending.push_back(callback);
+        pending.emplace_back(context, callback);
         // The context may be dropped before the reply comes; the reply is
         // then dropped too.
         std::weak_ptr<Impl> self = weak_from_this();
@@ -201,16 +150,15 @@ struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl>
 
     void callBack(JSObjectRef callback, const std::optional<QString>& text)
     {
-        const auto it = std::find(pending.begin(), pending.end(), callback);
+        const auto it = std::find_if(pending.begin(), pending.end(),
+                                     [&](const JsProtected& p) { return p.get() == callback; });
         if (it == pending.end())
             return;
+        // Kept until the call returns.
+        const JsProtected called = std::move(*it);
         pending.erase(it);
         JSValueRef args[] = {stringOrNull(context, text)};
-        JSValueRef exception = nullptr;
-        JSObjectCallAsFunction(context, callback, nullptr, 1, args, &exception);
-        if (exception)
-            report(exception);
-        JSValueUnprotect(context, callback);
+        script->call(callback, nullptr, 1, args);
     }
 
     void open(size_t count, const JSValueRef args[])
@@ -253,53 +201,36 @@ LauncherScript::~LauncherScript() = default;
 
 std::unique_ptr<LauncherScript> LauncherScript::load(const QString& calcPath, const QString& launcherPath, Host host)
 {
-    auto calc = ScriptTexts::read(calcPath);
-    if (!calc)
-        return nullptr;
-    const auto launcher = readUtf8(launcherPath);
-    if (!launcher)
-        return nullptr;
-
     auto impl = std::make_shared<Impl>();
     impl->host = std::move(host);
-    impl->context = JSGlobalContextCreate(nullptr);
-    ScriptNatives::install(impl->context);
-    impl->installHost();
-    // As the engine does: the script's big texts are handed over when used.
-    const QString source = QString::fromUtf8(calc->source);
-    if (calc->hasTexts())
-        ScriptTexts::install(impl->context, std::move(*calc));
-    impl->run(source, calcPath);
-    impl->run(*launcher, launcherPath);
-
-    JsString name("handle");
-    JSValueRef exception = nullptr;
-    JSValueRef value =
-        JSObjectGetProperty(impl->context, JSContextGetGlobalObject(impl->context), name.get(), &exception);
-    if (exception)
-        impl->report(exception);
-    if (!value || !JSValueIsObject(impl->context, value))
+    impl->script = ScriptHost::load({
+        .calcPath = calcPath,
+        .laterPaths = {launcherPath},
+        .logPrefix = QStringLiteral("reckonette alfred JS: "),
+        .log = impl->host.log,
+        .prepare = [&impl](ScriptHost& script) {
+            impl->context = script.context();
+            impl->installHost();
+        },
+    });
+    if (!impl->script)
         return nullptr;
-    impl->handler = JSValueToObject(impl->context, value, nullptr);
-    JSValueProtect(impl->context, impl->handler);
+    JSObjectRef handler = impl->script->globalObject("handle");
+    if (!handler)
+        return nullptr;
+    impl->handler = JsProtected(impl->context, handler);
     return std::unique_ptr<LauncherScript>(new LauncherScript(std::move(impl)));
 }
 
 std::optional<QString> LauncherScript::handle(const QString& line)
 {
-    if (!JSObjectIsFunction(d->context, d->handler)) {
+    if (!JSObjectIsFunction(d->context, d->handler.get())) {
         if (d->host.log)
             d->host.log(QStringLiteral("reckonette alfred JS: TypeError: handle is not a function"));
         return std::nullopt;
     }
     JSValueRef args[] = {stringOrNull(d->context, line)};
-    JSValueRef exception = nullptr;
-    JSValueRef result = JSObjectCallAsFunction(d->context, d->handler, nullptr, 1, args, &exception);
-    if (exception) {
-        d->report(exception);
-        return std::nullopt;
-    }
-    return stringValue(d->context, result);
+    return stringValue(d->context, d->script->call(d->handler.get(), nullptr, 1, args));
 }
 
 bool LauncherScript::isPlainName(const QString& name)
