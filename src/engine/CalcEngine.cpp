@@ -5,6 +5,7 @@
 #include "engine/CurrencyRates.h"
 #include "engine/Home.h"
 #include "engine/LinePipeline.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/ScriptContext.h"
 #include "engine/SerialQueue.h"
@@ -15,7 +16,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <syslog.h>
 
 namespace {
 
@@ -31,9 +31,9 @@ MainQueue defaultMainQueue()
     };
 }
 
-void logToSystem(const QString& line)
+void logToEngine(const QString& line)
 {
-    syslog(LOG_WARNING, "%s", line.toUtf8().constData());
+    qCWarning(lcEngine, "%s", qUtf8Printable(line));
 }
 
 ScriptContext::Lifetime lifetime(const EngineOptions& options)
@@ -54,7 +54,7 @@ CalcEngine::CalcEngine(bool waitingForRates, EngineOptions options)
     if (!m_options.mainQueue)
         m_options.mainQueue = defaultMainQueue();
     if (!m_options.log)
-        m_options.log = logToSystem;
+        m_options.log = logToEngine;
     if (m_options.dataFolder.isEmpty())
         m_options.dataFolder = Home::url();
     if (m_options.resourceFolder.isEmpty())

@@ -5,9 +5,12 @@
 #include "engine/Log.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <condition_variable>
 
 namespace {
@@ -67,6 +70,14 @@ void logRefused(const RatesCache::Refusals& refused, const char* source)
     }
 }
 
+// Said with the reason the last call into the system gave.
+void logUnwritten(const QString& path)
+{
+    const int error = errno;
+    qCWarning(lcEngine, "reckonette: could not write %s: %s", qUtf8Printable(QDir::toNativeSeparators(path)),
+              qUtf8Printable(qt_error_string(error)));
+}
+
 constexpr char endpointSource[] = "the rates endpoint";
 constexpr char publicSource[] = "the public rates service";
 
@@ -108,6 +119,9 @@ void CurrencyRates::loadRates(bool waiting)
         m_apply(QJsonDocument(cached->rates).toJson(QJsonDocument::Compact));
         if (RatesCache::isFresh(*cached, RatesCache::now()))
             return;
+    } else if (QFileInfo(RatesCache::filePath(m_options.dataFolder)).exists()) {
+        qCWarning(lcEngine, "reckonette: %s holds no rates cache; the rates are fetched again",
+                  qUtf8Printable(QDir::toNativeSeparators(RatesCache::filePath(m_options.dataFolder))));
     }
     // A refresh failed a moment ago: this one is tried as well, but no
     // answer waits for it.
@@ -119,14 +133,20 @@ void CurrencyRates::loadRates(bool waiting)
     // refresh may still finish later and signal nobody.
     auto finished = std::make_shared<Signal>();
     fetchRates([finished] { finished->notify(); });
-    if (!finished->waitFor(m_options.rateWait))
-        RatesCache::noteFailure(m_options.dataFolder, RatesCache::now());
+    if (!finished->waitFor(m_options.rateWait)) {
+        qCWarning(lcEngine, "reckonette: no rates within %lld ms; answering with the rates at hand",
+                  static_cast<long long>(m_options.rateWait.count()));
+        noteFailure();
+    }
 }
 
 void CurrencyRates::fetchRates(std::function<void()> then)
 {
     // No address, or one we refuse: as a request that failed.
     if (!Http::isAllowed(firstAddress(m_options)) || m_cancel.isCancelled()) {
+        if (!firstAddress(m_options).isEmpty() && !m_cancel.isCancelled())
+            qCWarning(lcEngine, "reckonette: the rates address %s is refused: https only",
+                      qUtf8Printable(firstAddress(m_options)));
         if (then)
             then();
         return;
@@ -151,41 +171,48 @@ void CurrencyRates::fetchRates(std::function<void()> then)
 void CurrencyRates::refresh()
 {
     Http::Cancel& cancel = m_cancel;
+    const bool publicOnly = m_options.ratesURL->isEmpty();
+    const char* const source = publicOnly ? publicSource : endpointSource;
     const auto reply = Http::get(firstAddress(m_options), &cancel);
     // Released before the first reply: nothing to finish, and nothing the
     // service did wrong.
     if (cancel.isCancelled())
         return;
-    const auto failed = [this] { RatesCache::noteFailure(m_options.dataFolder, RatesCache::now()); };
-    if (!reply)
-        return failed();
-    RatesCache::Refusals refused;
-    if (m_options.ratesURL->isEmpty()) {
-        const auto payload = RatesCache::publicPayload(reply->status, reply->body, todayUTC(), &refused);
-        logRefused(refused, publicSource);
-        if (payload)
-            finishRefresh(*payload, refused);
-        else
-            failed();
-        return;
+    if (!reply) {
+        qCWarning(lcEngine, "reckonette: no reply from %s", source);
+        return noteFailure();
     }
-    auto payload = RatesCache::payloadFrom(reply->status, reply->body, &refused);
-    logRefused(refused, endpointSource);
-    if (!payload)
-        return failed();
-    if (!payload->contains(QLatin1String("crypto"))) {
+    RatesCache::Refusals refused;
+    auto payload = publicOnly ? RatesCache::publicPayload(reply->status, reply->body, todayUTC(), &refused)
+                              : RatesCache::payloadFrom(reply->status, reply->body, &refused);
+    logRefused(refused, source);
+    if (!payload) {
+        qCWarning(lcEngine, "reckonette: %s sent no usable rates (status %ld)", source, reply->status);
+        return noteFailure();
+    }
+    if (!publicOnly && !payload->contains(QLatin1String("crypto"))) {
         // A release from here on only cuts this request short: the
         // endpoint's rates are still cached.
         const QSet<QString> known = RatesCache::knownCodes(*payload);
-        if (const auto coins = Http::get(*m_options.coinbaseURL, &cancel)) {
-            RatesCache::Refusals coinsRefused;
-            if (auto record = RatesCache::cryptoRecord(coins->status, coins->body, known, todayUTC(), &coinsRefused))
-                payload->insert(QStringLiteral("crypto"), *record);
-            logRefused(coinsRefused, publicSource);
-            refused.append(coinsRefused);
-        }
+        const auto coins = Http::get(*m_options.coinbaseURL, &cancel);
+        RatesCache::Refusals coinsRefused;
+        auto record = coins ? RatesCache::cryptoRecord(coins->status, coins->body, known, todayUTC(), &coinsRefused)
+                            : std::nullopt;
+        logRefused(coinsRefused, publicSource);
+        refused.append(coinsRefused);
+        if (record)
+            payload->insert(QStringLiteral("crypto"), *record);
+        else if (!cancel.isCancelled())
+            qCWarning(lcEngine, "reckonette: %s sent no crypto-currency rates (%s)", publicSource,
+                      coins ? qPrintable(QStringLiteral("status %1").arg(coins->status)) : "no reply");
     }
     finishRefresh(*payload, refused);
+}
+
+void CurrencyRates::noteFailure()
+{
+    if (!RatesCache::noteFailure(m_options.dataFolder, RatesCache::now()))
+        logUnwritten(RatesCache::failurePath(m_options.dataFolder));
 }
 
 void CurrencyRates::finishRefresh(QJsonObject payload, const RatesCache::Refusals& refused)
@@ -196,7 +223,8 @@ void CurrencyRates::finishRefresh(QJsonObject payload, const RatesCache::Refusal
             RatesCache::keepCached(payload, refused, cached->rates);
     const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     // A cache that cannot be written still leaves fresh rates for this run.
-    RatesCache::write(m_options.dataFolder, payload, RatesCache::now());
+    if (!RatesCache::write(m_options.dataFolder, payload, RatesCache::now()))
+        logUnwritten(RatesCache::filePath(m_options.dataFolder));
     m_apply(json);
     std::weak_ptr<Notice> weakNotice = m_notice;
     m_options.mainQueue([weakNotice] {

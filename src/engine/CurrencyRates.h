@@ -69,6 +69,8 @@ private:
     };
 
     void refresh();
+    // Remembers a refresh that failed, for the next engines.
+    void noteFailure();
     void finishRefresh(QJsonObject payload, const RatesCache::Refusals& refused);
 
     const EngineOptions m_options;

@@ -19,7 +19,7 @@ struct EngineOptions {
     std::optional<QString> ratesURL;      // absent for the build setting; empty: the public service alone
     std::optional<QString> coinbaseURL;   // absent for the build setting
     MainQueue mainQueue;
-    std::function<void(const QString&)> log;   // script exceptions; syslog by default
+    std::function<void(const QString&)> log;   // script exceptions; the engine's log by default
     // How long an engine waiting for rates waits for its first refresh.
     std::chrono::milliseconds rateWait = std::chrono::seconds(4);
     // The process's only engine, in a process that ends with its answers:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Home.h"
 
+#include "engine/Log.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -42,10 +44,18 @@ QString resolve(const std::optional<QString>& homeVariable, const QString& dataB
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
                 .contains(QStringLiteral("Reckonette"))) {
             const QByteArray to = QFile::encodeName(folder);
-            (void)std::rename(from.constData(), to.constData());
+            if (std::rename(from.constData(), to.constData()) != 0) {
+                const int error = errno;
+                qCWarning(lcEngine, "reckonette: could not move %s to %s: %s", from.constData(), to.constData(),
+                          qUtf8Printable(qt_error_string(error)));
+            }
         }
     }
-    makePrivateFolder(folder);
+    if (!makePrivateFolder(folder)) {
+        const int error = errno;
+        qCWarning(lcEngine, "reckonette: could not make the data folder %s: %s",
+                  qUtf8Printable(QDir::toNativeSeparators(folder)), qUtf8Printable(qt_error_string(error)));
+    }
     return folder;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/LineServer.h"
 
+#include "engine/Log.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -113,6 +115,7 @@ void LineServer::accept()
         // The socket file is private, but its folder may not be: only the
         // user's own processes are served.
         if (!sameUser(fd)) {
+            qCWarning(lcEngine, "reckonette: refused a connection from another user");
             ::close(fd);
             continue;
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/SerialQueue.h"
 
+#include "engine/Log.h"
+
 #include <QtGlobal>
 
 #include <cstdio>
@@ -69,9 +71,9 @@ void SerialQueue::run(const std::function<void()>& job) const
         if (job)
             job();
     } catch (const std::exception& e) {
-        qWarning("reckonette: a job on %s failed: %s", m_name, e.what());
+        qCWarning(lcEngine, "reckonette: a job on %s failed: %s", m_name, e.what());
     } catch (...) {
-        qWarning("reckonette: a job on %s failed", m_name);
+        qCWarning(lcEngine, "reckonette: a job on %s failed", m_name);
     }
 }
 

@@ -541,6 +541,7 @@ TEST(Rates, FailedEndpointChangesNothing)
     const QJsonObject cached = object(R"({"rates":{"EUR":0.9},"crypto":{"rates":{"BTC":0.00001}}})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        LogCapture log;
         RatesHost host;
         host.server.reply(ratesPath, c.reply);
         host.server.reply("/elsewhere", ok(endpointPayload));
@@ -556,6 +557,8 @@ TEST(Rates, FailedEndpointChangesNothing)
         EXPECT_EQ(host.scriptRateCalls(), 1);
         EXPECT_EQ(host.main.runAll(), 0);
         EXPECT_TRUE(RatesCache::failedRecently(host.data.path(), RatesCache::now()));
+        // Nobody is shown the failure: the log says it.
+        EXPECT_EQ(LogCapture::texts("reckonette.engine").size(), 1);
     }
 }
 
@@ -656,6 +659,7 @@ TEST(Rates, ReleasingTheEngineEndsItsRefresh)
 
 TEST(Rates, UnwritableDataFolderStillAppliesAndAnnounces)
 {
+    LogCapture log;
     RatesHost host;
     const QJsonObject payload = object(R"({"rates":{"EUR":0.95},"crypto":{}})");
     host.server.reply(ratesPath, ok(compact(payload)));
@@ -669,6 +673,9 @@ TEST(Rates, UnwritableDataFolderStillAppliesAndAnnounces)
     host.engine->setOnRatesChanged([&] { ++announced; });
     EXPECT_EQ(host.main.runAll(), 1);
     EXPECT_EQ(announced, 1);
+    const QStringList logged = LogCapture::texts("reckonette.engine");
+    ASSERT_FALSE(logged.isEmpty());
+    EXPECT_TRUE(logged.front().startsWith(QStringLiteral("reckonette: could not write "))) << logged.front().toStdString();
 }
 
 TEST(Rates, AnEngineOnTheCallingThreadTakesRatesFromTheRefreshsThread)

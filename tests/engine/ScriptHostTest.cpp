@@ -3,6 +3,7 @@
 #include "engine/CalcEngine.h"
 #include "engine/ScriptContext.h"
 #include "support/EngineSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -265,6 +266,17 @@ TEST(ScriptHost, ExceptionsAreLoggedAndGiveNoAnswer)
     EXPECT_EQ(host.line(QStringLiteral("throws")).kind, Kind::Text);
     ASSERT_FALSE(host.log.isEmpty());
     EXPECT_EQ(host.log.front(), QStringLiteral("reckonette JS: Error: boom"));
+}
+
+TEST(ScriptHost, ExceptionsGoToTheEnginesLogByDefault)
+{
+    LogCapture log;
+    QTemporaryDir data;
+    QTemporaryDir resources;
+    ASSERT_TRUE(TestSupport::stageScript(QStringLiteral("replies.js"), resources.path()));
+    CalcEngine engine(false, TestSupport::offlineEngine(data.path(), resources.path()));
+    EXPECT_EQ(engine.evaluateNow({QStringLiteral("throws")}, Syntax::Sign::Define, false).front().kind, Kind::Text);
+    EXPECT_EQ(LogCapture::texts("reckonette.engine"), QStringList{QStringLiteral("reckonette JS: Error: boom")});
 }
 
 TEST(ScriptHost, OnlyOwnPropertiesAcceptAName)
