@@ -50,6 +50,14 @@
 # Calc.readMoreParts, in 80-read.js) and the running sums (85-*,
 # Calc.sumParts, in 84-sums-gate.js).
 #
+# A part that is one strict function run at once, as nearly all are
+# ("(function (Calc) { "use strict"; ... })(Calc);"), goes in as a block of
+# its own in strict mode, its variables declared with let: the script engine
+# reads the code of a function once more when it first runs it, so every
+# part would be read twice at load; a block is read once. Its variables stay
+# its own as long as it declares them at its top level (a test holds the
+# global object to Calc and Tallyvane).
+#
 # A text most questions never read goes in as a single-quoted literal
 # marked /*text*/: the script's host takes it out of what the script engine
 # reads at load and hands it over when the script reaches it (ScriptTexts);
@@ -101,6 +109,20 @@ set(more "")
 foreach(part IN LISTS PARTS)
     file(READ "${part}" body)
     string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "\\1" body "${body}")
+    # A part that is one strict function run at once goes in as a block (see
+    # above); its lines stay where they were.
+    if(body MATCHES "^(.*)\n\\(function \\(Calc(, global)?\\) {\n  \"use strict\";\n(.*)\n}\\)\\(Calc(, globalThis)?\\);(\n*)$")
+        set(before "${CMAKE_MATCH_1}")
+        set(open "{")
+        if(CMAKE_MATCH_2)
+            set(open "{ let global = globalThis;")
+        endif()
+        set(inner "${CMAKE_MATCH_3}")
+        set(after "${CMAKE_MATCH_5}")
+        string(REPLACE "\n  var " "\n  let " inner "${inner}")
+        string(REPLACE "\n  for (var " "\n  for (let " inner "${inner}")
+        set(body "\"use strict\";${before}\n${open}\n\n${inner}\n}${after}")
+    endif()
     # A table written as a template literal ("var T = `\n...`;", with no
     # substitutions or escapes) goes in as a quoted string, which the script
     # engine reads faster, marked as a text to lift where it is not in a

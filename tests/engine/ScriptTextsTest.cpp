@@ -265,6 +265,42 @@ TEST(ScriptTexts, TheJoinedScriptLeavesItsBigTextsOut)
     EXPECT_GE(kinds.count(QStringLiteral("json")), 2) << kinds.join(u' ').toStdString();
 }
 
+// The joined script runs its parts as blocks: with every part run, the
+// global object holds no name of theirs but Calc and Tallyvane, as a part
+// whose variables or functions went global would leave there.
+TEST(ScriptTexts, ThePartsKeepTheirNamesToThemselves)
+{
+    const QByteArray names = R"js(
+;(function () {
+  var global = Function("return this")();
+  var names = Object.getOwnPropertyNames(global).sort().join(" ");
+  global.Tallyvane = { evaluate: function () { return { head: names }; } };
+})();
+)js";
+    // A text to lift, so that the host adds what it adds to the script.
+    auto bare = TestSupport::loadScriptText("var Tallyvane = { text: /*text*/'x' };" + names);
+    ASSERT_TRUE(bare);
+    const auto before = bare->evaluate(QStringLiteral("x"));
+    ASSERT_TRUE(before && before->head);
+
+    QFile staged(QDir(Resources::folder()).filePath(QStringLiteral("calc.js")));
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    const QByteArray everyPart = R"js(
+;(function () {
+  Calc.loadReading();
+  for (var k in Calc) if (/Parts$/.test(k) && typeof Calc[k] === "function") Calc[k]();
+})();
+)js";
+    auto context = TestSupport::loadScriptText(staged.readAll() + everyPart + names);
+    ASSERT_TRUE(context);
+    const auto after = context->evaluate(QStringLiteral("x"));
+    ASSERT_TRUE(after && after->head);
+    QStringList added = after->head->split(u' ');
+    for (const QString& name : before->head->split(u' '))
+        added.removeAll(name);
+    EXPECT_EQ(added, QStringList{QStringLiteral("Calc")});
+}
+
 // The products and powers of units load on the first question that needs
 // one: each of their stand-ins, called first in a new script, hands its
 // question on to them, and later ones reach them as well.
