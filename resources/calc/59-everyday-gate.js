@@ -23,8 +23,12 @@
 
   // A holiday's name, its first word one of a name's first words, after
   // "when is", "next", "last" or "this" and before a year: "when is good
-  // friday 2027?".
+  // friday 2027?". Most questions that start with a letter hold a character
+  // no such question does, or a digit before a letter ("today + 3 weeks",
+  // "from 1 jan to christmas"), found at less cost than the whole pattern.
+  var NOT_NAMED = /[^a-z'’. \s\d?-]|\d[^?]*[^\d?]/;
   function named(question, ctx, lower) {
+    if (NOT_NAMED.test(lower)) return null;
     var m = /^(?:(when(?:'s|\s+is)(?:\s+the)?|next|last|this)\s+)?([a-z]+)[a-z'’. -]*?(\s\d{4})?\??$/.exec(lower);
     if (!m) return null;
     if (names === null) names = Calc.holidayNames().toLowerCase();
