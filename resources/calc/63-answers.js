@@ -257,8 +257,9 @@
       var form = FORMS[i];
       p.i = 0;
       var needs = form[1];
-      if ((needs && !(typeof needs === "function" ? needs(tokens) : holds(tokens, needs))) ||
-          (form[2] && !(tokens[0].t === "word" && Calc.hasOwn(form[2], tokens[0].v)))) {
+      // The first word first: it costs less than looking through them all.
+      if ((form[2] && !(tokens[0].t === "word" && Calc.hasOwn(form[2], tokens[0].v))) ||
+          (needs && !(typeof needs === "function" ? needs(tokens) : holds(tokens, needs)))) {
         if (form[3]) form[3](p);
         continue;
       }
