@@ -5,6 +5,7 @@
 #include "engine/ScriptContext.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,8 @@ namespace TestSupport {
 // reaches it. A check that something does not wait makes the wait it must
 // not do at least this long, and then asks for less than this.
 inline constexpr std::chrono::minutes hangLimit{1};
+// The same in milliseconds, as QTest's waits take it.
+inline constexpr int hangMs = int(std::chrono::milliseconds(hangLimit).count());
 
 // Every test binary's first step: offscreen unless a test session says
 // otherwise, throwaway data, configuration and runtime folders under `home`
@@ -63,6 +66,11 @@ bool plantOddFile(const QString& path, OddFile kind, qint64 limit);
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QRect& r, std::ostream* out)
+{
+    *out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
 }
 
 inline void PrintTo(const LineResult& r, std::ostream* out)
