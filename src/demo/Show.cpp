@@ -160,8 +160,11 @@ Demo::Task Show::setUp()
     sheet.setFinding(false);
     preferences.setOnTop(false);
 
-    if (const QWidget* window = SheetOpener::window())
-        m_companion.start(window->frameGeometry(), firstScreen());
+    // The companion goes beside the frame the window manager gave the sheet
+    // window in the stage, not the one Qt last heard of.
+    co_await m_stage.settleSheet();
+    if (SheetOpener::window())
+        m_companion.start(m_stage.sheetWindowFrame(), firstScreen());
     co_await Demo::pause(companionWakes);
     m_stage.show(m_companion.pid());
 

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -26,6 +27,10 @@ constexpr QSize sheetSize{480, 300};
 constexpr int sheetTop = 36;
 constexpr int captionHeight = 40;
 constexpr int captionBottom = 14;
+// How long the stage waits for the window manager to settle the sheet
+// window, and how often it looks.
+constexpr auto settling = std::chrono::seconds(10);
+constexpr auto settlePoll = std::chrono::milliseconds(20);
 
 // Windows of the stage are scenery: shown without activating anything,
 // never focused, and clicks go through them to what lies beneath.
@@ -40,15 +45,24 @@ void makeScenery(QWidget* window, Qt::WindowFlags extra, const QString& name)
     window->setWindowTitle(name);
 }
 
-// The window manager's decorations lie outside a window's own geometry: the
-// whole frame goes where it is asked.
-void placeFrame(QWidget* window, const QRect& frame)
+// The edges of the window manager's frame around `window`; none while the
+// manager is still taking it in.
+std::optional<QMargins> decoration(const QWidget* window)
 {
+    if (X11Stage::running())
+        return X11Stage::frameEdges(window);
     const QRect outer = window->frameGeometry();
     const QRect inner = window->geometry();
-    const QMargins decoration(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                              outer.bottom() - inner.bottom());
-    window->setGeometry(frame.marginsRemoved(decoration));
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+// The window manager's decorations lie outside a window's own geometry: the
+// whole frame goes where it is asked. Before the manager has taken the
+// window in, the window itself goes there.
+void placeFrame(QWidget* window, const QRect& frame)
+{
+    window->setGeometry(frame.marginsRemoved(decoration(window).value_or(QMargins())));
 }
 
 // A menu that pops up on its own, as a line's or a sheet's menu does; a
@@ -151,6 +165,31 @@ QWidget* Stage::backdrop() const
 QWidget* Stage::captionWindow() const
 {
     return m_captionView.get();
+}
+
+QRect Stage::sheetWindowFrame() const
+{
+    if (!m_sheetWindow)
+        return {};
+    if (X11Stage::running()) {
+        const std::optional<QMargins> edges = X11Stage::frameEdges(m_sheetWindow);
+        const std::optional<QRect> place = X11Stage::placeOf(m_sheetWindow);
+        if (edges && place)
+            return place->marginsAdded(*edges);
+    }
+    return m_sheetWindow->frameGeometry();
+}
+
+Demo::Task Stage::settleSheet()
+{
+    const QDeadlineTimer limit(settling);
+    while (m_sheetWindow && !decoration(m_sheetWindow) && !limit.hasExpired())
+        co_await Demo::Pause{settlePoll};
+    const QRect wanted = sheetFrame(m_frame);
+    if (m_sheetWindow)
+        placeFrame(m_sheetWindow, wanted);
+    while (m_sheetWindow && sheetWindowFrame() != wanted && !limit.hasExpired())
+        co_await Demo::Pause{settlePoll};
 }
 
 void Stage::show(std::optional<qint64> pid)

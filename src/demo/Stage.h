@@ -3,6 +3,7 @@
 
 #include "demo/Caption.h"
 #include "demo/Pointer.h"
+#include "demo/Task.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QMenu>
@@ -60,6 +61,16 @@ public:
     // False without a compositor: the stage's windows are then shaped
     // instead of see-through.
     bool translucent() const { return m_translucent; }
+
+    // The sheet window's frame where the window manager has it now, as the
+    // X server tells; Qt hears of it only later. Qt's reading off X11; null
+    // without a sheet window.
+    QRect sheetWindowFrame() const;
+    // Once the window manager has taken the sheet window in, moves it into
+    // the stage again by the frame the manager really gave it, and waits
+    // until the manager has it there. Ends after a few seconds whatever
+    // comes of it: a manager may place windows its own way.
+    Demo::Task settleSheet();
 
     // Puts the backdrop just below the sheet window and the caption above
     // all, and publishes the stage in "demo-stage" in the data folder. A

@@ -5,8 +5,15 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QWidget>
 
 #include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 // After Qt: Xlib's macros clash with Qt's names.
 #include <X11/Xcursor/Xcursor.h>
@@ -24,6 +31,51 @@ Display* display()
 #else
     return nullptr;
 #endif
+}
+
+xcb_connection_t* connection()
+{
+#if QT_CONFIG(xcb)
+    if (!qGuiApp)
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+// Replies of xcb, freed as they go.
+template <typename Reply>
+struct Freed {
+    void operator()(Reply* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyOf = std::unique_ptr<Reply, Freed<Reply>>;
+
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name)
+{
+    const ReplyOf<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A property of 32-bit values; empty when the window has none of that type
+// (or no longer exists).
+std::vector<uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    const ReplyOf<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr));
+    if (!reply || reply->type != type || reply->format != 32)
+        return {};
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+xcb_window_t rootOf(xcb_connection_t* c)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return screen ? screen->root : XCB_WINDOW_NONE;
 }
 
 // The names themes give each look, the classic one first.
@@ -74,6 +126,11 @@ private:
 
 namespace X11Stage {
 
+bool running()
+{
+    return connection() != nullptr;
+}
+
 std::unique_ptr<QAbstractNativeEventFilter> watchStates(std::function<void(unsigned long)> changed)
 {
     Display* d = display();
@@ -110,6 +167,49 @@ std::optional<Pointer::Image> cursor(Pointer::Look look, int size)
         return result;
     }
     return std::nullopt;
+}
+
+std::optional<QMargins> frameEdges(const QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window || !window->internalWinId())
+        return std::nullopt;
+    const xcb_window_t root = rootOf(c);
+    if (values(c, root, atomNamed(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty())
+        return QMargins();
+    const xcb_atom_t extents = atomNamed(c, "_NET_FRAME_EXTENTS");
+    const std::vector<uint32_t> supported = values(c, root, atomNamed(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    if (std::find(supported.cbegin(), supported.cend(), extents) == supported.cend()) {
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    }
+    // Left, right, top and bottom, in device pixels.
+    const std::vector<uint32_t> edges = values(c, xcb_window_t(window->internalWinId()), extents, XCB_ATOM_CARDINAL);
+    if (edges.size() != 4)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatioF();
+    const auto logical = [ratio](uint32_t pixels) { return int(std::lround(pixels / ratio)); };
+    return QMargins(logical(edges[0]), logical(edges[2]), logical(edges[1]), logical(edges[3]));
+}
+
+std::optional<QRect> placeOf(const QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window || !window->internalWinId())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->internalWinId());
+    const ReplyOf<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    if (!size)
+        return std::nullopt;
+    const ReplyOf<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, size->root, 0, 0), nullptr));
+    if (!origin)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatioF();
+    const auto logical = [ratio](int pixels) { return int(std::lround(pixels / ratio)); };
+    return QRect(logical(origin->dst_x), logical(origin->dst_y), logical(size->width), logical(size->height));
 }
 
 } // namespace X11Stage

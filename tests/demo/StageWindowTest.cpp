@@ -19,12 +19,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 
 namespace {
 
-// Generous: a busy machine is slow to map and paint windows.
-constexpr int deadline = 10000;
+// Only a hang reaches it: a busy machine is slow to map and paint windows.
+constexpr int deadline = TestSupport::hangMs;
 
 // The colour of one pixel of the screen, as windows show it.
 QColor onScreen(QPoint p)
@@ -78,7 +80,7 @@ QByteArray run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(TestSupport::hangMs);
     return process.readAllStandardOutput();
 }
 
@@ -194,7 +196,7 @@ TEST(StageWindows, TheCaptionStaysAboveAWindowThatTurnsFloating)
 {
     if (!windowManaged())
         GTEST_SKIP() << "needs a window manager: without one no window floats";
-    const int hang = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
+    const int hang = TestSupport::hangMs;
     auto sheet = plainWindow(paper, QStringLiteral("sheet"));
     sheet->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get(), hang));
@@ -230,4 +232,67 @@ TEST(StageWindows, TheCaptionStaysAboveAWindowThatTurnsFloating)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->pos() != from; }, hang));
     EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(inside).lightness() < 70; }, hang))
         << onScreen(inside).name().toStdString();
+}
+
+// The window manager's frame around a window it is still taking in can be
+// a single pixel for a moment, which Qt reads as edges of minus the
+// window's size. Where no manager runs, the test plays one that has put
+// the window in such a frame: the stage still moves the window itself into
+// place, the size it asks for.
+TEST(StageWindows, PlaceTheSheetWindowWhileItsFrameIsNotSizedYet)
+{
+    if (windowManaged())
+        GTEST_SKIP() << "plays the window manager itself";
+    auto sheet = plainWindow(paper, QStringLiteral("sheet"));
+    sheet->setWindowFlag(Qt::FramelessWindowHint);
+    sheet->resize(412, 296);
+    sheet->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get(), TestSupport::hangMs));
+
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11 && x11->connection());
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto window = xcb_window_t(sheet->winId());
+    const xcb_window_t frame = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, frame, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_reparent_window(c, window, frame, 0, 0);
+    // Qt reads the frame anew after the window's next configure notice.
+    const uint32_t inFrame[] = {1, 1};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, inFrame);
+    xcb_flush(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->geometry().topLeft() == QPoint(1, 1); }, TestSupport::hangMs));
+
+    Stage stage(sheet.get());
+    const QRect wanted = Stage::sheetFrame(stage.frame());
+    EXPECT_EQ(sheet->geometry(), wanted);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stage.sheetWindowFrame() == wanted; }, TestSupport::hangMs));
+
+    xcb_reparent_window(c, window, root, int16_t(wanted.x()), int16_t(wanted.y()));
+    xcb_destroy_window(c, frame);
+    xcb_flush(c);
+}
+
+// A window handed to the stage the moment it is shown, before the window
+// manager has framed it: once settled, its frame, as the X server has it,
+// is where the stage puts it, decorations and all.
+TEST(StageWindows, SettleTheSheetWindowByTheFrameTheManagerGaveIt)
+{
+    auto sheet = plainWindow(paper, QStringLiteral("sheet"));
+    sheet->resize(412, 296);
+    sheet->show();
+    Stage stage(sheet.get());
+    bool settled = false;
+    auto settle = [&]() -> Demo::Task {
+        co_await stage.settleSheet();
+        settled = true;
+    };
+    Demo::spawn(settle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, TestSupport::hangMs));
+    const QRect wanted = Stage::sheetFrame(stage.frame());
+    EXPECT_EQ(stage.sheetWindowFrame(), wanted);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->frameGeometry() == wanted; }, TestSupport::hangMs))
+        << sheet->frameGeometry().x() << "," << sheet->frameGeometry().y() << " "
+        << sheet->frameGeometry().width() << "x" << sheet->frameGeometry().height();
 }
