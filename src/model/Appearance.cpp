@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <utility>
+
 #ifdef RECKONETTE_HAVE_DBUS
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -138,9 +140,9 @@ void Appearance::askPortal()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(QLatin1String(portalService), QLatin1String(portalPath), QLatin1String(portalInterface),
-                QStringLiteral("SettingChanged"), new PortalListener(this),
-                SLOT(settingChanged(QDBusMessage)));
+    if (!std::exchange(m_listening, true))
+        bus.connect(QLatin1String(portalService), QLatin1String(portalPath), QLatin1String(portalInterface),
+                    QStringLiteral("SettingChanged"), new PortalListener(this), SLOT(settingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(QLatin1String(portalService), QLatin1String(portalPath),
                                                        QLatin1String(portalInterface), QStringLiteral("Read"));
     read << QLatin1String(appearanceNamespace) << QLatin1String(colorSchemeKey);

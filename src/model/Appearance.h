@@ -41,6 +41,9 @@ public:
 
     // Records the portal's answer; also the hook for its change signal.
     void setPortalScheme(std::optional<Scheme> scheme);
+    // Asks the desktop's settings portal, as the first use does; a test
+    // asks a stand-in portal of its own again.
+    void askPortal();
 
     // True while the desktop's first answer is on its way: a window shown
     // now may have to change from light to dark at once.
@@ -54,10 +57,10 @@ signals:
 
 private:
     Appearance();
-    void askPortal();
 
     std::optional<Scheme> m_forced;
     std::optional<Scheme> m_portal;
     mutable std::optional<Scheme> m_desktop;
     bool m_awaiting = false;
+    bool m_listening = false;   // to the portal's change signal
 };

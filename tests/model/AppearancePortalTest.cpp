@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The desktop's light or dark choice read from a settings portal: a stand-in
 // portal on a private session bus answers, then announces a change. A binary
-// of its own, because the appearance service asks the portal once per process.
+// of its own, as it needs that bus.
 #include "model/Appearance.h"
+
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,19 @@ public slots:
 
 } // namespace
 
-TEST(AppearancePortal, FollowsTheDesktopsAnswerAndItsChanges)
+// Each case puts its stand-in portal on the bus and takes it off again, and
+// leaves the service as the desktop had not answered.
+class AppearancePortal : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Appearance::shared().setForced(std::nullopt);
+        Appearance::shared().setPortalScheme(std::nullopt);
+        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    }
+};
+
+TEST_F(AppearancePortal, FollowsTheDesktopsAnswerAndItsChanges)
 {
     if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "no session bus";
@@ -45,9 +59,12 @@ TEST(AppearancePortal, FollowsTheDesktopsAnswerAndItsChanges)
     ASSERT_TRUE(portalBus.registerObject(QLatin1String(portalPath), &portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
+    // The first use asks; a case after the first asks again itself.
     Appearance& appearance = Appearance::shared();
+    if (!appearance.awaitingDesktop())
+        appearance.askPortal();
     EXPECT_EQ(appearance.system(), Appearance::fromPalette(QGuiApplication::palette()));   // until it answers
-    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.system() == Appearance::Scheme::Dark; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return appearance.system() == Appearance::Scheme::Dark; }, TestSupport::hangMs));
     EXPECT_EQ(portal.asked, QStringList({"org.freedesktop.appearance color-scheme"}));
 
     QDBusMessage change =
@@ -55,7 +72,7 @@ TEST(AppearancePortal, FollowsTheDesktopsAnswerAndItsChanges)
     change << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
            << QVariant::fromValue(QDBusVariant(2u));
     ASSERT_TRUE(portalBus.send(change));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return appearance.system() == Appearance::Scheme::Light; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return appearance.system() == Appearance::Scheme::Light; }, TestSupport::hangMs));
 
     // A forced scheme still wins over the desktop's.
     appearance.setForced(Appearance::Scheme::Dark);

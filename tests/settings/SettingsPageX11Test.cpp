@@ -27,7 +27,7 @@ QByteArray run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(5000);
+    process.waitForFinished(TestSupport::hangMs);
     return process.readAllStandardOutput();
 }
 
@@ -50,7 +50,7 @@ bool above(qulonglong window)
 
 bool becomes(const QString& title, bool onTop)
 {
-    return QTest::qWaitFor([&] { return client(title) != 0 && above(client(title)) == onTop; }, 20000);
+    return QTest::qWaitFor([&] { return client(title) != 0 && above(client(title)) == onTop; }, TestSupport::hangMs);
 }
 
 // A real click of the pointer on the middle of a widget.
@@ -61,55 +61,78 @@ void click(const QWidget* widget)
                                                      + QStringList{QStringLiteral("click"), QStringLiteral("1")});
 }
 
+CommandLineTool::Setup toolSetup(const QTemporaryDir& folder)
+{
+    CommandLineTool::Setup setup;
+    setup.link = folder.filePath(QStringLiteral("calc"));
+    return setup;
+}
+
+// The settings of a case of its own, and no settings window, page or
+// handler left behind for the next: the settings window lives as long as
+// the process unless a case ends it.
+class SettingsPageOnX : public ::testing::Test {
+protected:
+    SettingsPageOnX()
+        : defaults(folder.filePath(QStringLiteral("defaults.ini")))
+        , preferences(folder.path(), defaults)
+        , tool(toolSetup(folder))
+    {
+        WindowHandlers::install(preferences);
+    }
+
+    void TearDown() override
+    {
+        delete SettingsWindow::window();
+        SettingsWindow::setPage({});
+        SheetOpener::setWindow(nullptr);
+        OnTop::setHandler({});
+        WindowRedraw::setHandler({});
+    }
+
+    QTemporaryDir folder;
+    Defaults defaults;
+    Preferences preferences;
+    CommandLineTool tool;
+    QWidget sheet;
+};
+
 } // namespace
 
-TEST(SettingsPageOnX, KeepOnTopLiftsTheSheetWindow)
+TEST_F(SettingsPageOnX, KeepOnTopLiftsTheSheetWindow)
 {
     if (qgetenv("QT_QPA_PLATFORM") != "xcb")
         GTEST_SKIP() << "needs an X server";
-    QTemporaryDir folder;
-    Defaults defaults(folder.filePath(QStringLiteral("defaults.ini")));
-    Preferences preferences(folder.path(), defaults);
-    WindowHandlers::install(preferences);
-    CommandLineTool::Setup setup;
-    setup.link = folder.filePath(QStringLiteral("calc"));
-    CommandLineTool tool(setup);
 
     const QString title = QStringLiteral("reckonette");
-    QWidget sheet;
     sheet.setWindowTitle(title);
     sheet.setGeometry(60, 60, 412, 296);
     sheet.winId();
     SheetOpener::setWindow(&sheet);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, TestSupport::hangMs));
     ASSERT_TRUE(becomes(title, false));
 
     SettingsView* page = nullptr;
     SettingsWindow::setPage([&] { return page = new SettingsView(preferences, tool); });
     SettingsWindow::show(true);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(SettingsWindow::window(), 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(SettingsWindow::window(), TestSupport::hangMs));
     ASSERT_TRUE(becomes(QStringLiteral("settings"), false));
 
     Toggle* toggle = page->onTopToggle();
     page->ensureWidgetVisible(toggle);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->viewport()->rect().contains(
                                               toggle->mapTo(page->viewport(), toggle->box()->geometry().center())); },
-                                5000));
+                                TestSupport::hangMs));
     click(toggle->box());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preferences.onTop(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preferences.onTop(); }, TestSupport::hangMs));
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_TRUE(becomes(title, true));
     EXPECT_TRUE(becomes(QStringLiteral("settings"), true));
 
     // The label is part of the toggle.
     click(toggle->label());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences.onTop(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences.onTop(); }, TestSupport::hangMs));
     EXPECT_TRUE(becomes(title, false));
-
-    SettingsWindow::window()->close();
-    SheetOpener::setWindow(nullptr);
-    OnTop::setHandler({});
-    WindowRedraw::setHandler({});
 }
