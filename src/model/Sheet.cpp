@@ -329,10 +329,16 @@ void Sheet::flashBriefly(const QString& message, bool warns)
     setFlash(message, warns);
     // One clearing per message: a newer, different message stays, and the
     // same message shown twice goes with the first clearing.
-    QTimer::singleShot(m_flashDuration, this, [this, message] {
+    auto* clearing = new QTimer(this);
+    clearing->setSingleShot(true);
+    connect(clearing, &QTimer::timeout, this, [this, clearing, message] {
+        m_clearings.removeOne(clearing);
+        clearing->deleteLater();
         if (m_flash == message)
             setFlash(std::nullopt);
     });
+    m_clearings.append(clearing);
+    clearing->start(m_flashDuration);
 }
 
 void Sheet::setWidest(qreal width)

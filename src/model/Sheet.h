@@ -108,6 +108,11 @@ public:
     // The message tells of something that went wrong.
     bool flashWarns() const { return m_flashWarns; }
 
+    // The timer of the delayed save, and those that clear the footer's
+    // messages, oldest first: tests fire them rather than wait for them.
+    QTimer& saveTimer() { return m_saveTimer; }
+    const QList<QTimer*>& flashClearings() const { return m_clearings; }
+
     qreal widest() const { return m_widest; }
     void setWidest(qreal width);
     bool answersHidden() const { return m_answersHidden; }
@@ -247,6 +252,7 @@ private:
     QTimer m_saveDeadline;   // runs from the first change not yet saved
     QTimer m_retryTimer;
     QTimer m_clock;
+    QList<QTimer*> m_clearings;   // one per message shown briefly
     QList<Recovery::Place> m_recovery;
     // The texts already in recovery files, by sheet: a second end that
     // cannot ask only says where they are.

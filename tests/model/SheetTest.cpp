@@ -48,6 +48,14 @@ LineResult bare(Kind kind)
     return LineResult{kind, std::nullopt, std::nullopt, std::nullopt, false};
 }
 
+// Runs a pending timer's work now, as if its time had come.
+void fire(QTimer* timer)
+{
+    ASSERT_TRUE(timer->isActive());
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
 QString readText(const QString& path)
 {
     QFile file(path);
@@ -393,11 +401,11 @@ TEST_F(SheetTest, SettingsAndFreshRatesEvaluateAgainWithTheCurrentValues)
     const auto runs = fake->runs.size();
 
     preferences.setNameSign(Syntax::Sign::Colon);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() == runs + 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() == runs + 1; }, TestSupport::hangMs));
     EXPECT_EQ(fake->runs.back().sign, Syntax::Sign::Colon);
 
     preferences.setAutoSubtotals(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() == runs + 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() == runs + 2; }, TestSupport::hangMs));
     EXPECT_FALSE(fake->runs.back().autoSubtotals);
 
     ASSERT_TRUE(fake->onRates);
@@ -412,7 +420,7 @@ TEST_F(SheetTest, TheClockEvaluatesAgain)
     quick.refresh = std::chrono::milliseconds(50);
     make(std::move(quick));
     const auto runs = fake->runs.size();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() >= runs + 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake->runs.size() >= runs + 2; }, TestSupport::hangMs));
 }
 
 TEST_F(SheetTest, FinderOpensAtStartWhenTheEnvironmentAsks)
@@ -460,24 +468,23 @@ TEST_F(SheetTest, AnswerColumnStateLivesInTheDefaults)
 TEST_F(SheetTest, TwoEditsApartWriteOnceTheSecondText)
 {
     put(QStringLiteral("A"), QStringLiteral("old"));
-    Sheet::Setup quick = setup();
-    quick.save = std::chrono::milliseconds(300);
-    Sheet& s = make(std::move(quick));
+    Sheet::Setup slow = setup();
+    slow.save = TestSupport::hangLimit;   // its time comes when the test says
+    slow.saveAtLatest = TestSupport::hangLimit;
+    Sheet& s = make(std::move(slow));
     QSignalSpy writes(&s.library(), &Library::docsChanged);
 
-    QElapsedTimer clock;
-    clock.start();
     s.setText(QStringLiteral("first"));
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     s.setText(QStringLiteral("second"));
-    if (clock.elapsed() > 250)
-        GTEST_SKIP() << "the machine paused longer than the save delay";
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("old"));
+    EXPECT_EQ(s.saveTimer().intervalAsDuration(), TestSupport::hangLimit);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"second"; }, 5000));
-    QTest::qWait(450);   // past the time a save of the first edit would come
+    fire(&s.saveTimer());
+    QCoreApplication::processEvents();
     EXPECT_EQ(writes.count(), 1);
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("second"));
+    EXPECT_FALSE(s.saveTimer().isActive());   // nothing left of the first edit's save
 }
 
 TEST_F(SheetTest, TypingThatNeverPausesIsStillSavedEveryFewSeconds)
@@ -493,7 +500,7 @@ TEST_F(SheetTest, TypingThatNeverPausesIsStillSavedEveryFewSeconds)
     QElapsedTimer clock;
     clock.start();
     qint64 firstWrite = -1;
-    for (int key = 0; writes.count() < 2 && clock.elapsed() < 10000; ++key) {
+    for (int key = 0; writes.count() < 2 && clock.elapsed() < TestSupport::hangMs; ++key) {
         s.setText(QStringLiteral("typed ") + QString::number(key));
         QTest::qWait(10);
         if (firstWrite < 0 && writes.count() > 0)
@@ -510,17 +517,15 @@ TEST_F(SheetTest, TypingThatNeverPausesIsStillSavedEveryFewSeconds)
 TEST_F(SheetTest, SaveNowWritesAtOnceAndTheDelayedSaveNeverRuns)
 {
     put(QStringLiteral("A"), QStringLiteral("old"));
-    Sheet::Setup quick = setup();
-    quick.save = std::chrono::milliseconds(100);
-    Sheet& s = make(std::move(quick));
+    Sheet::Setup slow = setup();
+    slow.save = TestSupport::hangLimit;
+    Sheet& s = make(std::move(slow));
     s.setText(QStringLiteral("typed"));
+    ASSERT_TRUE(s.saveTimer().isActive());
     s.saveNow();
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("typed"));
-
-    // A delayed save that still ran would write "typed" over this.
-    ASSERT_TRUE(s.library().save(QStringLiteral("changed elsewhere")));
-    QTest::qWait(250);
-    EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("changed elsewhere"));
+    // A delayed save still to come would write "typed" over a newer text.
+    EXPECT_FALSE(s.saveTimer().isActive());
 }
 
 TEST_F(SheetTest, ReleasingTheModelWritesThePendingSave)
@@ -547,7 +552,7 @@ TEST_F(SheetTest, AFailedSaveSaysSoAndIsTriedAgain)
     EXPECT_TRUE(s.flashWarns());
 
     ASSERT_TRUE(QDir().rmdir(sheetPath(QStringLiteral("A"))));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"kept"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"kept"; }, TestSupport::hangMs));
 }
 
 TEST_F(SheetTest, AFileChangedElsewhereIsKeptAndTheFooterSaysSo)
@@ -688,34 +693,30 @@ TEST_F(SheetTest, EachMessageClearsItselfAfterItWasShown)
     struct Case {
         const char* first;
         const char* second;
-        bool goneBeforeTheSecondsClearing;
+        bool goneWithTheFirstClearing;
     };
     // The same text twice goes with the first clearing; a different second
-    // text stays until its own. Both cases run side by side, on a message
-    // time of 0.8 s: the second message comes 0.4 s after the first.
+    // text stays until its own. The clearings' time comes when the test
+    // says, in the order they were set.
     const Case cases[] = {{"a", "b", false}, {"a", "a", true}};
-    std::vector<std::unique_ptr<Sheet>> sheets;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        Sheet::Setup quick = setup();
-        quick.flash = std::chrono::milliseconds(800);
-        sheets.push_back(std::make_unique<Sheet>(std::move(quick)));
-    }
-    QElapsedTimer clock;
-    clock.start();
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        sheets[i]->copy(QString(), q(cases[i].first));
-    QTest::qWait(400);
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        sheets[i]->copy(QString(), q(cases[i].second));
-        EXPECT_EQ(sheets[i]->flash(), q(cases[i].second));
-    }
-    QTest::qWait(int(1000 - clock.elapsed()));   // between the two clearings
-    if (clock.elapsed() > 1150)
-        GTEST_SKIP() << "the machine paused past the second clearing";
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].second);
-        EXPECT_EQ(sheets[i]->flash().has_value(), !cases[i].goneBeforeTheSecondsClearing);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheets[i]->flash(); }, 3000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        Sheet::Setup slow = setup();
+        slow.flash = TestSupport::hangLimit;
+        Sheet& s = make(std::move(slow));
+        s.copy(QString(), q(c.first));
+        QCoreApplication::processEvents();
+        s.copy(QString(), q(c.second));
+        EXPECT_EQ(s.flash(), q(c.second));
+        ASSERT_EQ(s.flashClearings().size(), 2);
+        EXPECT_EQ(s.flashClearings().first()->intervalAsDuration(), TestSupport::hangLimit);
+
+        fire(s.flashClearings().first());
+        EXPECT_EQ(s.flash().has_value(), !c.goneWithTheFirstClearing);
+        ASSERT_EQ(s.flashClearings().size(), 1);
+        fire(s.flashClearings().first());
+        EXPECT_FALSE(s.flash().has_value());
+        EXPECT_TRUE(s.flashClearings().isEmpty());
     }
 }
 
@@ -804,9 +805,9 @@ TEST_F(SheetTest, TypingThenArchivingWithinTheSaveDelayArchivesTheTypedText)
 {
     put(QStringLiteral("A"), QStringLiteral("old"), 2);
     put(QStringLiteral("B"), QStringLiteral("other"), 1);
-    Sheet::Setup quick = setup();
-    quick.save = std::chrono::milliseconds(100);
-    Sheet& s = make(std::move(quick));
+    Sheet::Setup slow = setup();
+    slow.save = TestSupport::hangLimit;
+    Sheet& s = make(std::move(slow));
     ASSERT_EQ(s.library().currentID(), QStringLiteral("A"));
     s.setFinding(true);
     s.setText(QStringLiteral("typed"));
@@ -815,7 +816,9 @@ TEST_F(SheetTest, TypingThenArchivingWithinTheSaveDelayArchivesTheTypedText)
     EXPECT_EQ(readText(dataPath() + QStringLiteral("/sheets/archive/A.txt")), QStringLiteral("typed"));
     EXPECT_EQ(s.text(), QStringLiteral("other"));
     EXPECT_TRUE(s.finding());
-    QTest::qWait(250);   // the dropped save never writes "typed" into B
+    // A save still to come writes the sheet now shown, never "typed", into B.
+    if (s.saveTimer().isActive())
+        fire(&s.saveTimer());
     EXPECT_EQ(readText(sheetPath(QStringLiteral("B"))), QStringLiteral("other"));
 }
 
@@ -873,7 +876,7 @@ TEST_F(SheetTest, ConfirmDeleteCancelledChangesNothing)
     // Not even saved: the file is as it was, and the pending save still comes.
     EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), QStringLiteral("# Rent\n2400"));
     EXPECT_EQ(s.library().docs().size(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"# Rent\n2400\n3"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readText(sheetPath(QStringLiteral("A"))) == u"# Rent\n2400\n3"; }, TestSupport::hangMs));
 
     s.confirmDelete(QStringLiteral("nothing"));
     EXPECT_EQ(dialogs.questions.size(), 1u);
@@ -993,12 +996,12 @@ TEST_F(SheetTest, RealEngineAnswersTheSheet)
     Sheet::Setup real = setup();
     real.engine = {};
     Sheet& s = make(std::move(real));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.results().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.results().size() == 2; }, TestSupport::hangMs));
     EXPECT_EQ(s.results()[0].display, QStringLiteral("5"));
     EXPECT_EQ(s.total(), QStringLiteral("9"));
 
     s.setText(QStringLiteral("x := 6\n10 / 4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.names().contains(QStringLiteral("x")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.names().contains(QStringLiteral("x")); }, TestSupport::hangMs));
     EXPECT_EQ(s.results().value(1).display, QStringLiteral("2.5"));
 }
 
