@@ -6,6 +6,7 @@
 
 #include "app/Alert.h"
 #include "app/SheetDialogBoxes.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(Alert, TheDeleteQuestionIsADialogOfItsWindowSizedToItsText)
     QWidget window;
     window.resize(412, 296);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
 
     const SheetDialogs::Question question{QStringLiteral("Delete “Groceries”?"),
                                           QStringLiteral("The sheet and everything on it go. This can't be undone."),
@@ -54,13 +55,13 @@ TEST(Alert, ALongExplanationWrapsAtAReadingWidth)
 {
     QWidget window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     const QString explanation = QStringLiteral("With two apps on one shortcut, only one of them opens, and which one "
                                                "isn't up to you. Taking it here may also stop another app's use of it.");
     const std::unique_ptr<QMessageBox> box = Alert::make(QStringLiteral("Short"), explanation, &window);
     box->addButton(QMessageBox::Ok);
     box->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), TestSupport::hangMs));
     const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
     ASSERT_NE(label, nullptr);
     const QFontMetrics metrics(label->font());

@@ -8,6 +8,7 @@
 #include "app/SheetDialogBoxes.h"
 #include "app/SheetWindow.h"
 #include "model/Preferences.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using WindowTest::SheetFixture;
 
 namespace {
 
-constexpr int deadline = 60000;
+constexpr int deadline = TestSupport::hangMs;
 
 // One property of a window as the X server has it, as xprop prints it.
 QString property(WId window, const char* name)

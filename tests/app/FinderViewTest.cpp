@@ -42,7 +42,7 @@ struct FinderWindow {
         window.resize(size);
         window.show();
         window.activateWindow();
-        ready = QTest::qWaitForWindowActive(&window);
+        ready = QTest::qWaitForWindowActive(&window, TestSupport::hangMs);
         SheetOpener::setWindow(&window);
     }
     ~FinderWindow() { SheetWindow::setFinderPanel({}); }
@@ -55,7 +55,7 @@ struct FinderWindow {
         return QTest::qWaitFor([&] {
             return panel() && panel()->field().hasFocus()
                 && (finder()->found().isEmpty() || finder()->rowFrame(finder()->found().first().id));
-        }, 5000);
+        }, TestSupport::hangMs);
     }
     FinderPanel* panel() const { return qobject_cast<FinderPanel*>(window.finderPanel()); }
     SheetFinder* finder() const { return panel() ? &panel()->finder() : nullptr; }
@@ -107,7 +107,7 @@ TEST(FinderView, ThePanelFollowsTheFinderAtTheEndOfTheTurn)
     // shortcut reach its field; closing is decided at the end of the turn.
     f.sheet->setFinding(true);
     EXPECT_NE(w.panel(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.panel() && w.panel()->field().hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.panel() && w.panel()->field().hasFocus(); }, TestSupport::hangMs));
     EXPECT_EQ(w.panel()->geometry(), w.window.contentRect());
     EXPECT_EQ(f.sheet->finderChoice(), QStringLiteral("bravo"));
 
@@ -123,9 +123,9 @@ TEST(FinderView, ThePanelFollowsTheFinderAtTheEndOfTheTurn)
 
     f.sheet->setFindingArchive(true);
     f.sheet->setFinding(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.panel() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.panel() == nullptr; }, TestSupport::hangMs));
     EXPECT_FALSE(f.sheet->findingArchive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.window.editor().textView().hasFocus(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.window.editor().textView().hasFocus(); }, TestSupport::hangMs));
 }
 
 TEST(FinderView, DeletingKeepsTheQueryTheViewAndTheHighlight)
@@ -143,7 +143,7 @@ TEST(FinderView, DeletingKeepsTheQueryTheViewAndTheHighlight)
 
     f.dialogs.answer = true;
     QTest::keyClick(&panel->field(), Qt::Key_Backspace, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.dialogs.asked.size() == 1 && !w.finder()->doomed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.dialogs.asked.size() == 1 && !w.finder()->doomed(); }, TestSupport::hangMs));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.panel(), panel);
@@ -174,7 +174,7 @@ TEST(FinderView, TheMenusKeysActOnTheHighlightedSheet)
 
     QTest::keyClick(&field, Qt::Key_F, Qt::ControlModifier);
     EXPECT_FALSE(f.sheet->finding());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.panel() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.panel() == nullptr; }, TestSupport::hangMs));
 }
 
 TEST(FinderView, TabsPlaceholderAndTheNoteInPlaceOfAnEmptyList)

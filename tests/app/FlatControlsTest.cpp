@@ -160,11 +160,11 @@ TEST(FlatControls, MenuMarksTheChosenOptionAloneAndNothingBeforeTheOthers)
     const QString title = QStringLiteral("Same");
     auto* menu = stage.place(new FlatMenu({{title, 0}, {title, 1}, {title, 2}}, 1));
     stage.widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage.widget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage.widget, TestSupport::hangMs));
     QTest::mouseClick(menu, Qt::LeftButton);
     QMenu* popup = menu->menu();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, TestSupport::hangMs));
     const QList<QAction*> items = popup->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_TRUE(items[1]->isChecked());

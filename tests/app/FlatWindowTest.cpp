@@ -59,11 +59,11 @@ TEST(FlatWindow, FollowsTheThemeAtEverySettingsChange)
     frame.resize(360, 320);
     frame.show();
     preferences.setMode(Preferences::Mode::Dark);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Appearance::shared().isDark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Appearance::shared().isDark(); }, TestSupport::hangMs));
     const QColor dark = Theme::fromHex(preferences.theme(true).base);
     EXPECT_TRUE(near(frame.grab(QRect(300, 100, 1, 1)).toImage().pixelColor(0, 0), dark));
     preferences.setMode(Preferences::Mode::Light);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !Appearance::shared().isDark(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Appearance::shared().isDark(); }, TestSupport::hangMs));
     EXPECT_TRUE(near(frame.grab(QRect(300, 100, 1, 1)).toImage().pixelColor(0, 0),
                      Theme::fromHex(preferences.theme(false).base)));
     preferences.setMode(Preferences::Mode::System);
@@ -74,7 +74,7 @@ TEST(FlatWindow, TheSettingsWindowClosesByItsOwnButton)
     SettingsWindow::show(false);
     auto* panel = qobject_cast<SettingsPanel*>(SettingsWindow::window());
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, TestSupport::hangMs));
     EXPECT_EQ(panel->frame().title(), QStringLiteral("settings"));
     WindowButtons& buttons = panel->frame().buttons();
     QTest::mouseClick(&buttons, Qt::LeftButton, {}, buttons.circle(WindowButtons::Close).center().toPoint());

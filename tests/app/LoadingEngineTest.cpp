@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/LoadingEngine.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ TEST(LoadingEngine, OnlyTheNewestEvaluationAskedWhileLoadingIsRunOnceReady)
     EXPECT_TRUE(answered.isEmpty());
 
     gate.letGo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !answered.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answered.isEmpty(); }, TestSupport::hangMs));
     EXPECT_EQ(answered, QList<int>{2});
     EXPECT_EQ(log.evaluated, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")}}));
     EXPECT_EQ(log.ratesCallbacks, 1);

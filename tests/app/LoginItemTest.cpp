@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/LoginItem.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(LoginItem, EntriesAreValidDesktopFiles)
         file.close();
         QProcess validate;
         validate.start(validator, {path});
-        ASSERT_TRUE(validate.waitForFinished(10000));
+        ASSERT_TRUE(validate.waitForFinished(TestSupport::hangMs));
         EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     }
 }

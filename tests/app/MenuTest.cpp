@@ -13,6 +13,7 @@
 #include "model/Library.h"
 #include "model/Preferences.h"
 #include "model/Sheet.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -258,12 +259,12 @@ TEST(MainMenu, KeysWorkWhileTheSettingsWindowIsActive)
     SheetFixture f(QStringLiteral("12"));
     SheetWindow window(*f.sheet, Preferences::shared());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestSupport::hangMs));
     SettingsWindow::show(true);
     QWidget* settings = SettingsWindow::window();
     ASSERT_NE(settings, nullptr);
     settings->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, TestSupport::hangMs));
 
     QTest::keyClick(settings, Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(f.sheet->answersHidden());
@@ -275,7 +276,7 @@ TEST(MainMenu, KeysWorkWhileTheSettingsWindowIsActive)
     // Close acts on the active window, here the settings window.
     window.show();
     settings->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, TestSupport::hangMs));
     window.mainMenu().action(Command::Close)->trigger();
     EXPECT_FALSE(settings->isVisible());
     EXPECT_TRUE(window.isVisible());
@@ -286,7 +287,7 @@ TEST(MainMenu, BiggerTextTakesBothKeysOfItsKey)
     SheetFixture f;
     SheetWindow window(*f.sheet, Preferences::shared());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     Preferences& prefs = Preferences::shared();
     prefs.setFontSize(13);
     QTest::keyClick(&window, Qt::Key_Equal, Qt::ControlModifier);
@@ -339,7 +340,7 @@ TEST(MainMenu, ClearingTheSheetCanBeUndone)
     SheetFixture f(text);
     SheetWindow window(*f.sheet, Preferences::shared());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     SheetTextView& view = window.editor().textView();
     view.setFocus();
 
@@ -356,7 +357,7 @@ TEST(MainMenu, CopyAnswerCopiesTheCaretLinesAnswerOrBeeps)
     SheetFixture f(QStringLiteral("12\nword"));
     SheetWindow window(*f.sheet, Preferences::shared());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
 
@@ -378,7 +379,7 @@ TEST(MainMenu, EditingCommandsGoToTheFocusedWidget)
     QLineEdit field(&window);
     field.setText(QStringLiteral("words"));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     field.setFocus();
     window.mainMenu().action(Command::SelectAll)->trigger();
     EXPECT_EQ(field.selectedText(), QStringLiteral("words"));
@@ -394,7 +395,7 @@ TEST(MainMenu, CutAndCopyFollowTheSelectionAndTheLinesAnswer)
     QLineEdit field(&window);
     field.setText(QStringLiteral("words"));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     SheetTextView& view = window.editor().textView();
     MainMenu& menu = window.mainMenu();
     const auto select = [&view](int from, int to) {
@@ -432,16 +433,16 @@ TEST(MainMenu, CutAndCopyFollowTheSelectionAndTheLinesAnswer)
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         c.set();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c.focus->hasFocus(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.focus->hasFocus(); }, TestSupport::hangMs));
         EXPECT_EQ(menu.action(Command::Cut)->isEnabled(), c.cut);
         EXPECT_EQ(menu.action(Command::Copy)->isEnabled(), c.copy);
     }
 
     // The open menu keeps what the sheet allows.
     select(1, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, TestSupport::hangMs));
     QTest::keyClick(&view, Qt::Key_F10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.menu()->isVisible(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.menu()->isVisible(); }, TestSupport::hangMs));
     // As the window system may hand it the keyboard.
     menu.menu()->setFocus(Qt::PopupFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), menu.menu());
@@ -455,10 +456,10 @@ TEST(MainMenu, UndoAndRedoFollowTheSheetsHistoryAndEachKeyActsOnce)
     SheetFixture f(QStringLiteral("12"));
     SheetWindow window(*f.sheet, Preferences::shared());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     SheetTextView& view = window.editor().textView();
     view.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, TestSupport::hangMs));
     QAction* undo = window.mainMenu().action(Command::Undo);
     QAction* redo = window.mainMenu().action(Command::Redo);
     ASSERT_NE(undo, nullptr);
@@ -540,12 +541,12 @@ TEST(MainMenu, EveryCommandAnswersItsKeyFromTheSheet)
         Preferences::shared().setOpenInBrowser(true);
         SheetWindow window(*f.sheet, Preferences::shared());
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
         SheetTextView& view = window.editor().textView();
         view.setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, TestSupport::hangMs));
         QTest::keyClick(&view, c.key, c.modifiers);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return c.done(f, window); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.done(f, window); }, TestSupport::hangMs));
         f.sheet->setAnswersHidden(false);
     }
     if (SettingsWindow::window())
@@ -557,10 +558,10 @@ TEST(MainMenu, F10OpensTheMenuUnderItsButton)
     SheetFixture f;
     SheetWindow window(*f.sheet, Preferences::shared());
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     QTest::keyClick(&window.editor().textView(), Qt::Key_F10);
     QMenu* menu = window.mainMenu().menu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, TestSupport::hangMs));
     const QWidget* button = window.titleBar().menuButton();
     EXPECT_EQ(menu->geometry().right(), button->mapToGlobal(QPoint(button->width(), 0)).x() - 1);
     EXPECT_GE(menu->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());

@@ -9,6 +9,7 @@
 #include "engine/Home.h"
 #include "model/Library.h"
 #include "model/Sheet.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(Quit, AsksFirstWhileTheSheetCannotBeWritten)
     blocker.close();
 
     Application app({}, std::make_unique<WindowTest::NumberEngine>());
-    ASSERT_TRUE(QTest::qWaitFor([] { return SheetOpener::window() && SheetOpener::window()->isVisible(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return SheetOpener::window() && SheetOpener::window()->isVisible(); }, TestSupport::hangMs));
     app.sheet().setText(QStringLiteral("rent := 2400"));
 
     struct Case {

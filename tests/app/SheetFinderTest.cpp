@@ -335,7 +335,7 @@ TEST(SheetFinder, DeletingAsksAndKeepsTheFinderAsItWas)
     // While the question waits, its keys are its own.
     EXPECT_FALSE(finder.handle(Qt::Key_Escape, 0, nullptr));
     EXPECT_FALSE(finder.handle(Qt::Key_Return, 0, nullptr));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder.doomed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder.doomed(); }, TestSupport::hangMs));
     ASSERT_EQ(f.dialogs.asked.size(), 1u);
     EXPECT_EQ(f.dialogs.asked[0].message, QString::fromUtf8("Delete \xE2\x80\x9CTrip to Rome\xE2\x80\x9D?"));
     EXPECT_EQ(f.dialogs.asked[0].informativeText, QStringLiteral("The sheet and everything on it go. This can't be undone."));
@@ -345,7 +345,7 @@ TEST(SheetFinder, DeletingAsksAndKeepsTheFinderAsItWas)
     // and the finder keeps its query, its view and its place.
     f.dialogs.answer = true;
     ASSERT_TRUE(finder.handle(Qt::Key_Backspace, Keys::command, nullptr));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder.doomed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder.doomed(); }, TestSupport::hangMs));
     EXPECT_EQ(ids(f.sheet->library().docs()), QStringList({"alpha", "charlie"}));
     EXPECT_EQ(f.sheet->library().currentID(), QStringLiteral("alpha"));
     EXPECT_EQ(f.sheet->text(), QStringLiteral("# Groceries\nmilk 2\neggs 12\nbread 3"));
@@ -380,7 +380,7 @@ TEST(SheetFinder, RowMenuItemsLeaveTheHighlightAlone)
     delete menu;
     EXPECT_EQ(finder.doomed()->id, QStringLiteral("alpha"));
     EXPECT_EQ(finder.selected(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder.doomed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder.doomed(); }, TestSupport::hangMs));
 
     finder.flip();
     EXPECT_EQ(titles(finder.menu(finder.found().first(), nullptr)).first(), QStringLiteral("Bring Back"));
@@ -405,7 +405,7 @@ TEST(SheetFinder, KeysOfTheSheetWindowReachTheFinderBeforeTheField)
     other.show();
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TestSupport::hangMs));
     SheetOpener::setWindow(&window);
 
     f.sheet->setFinding(true);
@@ -439,7 +439,7 @@ TEST(SheetFinder, KeysOfTheSheetWindowReachTheFinderBeforeTheField)
     QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(field->text(), QStringLiteral("r"));
     EXPECT_EQ(finder.doomed()->id, QStringLiteral("alpha"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder.doomed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finder.doomed(); }, TestSupport::hangMs));
 
     QTest::keyClick(field, Qt::Key_Tab);
     EXPECT_TRUE(f.sheet->findingArchive());

@@ -17,6 +17,7 @@
 #include "model/Appearance.h"
 #include "model/Preferences.h"
 #include "model/Sheet.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -164,12 +165,12 @@ TEST(Footer, TheTotalSitsUnderTheColumnAndCopiesItself)
     SheetWindow window(*f.sheet, Preferences::shared());
     window.resize(412, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestSupport::hangMs));
     Footer& footer = window.footer();
     f.sheet->setCurrentLine(1);
     ASSERT_EQ(f.sheet->total(), QStringLiteral("42"));
     TotalButton* total = footer.totalButton();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return total->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return total->isVisible(); }, TestSupport::hangMs));
     EXPECT_EQ(total->total(), QStringLiteral("42"));
     // The right side reaches across the column at least.
     EXPECT_LE(total->parentWidget()->geometry().left(), 412 - 150);
@@ -181,7 +182,7 @@ TEST(Footer, TheTotalSitsUnderTheColumnAndCopiesItself)
     EXPECT_TRUE(footer.shownMessage().flash);
 
     f.sheet->setText(QStringLiteral("12"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !total->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !total->isVisible(); }, TestSupport::hangMs));
 }
 
 TEST(Footer, AFailedSaveShowsAWarningSignNotTheCheckMark)
@@ -190,7 +191,7 @@ TEST(Footer, AFailedSaveShowsAWarningSignNotTheCheckMark)
     SheetWindow window(*f.sheet, Preferences::shared());
     window.resize(412, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestSupport::hangMs));
     Footer& footer = window.footer();
     // Up to where the message's text starts.
     const auto sign = [&] { return footer.grab(QRect(0, 0, 31, Footer::height)).toImage(); };
@@ -261,12 +262,12 @@ TEST(ThemeSwitch, ToggleAlwaysLeavesAnExplicitMode)
     // A click uses the look the switch is drawn in.
     ThemeSwitch view(18);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isOn(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isOn(); }, TestSupport::hangMs));
     EXPECT_EQ(view.onProgress(), 1);
     EXPECT_EQ(view.turned(), 180);
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(15, 9));
     EXPECT_EQ(prefs.mode(), Preferences::Mode::Light);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isOn(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isOn(); }, TestSupport::hangMs));
     EXPECT_EQ(view.onProgress(), 0);
     EXPECT_EQ(view.toolTip(), QStringLiteral("Switch to the dark theme (Ctrl+Shift+L)"));
 }
@@ -278,7 +279,7 @@ TEST(TitleBar, TitleAndSwitchFollowTheSheetAndSettings)
     SheetWindow window(*f.sheet, Preferences::shared());
     window.resize(412, 296);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestSupport::hangMs));
     TitleBar& bar = window.titleBar();
     EXPECT_EQ(bar.title()->text(), QStringLiteral("Holiday budget"));
     f.sheet->setFinding(true);
@@ -340,7 +341,7 @@ TEST(SheetWindow, TheFinderPanelLivesWhileTheFinderIsOpen)
     EXPECT_EQ(made, 1);
 
     f.sheet->setFinding(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, TestSupport::hangMs));
     SheetWindow::setFinderPanel({});
 }
 

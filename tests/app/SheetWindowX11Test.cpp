@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
@@ -28,7 +29,7 @@ using WindowTest::SheetFixture;
 
 namespace {
 
-constexpr int deadline = 10000;
+constexpr int deadline = TestSupport::hangMs;
 
 void xdotool(const QStringList& arguments)
 {
@@ -46,7 +47,7 @@ QRect onScreen(const QWidget& window)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window.winId())});
-    xdotool.waitForFinished(5000);
+    xdotool.waitForFinished(TestSupport::hangMs);
     const QString out = QString::fromUtf8(xdotool.readAllStandardOutput());
     static const QRegularExpression numbers(QStringLiteral("Position: (\\d+),(\\d+).*\\n.*Geometry: (\\d+)x(\\d+)"));
     const QRegularExpressionMatch m = numbers.match(out);
@@ -61,10 +62,12 @@ void button(bool down)
 }
 
 // Moves the pointer to `target` until `arrived` holds, nudging it by a pixel
-// and back in case the window manager took the pointer after a move.
+// and back every half second in case the window manager took the pointer
+// after a move; only a hang reaches the limit.
 bool dragTo(const QPoint& target, const std::function<bool()>& arrived)
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    const QDeadlineTimer limit(TestSupport::hangLimit);
+    for (int attempt = 0; !limit.hasExpired(); ++attempt) {
         pointerTo(target + QPoint(attempt % 2, 0));
         pointerTo(target);
         if (QTest::qWaitFor(arrived, 500))
@@ -117,7 +120,7 @@ bool windowManaged()
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    xprop.waitForFinished(5000);
+    xprop.waitForFinished(TestSupport::hangMs);
     return xprop.readAllStandardOutput().contains("window id");
 }
 
@@ -160,7 +163,7 @@ TEST(SheetWindowX11, MovesByHandWithoutAWindowManager)
     SheetWindow window(*f.sheet, Preferences::shared());
     window.resize(412, 296);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestSupport::hangMs));
     const QPoint start = window.pos();
     MouseCount strip(&window.titleBar());
 
@@ -275,7 +278,7 @@ TEST(SheetWindowX11, TheWindowButtonsGreyWhileAnotherProgramIsActive)
 {
     if (!needsX11() || !windowManaged())
         GTEST_SKIP() << "needs an X server with a window manager";
-    const int hang = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
+    const int hang = TestSupport::hangMs;
     SheetFixture f(QStringLiteral("12\n30"));
     ShownWindow shown(f);
     ASSERT_TRUE(shown.ready());
@@ -310,7 +313,7 @@ TEST(SheetWindowX11, TheWindowButtonsGreyWhileAnotherProgramIsActive)
         QProcess search;
         search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                  QStringLiteral("--name"), QStringLiteral("^other$")});
-        search.waitForFinished(5000);
+        search.waitForFinished(TestSupport::hangMs);
         foreign = QString::fromUtf8(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
         return !foreign.isEmpty();
     }, hang));

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int hangLimit = 60'000;   // ms: only a hang runs out of it
+constexpr int hangLimit = TestSupport::hangMs;   // only a hang runs out of it
 
 struct Folders {
     QTemporaryDir data;

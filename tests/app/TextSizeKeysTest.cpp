@@ -3,6 +3,7 @@
 #include "model/Defaults.h"
 #include "model/Keys.h"
 #include "model/Preferences.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(TextSizeKeys, TakeTheirKeysBeforeAnyShortcutOrView)
         window.addAction(action);
     }
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestSupport::hangMs));
     field->setFocus();
 
     struct KeyCase {

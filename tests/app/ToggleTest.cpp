@@ -3,6 +3,7 @@
 // the whole application away only when the sheet window is in front and
 // active, and otherwise brings the sheet window forward.
 #include "app/SheetOpener.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ quintptr managersActive()
 {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    xprop.waitForFinished(5000);
+    xprop.waitForFinished(TestSupport::hangMs);
     return xprop.readAllStandardOutput().split('#').last().trimmed().toULongLong(nullptr, 16);
 }
 
@@ -36,7 +37,7 @@ bool settledActive(const QWidget& w)
 {
     return QTest::qWaitFor([&] {
         return w.windowHandle() && w.windowHandle()->isExposed() && frontAndActive(w) && managersActive() == w.winId();
-    }, 20000);
+    }, TestSupport::hangMs);
 }
 
 } // namespace
@@ -56,7 +57,7 @@ TEST(SheetOpener, ToggleOnADesktop)
 
     // In front and active: everything goes away, and comes back together.
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, TestSupport::hangMs));
     SheetOpener::activate(sheet);
     ASSERT_TRUE(settledActive(sheet));
     SheetOpener::toggle();
@@ -78,7 +79,7 @@ TEST(SheetOpener, ToggleOnADesktop)
     foreign.start(QStringLiteral("xmessage"), {QStringLiteral("another program")});
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return QGuiApplication::applicationState() != Qt::ApplicationActive && managersActive() != sheet.winId();
-    }, 20000));
+    }, TestSupport::hangMs));
     SheetOpener::toggle();
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(settledActive(sheet));

@@ -2,6 +2,7 @@
 #include "app/SettingsWindow.h"
 #include "app/SheetOpener.h"
 #include "model/Keys.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST(SettingsWindow, PlacedWhenShownKeptWhileVisibleAndClosedByEscape)
     SettingsWindow::show(true);
     QWidget* settings = SettingsWindow::window();
     ASSERT_TRUE(settings);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, 20000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, TestSupport::hangMs));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(settings->geometry(),
               SettingsWindow::placement(sheet.frameGeometry(), available, available));

@@ -3,6 +3,7 @@
 // offscreen.
 #include "demo/Caption.h"
 #include "demo/Stage.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ struct Shown {
     void say(std::optional<QString> keys, std::optional<QString> text)
     {
         caption.say(std::move(keys), std::move(text));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.fading(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view.fading(); }, TestSupport::hangMs));
     }
 };
 
@@ -96,7 +97,7 @@ TEST(Stage, TracksThePopUpMenuOnly)
 
     EXPECT_EQ(stage.openMenu(), nullptr);
     menu.popup(QPoint(100, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, TestSupport::hangMs));
     EXPECT_EQ(stage.openMenu(), &menu);
     sub->popup(QPoint(200, 100));
     barMenu->popup(QPoint(300, 100));

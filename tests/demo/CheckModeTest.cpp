@@ -16,6 +16,9 @@
 
 namespace {
 
+// Only a hang reaches it: a busy machine is slow to start a process.
+constexpr int hangMs = 60'000;
+
 const QString arrow = QStringLiteral(" \u2192 ");
 const QString dot = QStringLiteral("\u00b7");
 
@@ -83,7 +86,7 @@ protected:
         if (!output.isEmpty())
             process.setStandardOutputFile(output);
         process.start(QStringLiteral(RECKONETTE_BINARY), QStringList());
-        if (!process.waitForFinished(60000)) {
+        if (!process.waitForFinished(hangMs)) {
             process.kill();
             process.waitForFinished();
             ADD_FAILURE() << "reckonette did not end";
@@ -199,7 +202,7 @@ TEST_F(CheckMode, RefusesADataFolderInUse)
     user.setProcessEnvironment(environment());
     user.start(QStringLiteral(RECKONETTE_BINARY), QStringList());
     const QDir runtime(path("runtime"));
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(hangMs);
     while (runtime.entryList({QStringLiteral("reckonette-*.lock")}, QDir::Files).isEmpty() && !deadline.hasExpired())
         QThread::msleep(10);
     ASSERT_FALSE(runtime.entryList({QStringLiteral("reckonette-*.lock")}, QDir::Files).isEmpty());

@@ -6,6 +6,7 @@
 #include "demo/Pointer.h"
 #include "demo/Stage.h"
 #include "demo/Task.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST(Pointer, GlidesToItsTargetAndTakesTheLookThere)
     QObject::connect(&watch, &QTimer::timeout, [&] { seen.append({pointer.at(), pointer.look()}); });
     watch.start();
     Demo::spawn(glide());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, TestSupport::hangMs));
     watch.stop();
     EXPECT_EQ(pointer.at(), target);
     EXPECT_EQ(pointer.look(), Pointer::Look::PointingHand);
@@ -209,7 +210,7 @@ TEST(Task, PausesYieldTheThreadAndKeepTheirOrder)
     QTimer::singleShot(0, [&] { steps << QStringLiteral("event"); });
     Demo::spawn(outer());
     EXPECT_EQ(steps, QStringList{QStringLiteral("a starts")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, TestSupport::hangMs));
     EXPECT_EQ(steps, (QStringList{QStringLiteral("a starts"), QStringLiteral("event"), QStringLiteral("a ends"),
                                   QStringLiteral("b starts"), QStringLiteral("b ends")}));
 }
@@ -227,7 +228,7 @@ TEST(Marks, TheLaterMarkWinsAndAGoneControlReadsAsNothing)
     // No rectangle while its window is hidden.
     EXPECT_EQ(Demo::markedRect(QStringLiteral("on top")), std::nullopt);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), TestSupport::hangMs));
     EXPECT_EQ(Demo::markedRect(QStringLiteral("on top")), QRect(second->mapToGlobal(QPoint(0, 0)), QSize(40, 16)));
     delete second;
     EXPECT_EQ(Demo::marked(QStringLiteral("on top")), nullptr);

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Only a hang reaches it: a busy machine is slow to pass a signal on the bus.
+constexpr int hangMs = 60'000;
+
 // Collects the companion's signals as they come.
 class Listener : public QObject {
     Q_OBJECT
@@ -163,7 +166,7 @@ protected:
         m_err = QString::fromUtf8(show.readAllStandardError());
         // The last signal may still be on its way through the bus; whether
         // it came is for the test to check.
-        (void)QTest::qWaitFor([&] { return m_listener.members.contains(QStringLiteral("quit")); }, 10000);
+        (void)QTest::qWaitFor([&] { return m_listener.members.contains(QStringLiteral("quit")); }, hangMs);
         return show.exitStatus() == QProcess::NormalExit ? show.exitCode() : -1;
     }
 
@@ -216,7 +219,7 @@ TEST_F(ShowRun, PlaysEveryScene)
     const QStringList started = QString::fromUtf8(read(path("other.args"))).trimmed().split(u'\n');
     ASSERT_EQ(started.size(), 1) << read(path("other.args")).constData();
     const QString pid = started[0].section(u' ', 0, 0);
-    EXPECT_EQ(started[0].section(u' ', 1), QLatin1String("944.0 68.0 280.0 196.0 -264.0"));
+    EXPECT_EQ(started[0].section(u' ', 1), QLatin1String("944.0 68.0 280.0 196.0 -264.0")) << m_err.toStdString();
     EXPECT_EQ(QString::fromUtf8(read(path("data/demo-stage"))), QLatin1String("644.0 374.0 620.0 410.0 ") + pid);
     EXPECT_EQ(m_listener.members, (QStringList{QStringLiteral("show"), QStringLiteral("front"),
                                                QStringLiteral("slide"), QStringLiteral("hide"),

@@ -84,7 +84,7 @@ TEST(ShowGestures, AClickOnAMarkLandsWhereTheControlIsWhenItArrives)
     toggle->setGeometry(20, 40, 120, 24);
     Demo::mark(QStringLiteral("on top"), toggle);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TestSupport::hangMs));
 
     bool done = false;
     auto click = [&]() -> Demo::Task {
@@ -94,7 +94,7 @@ TEST(ShowGestures, AClickOnAMarkLandsWhereTheControlIsWhenItArrives)
     {
         Sliding sliding(window);
         Demo::spawn(click());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, int(std::chrono::milliseconds(TestSupport::hangLimit).count())));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, TestSupport::hangMs));
     }
     EXPECT_TRUE(toggle->isChecked());
 }

@@ -21,7 +21,7 @@ AppSession::~AppSession()
     for (const auto& process : m_processes) {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
-            process->waitForFinished(5000);
+            process->waitForFinished(int(std::chrono::milliseconds(deadline).count()));
         }
     }
 }
@@ -49,7 +49,7 @@ QProcess& AppSession::start(const QStringList& arguments, const QProcessEnvironm
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->start(QStringLiteral(RECKONETTE_BINARY), arguments);
-    process->waitForStarted(5000);
+    process->waitForStarted(int(std::chrono::milliseconds(deadline).count()));
     m_processes.push_back(std::move(process));
     return *m_processes.back();
 }
@@ -105,6 +105,6 @@ QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(10000);
+    process.waitForFinished(int(std::chrono::milliseconds(AppSession::deadline).count()));
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }

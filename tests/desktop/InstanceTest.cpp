@@ -148,7 +148,7 @@ TEST(Instance, WithoutTheWindowsLibraryAStartSaysSo)
     ASSERT_TRUE(QFile::copy(QStringLiteral(RECKONETTE_BINARY), copy));
     QProcess process;
     process.start(copy, {});
-    ASSERT_TRUE(process.waitForFinished(10000));
+    ASSERT_TRUE(AppSession::waitForExit(process));
     EXPECT_EQ(process.exitCode(), 1);
     const QString message = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(message.startsWith(QStringLiteral("reckonette: the window cannot start: "))) << message.toStdString();

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QThread>
 
 namespace {
 
@@ -232,7 +231,6 @@ TEST(Window, ASignalRightAfterTypingKeepsTheTyping)
         QFile file(settings);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"fontSize\": 14");
     }));
-    QThread::msleep(60);
     AppSession::terminate(app);
     ASSERT_TRUE(AppSession::waitForExit(app));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);

@@ -45,7 +45,7 @@ protected:
         view.setOnColumn([this](std::optional<qreal> width) { columns.push_back(width); });
         view.setOnEdgeHot([this](bool hot) { edges.push_back(hot); });
         view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view, TestSupport::hangMs));
     }
     ~ColumnMouseTest() override { Motion::setScale(0); }
 
@@ -149,7 +149,7 @@ TEST_F(ColumnMouseTest, AClickCopiesAndTheMarkMovesToTheNextClick)
     Motion::setScale(0.01);
     click(chip(0));
     EXPECT_EQ(view.copied(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !view.copied(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !view.copied(); }, TestSupport::hangMs));
     EXPECT_EQ(view.answers().chipRect(0)->width(), plainWidth);
 }
 

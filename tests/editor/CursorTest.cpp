@@ -44,7 +44,7 @@ protected:
         view.resize(600, 300);
         view.loadPlainText(q("alpha\nbeta"));
         view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view, TestSupport::hangMs));
         view.setFocus();
         settle();
     }
@@ -108,7 +108,7 @@ TEST_F(CursorTest, ShowsWithTheKeyboardInTheActiveWindowAndNothingSelected)
     QLineEdit elsewhere;
     elsewhere.show();
     elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, TestSupport::hangMs));
     settle();
     EXPECT_FALSE(cursor().at().has_value());
     setenv("RECKONETTE_CURSOR", "", 1);
@@ -116,7 +116,7 @@ TEST_F(CursorTest, ShowsWithTheKeyboardInTheActiveWindowAndNothingSelected)
     EXPECT_TRUE(cursor().at().has_value());
     unsetenv("RECKONETTE_CURSOR");
     view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view, TestSupport::hangMs));
     settle();
     EXPECT_TRUE(cursor().at().has_value());
 
@@ -148,7 +148,7 @@ TEST_F(CursorTest, RunsFramesOnlyThroughTheFadesAndTheHop)
 {
     // The blink's clock driven by hand: a frame is a time set on the running
     // blink, the end of a rest is what its timer would do.
-    const int hang = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
+    const int hang = TestSupport::hangMs;
     Motion::setScale(1);
     select(2, 2);
     QVariantAnimation& blink = cursor().blinkAnimation();
@@ -245,7 +245,7 @@ TEST_F(CursorTest, HopsOncePerStillPeriod)
     moveNow(2);
     EXPECT_TRUE(cursor().idleArmed());
     EXPECT_FALSE(cursor().hopped());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopped() && !cursor().hopping(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopped() && !cursor().hopping(); }, TestSupport::hangMs));
     // Blinking again, and nothing waits to hop anew.
     EXPECT_TRUE(cursor().blinking());
     EXPECT_FALSE(cursor().idleArmed());
@@ -277,7 +277,7 @@ TEST_F(CursorTest, TheHopSquashesRisesTurnsAndLands)
     });
     Motion::setScale(0.005);
     moveNow(2);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopping(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return cursor().hopping(); }, TestSupport::hangMs));
     hop.setDuration(1850);
     const QRectF bar = *cursor().at();
     const QPointF foot(bar.center().x(), bar.bottom());

@@ -43,8 +43,8 @@ protected:
         layout->addWidget(editor);
         window->resize(600, 400);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return view().hasFocus(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), TestSupport::hangMs));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return view().hasFocus(); }, TestSupport::hangMs));
         return *editor;
     }
 
@@ -106,7 +106,7 @@ TEST_F(EditorHostTest, AnotherTextFromTheModelLoadsAndForgetsUndo)
     // Undo has nothing of the other text to bring back.
     QTest::keyClick(&view(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(view().plainText(), q("a\nb"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet().currentLine() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet().currentLine() == 0; }, TestSupport::hangMs));
 
     // The view's form of that text counts as the same: nothing reloads.
     caretTo(2);
@@ -167,7 +167,7 @@ TEST_F(EditorHostTest, TheAnswerColumnTellsTheSheet)
     fixture.engine->completeLast();
     make();
     // The widest answer, "2,400".
-    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet().widest() > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return sheet().widest() > 0; }, TestSupport::hangMs));
     EXPECT_EQ(sheet().widest(), view().widest());
 
     const auto mouse = [this](QEvent::Type type, QPointF point, Qt::MouseButtons buttons) {
@@ -204,7 +204,7 @@ TEST_F(EditorHostTest, ClosingTheFinderGivesTheKeyboardBackToTheSheet)
     make();
     sheet().setFinding(true);
     other->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return other->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return other->hasFocus(); }, TestSupport::hangMs));
     sheet().setFinding(true);
     QTest::qWait(0);
     EXPECT_TRUE(other->hasFocus());
@@ -216,7 +216,7 @@ TEST_F(EditorHostTest, ClosingTheFinderGivesTheKeyboardBackToTheSheet)
     QCoreApplication::processEvents();
     EXPECT_TRUE(other->hasFocus());
     sheet().setFinding(false);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return view().hasFocus(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view().hasFocus(); }, TestSupport::hangMs));
 }
 
 TEST(EditorSelection, ReadsTwoWholeNumbers)
@@ -265,7 +265,7 @@ TEST_F(EditorHostTest, TheSelectionFromTheEnvironmentIsRevealedOnceTheViewHasIts
         unsetenv("RECKONETTE_SELECT");
         window->resize(600, 400);
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view().textCursor().selectionStart() == at; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view().textCursor().selectionStart() == at; }, TestSupport::hangMs));
         EXPECT_EQ(view().textCursor().selectionEnd(), at + 1);
         QCoreApplication::processEvents();
         const int scrolled = view().verticalScrollBar()->value();
@@ -292,7 +292,7 @@ TEST_F(EditorHostTest, TheSelectionFromTheEnvironmentStaysInsideTheText)
         setenv("RECKONETTE_SELECT", c.value, 1);
         make();
         unsetenv("RECKONETTE_SELECT");
-        EXPECT_TRUE(QTest::qWaitFor([this, &c] { return view().textCursor().selectionEnd() == c.end; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this, &c] { return view().textCursor().selectionEnd() == c.end; }, TestSupport::hangMs));
         EXPECT_EQ(view().textCursor().selectionStart(), c.start);
     }
 }

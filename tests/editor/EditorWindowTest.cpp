@@ -30,8 +30,8 @@ TEST(EditorWindow, TypedKeysReachTheSheet)
     editor.resize(500, 300);
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.textView().hasFocus(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, TestSupport::hangMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.textView().hasFocus(); }, TestSupport::hangMs));
 
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("End"),
                          QStringLiteral("Return")}));
@@ -39,7 +39,7 @@ TEST(EditorWindow, TypedKeysReachTheSheet)
                          QStringLiteral("20 kg in lb")}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+Return"), QStringLiteral("x")}));
     const QString expected = QStringLiteral("1\n20 kg in lb\nx\n2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == expected; }, 10000)) << sheet.text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == expected; }, TestSupport::hangMs)) << sheet.text().toStdString();
     EXPECT_EQ(editor.textView().plainText(), expected);
     EXPECT_EQ(sheet.currentLine(), 2);
 }
@@ -53,20 +53,20 @@ TEST(EditorWindow, AClickCopiesAnAnswerForOtherApplicationsAndCtrlClickReference
     editor.resize(500, 300);
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, TestSupport::hangMs));
     SheetTextView& view = editor.textView();
     const auto chip = view.answers().chipRect(1);
     ASSERT_TRUE(chip.has_value());
 
     const QPoint at = view.viewport()->mapTo(&editor, chip->center().toPoint());
     ASSERT_TRUE(xdotool(TestSupport::pointerTo(editor.winId(), at) + QStringList{QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.copied() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.copied() == 1; }, TestSupport::hangMs));
     EXPECT_EQ(sheet.flash(), QStringLiteral("Copied 300"));
 
     // Another client reads it while this one answers for the clipboard.
     QProcess reader;
     reader.start(QStringLiteral(CLIPBOARD_READER), {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, TestSupport::hangMs));
     EXPECT_EQ(reader.readAllStandardOutput(), QByteArray("300"));
 
     // Ctrl+click reaches the window under the window manager: a reference
@@ -75,6 +75,6 @@ TEST(EditorWindow, AClickCopiesAnAnswerForOtherApplicationsAndCtrlClickReference
     ASSERT_TRUE(xdotool(TestSupport::pointerTo(editor.winId(), first)
                         + QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
                                       QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == QStringLiteral("@1 1200\n300"); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == QStringLiteral("@1 1200\n300"); }, TestSupport::hangMs))
         << sheet.text().toStdString();
 }

@@ -217,7 +217,7 @@ protected:
         view.resize(500, 300);
         view.show();
         view.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view, TestSupport::hangMs));
         view.setFocus();
         view.loadPlainText(q("one\ntwo\nthree"));
         view.setLineMenu([this](qsizetype line) {

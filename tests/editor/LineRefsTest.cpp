@@ -39,7 +39,7 @@ protected:
         view.resize(600, 400);
         view.show();
         view.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view, TestSupport::hangMs));
         view.setFocus();
     }
 
@@ -150,14 +150,14 @@ TEST_F(PillTest, ManyNewLabelsAreMeasuredInStepsThoseInViewFirst)
         text += q("\n@1");
     load(text);
     SheetLayout& layout = view.sheetLayout();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, TestSupport::hangMs));
     const qreal narrow = view.document()->lastBlock().layout()->lineAt(0).naturalTextWidth();
 
     view.setResults({answer("1,234,567")});
     EXPECT_GT(layout.waiting(), 0);
     view.viewport()->repaint();
     EXPECT_GT(view.document()->findBlockByNumber(1).layout()->lineAt(0).naturalTextWidth(), narrow);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, TestSupport::hangMs));
     const qreal wide = Pill::size(q("1,234,567")).width();
     for (QTextBlock block = view.document()->begin().next(); block.isValid(); block = block.next())
         ASSERT_NEAR(block.layout()->lineAt(0).naturalTextWidth(), wide, 0.01) << block.blockNumber();
@@ -179,9 +179,9 @@ TEST_F(PillTest, APillSitsInItsRowAndMeasuresItsLabel)
 
     // A new text size measures every pill again, its label unchanged.
     Preferences::shared().setFontSize(20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Look::fonts().size == 20 && view.document()->lastBlock().layout()->lineAt(0).naturalTextWidth() > size.width() + 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Look::fonts().size == 20 && view.document()->lastBlock().layout()->lineAt(0).naturalTextWidth() > size.width() + 2; }, TestSupport::hangMs));
     Preferences::shared().setFontSize(Preferences::defaultFontSize);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(view.document()->lastBlock().layout()->lineAt(0).naturalTextWidth() - size.width()) < 0.01; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(view.document()->lastBlock().layout()->lineAt(0).naturalTextWidth() - size.width()) < 0.01; }, TestSupport::hangMs));
 }
 
 // Typed references

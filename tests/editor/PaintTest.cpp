@@ -33,7 +33,7 @@ protected:
         view.resize(600, 300);
         view.loadPlainText(q("alpha\nbeta gamma   \nc\n\n"));
         view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&view));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&view, TestSupport::hangMs));
         view.setFocus();
         // The pointer stays where the last case left it, and a move to
         // where it already is tells the view nothing: start from below the
@@ -126,7 +126,7 @@ TEST_F(PaintTest, NoBandOrCaretWhileTheWindowIsInactiveUnlessAsked)
     QWidget elsewhere;
     elsewhere.show();
     elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, TestSupport::hangMs));
     EXPECT_EQ(at(grab(), 550, middle(0)), Look::paper().rgb());
     EXPECT_FALSE(view.caretRect().has_value());
 
@@ -167,7 +167,7 @@ TEST_F(PaintTest, LineNumbersFollowTheSettingAndThePointer)
     QTest::mouseMove(view.viewport(), QPoint(10, middle(2)));
     EXPECT_TRUE(view.gutterShown());
     EXPECT_LT(view.gutterOpacity(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return view.gutterOpacity() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view.gutterOpacity() == 1; }, TestSupport::hangMs));
 }
 
 TEST_F(PaintTest, TheCurrentLinesNumberIsSoft)

@@ -28,7 +28,7 @@ QStringList readSelection()
     QProcess reader;
     reader.start(QStringLiteral(CLIPBOARD_READER), {QStringLiteral("--selection")});
     // Our own event loop must run meanwhile: the text comes from us.
-    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 10000))
+    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, TestSupport::hangMs))
         return {};
     return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -44,9 +44,9 @@ TEST(SelectionWindow, AnotherClientReadsTheSelectionAsPlainTextAndAMiddleClickPa
     editor.resize(500, 300);
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, TestSupport::hangMs));
     SheetTextView& view = editor.textView();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }, TestSupport::hangMs));
 
     // Line 2 dragged over with the mouse, its pill and all.
     const QRectF line = *view.lineRect(1);
@@ -58,7 +58,7 @@ TEST(SelectionWindow, AnotherClientReadsTheSelectionAsPlainTextAndAMiddleClickPa
     ASSERT_TRUE(xdotool(at(start) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")}));
     ASSERT_TRUE(xdotool(at(start + QPoint(20, 0))));
     ASSERT_TRUE(xdotool(at(end) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.textCursor().selectedText().size() == 5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.textCursor().selectedText().size() == 5; }, TestSupport::hangMs));
 
     const QStringList read = readSelection();
     ASSERT_FALSE(read.isEmpty());
@@ -76,6 +76,6 @@ TEST(SelectionWindow, AnotherClientReadsTheSelectionAsPlainTextAndAMiddleClickPa
     const QPoint empty(60, int(view.lineRect(2)->center().y()));
     ASSERT_TRUE(xdotool(at(empty) + QStringList{QStringLiteral("click"), QStringLiteral("2")}));
     const QString expected = QStringLiteral("5\n@1 * 2\n@1 * 2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == expected; }, 10000)) << sheet.text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.text() == expected; }, TestSupport::hangMs)) << sheet.text().toStdString();
     EXPECT_TRUE(view.lineRefs().targetAt(view.document()->lastBlock().position()).has_value());
 }

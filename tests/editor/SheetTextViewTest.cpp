@@ -420,18 +420,18 @@ TEST_F(ViewTest, ANewTextSizeOrAppearanceRestylesEverything)
     load(q("rent / 3\nwide"));
     const QRgb lightSign = Look::soft().rgb();
     Preferences::shared().setFontSize(14);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return view.lineRect(1)->top() == 8 + 26; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view.lineRect(1)->top() == 8 + 26; }, TestSupport::hangMs));
     EXPECT_EQ(view.document()->defaultFont().pixelSize(), 14);
     EXPECT_EQ(view.columnWidth(), Look::fonts().defaultColumn);
 
     Appearance::shared().setForced(Appearance::shared().isDark() ? Appearance::Scheme::Light : Appearance::Scheme::Dark);
     const auto sign = [this] { return view.document()->firstBlock().layout()->formats().at(0).format.foreground().color().rgb(); };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sign() == Look::soft().rgb(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sign() == Look::soft().rgb(); }, TestSupport::hangMs));
     EXPECT_NE(sign(), lightSign);
 
     Appearance::shared().setForced(std::nullopt);
     Preferences::shared().setFontSize(Preferences::defaultFontSize);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return view.lineRect(1)->top() == 8 + 24; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return view.lineRect(1)->top() == 8 + 24; }, TestSupport::hangMs));
 }
 
 TEST_F(ViewTest, TheCaretsWholeRowScrollsIntoView)
@@ -561,7 +561,7 @@ TEST_F(ViewTest, ALongSheetIsLaidOutInStepsWhatIsInViewFirst)
     EXPECT_TRUE(view.lineRect(count)->contains(view.cursorRect().center()));
 
     // The rest follows between events.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.waiting() == 0; }, TestSupport::hangMs));
     int rows = 0;
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
         EXPECT_EQ(layout.rows(block.blockNumber()), block.layout()->lineCount());

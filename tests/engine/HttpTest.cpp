@@ -85,12 +85,12 @@ TEST(Http, FailsWithoutAnAnswerInTimeOrWithinTheCap)
         bool answered;
     } cases[] = {
         {"/stall", {300ms, 1000}, false},
-        {"/big", {5000ms, 999}, false},
-        {"/big-no-length", {5000ms, 999}, false},
-        {"/big", {5000ms, 1000}, true},
-        {"/big-no-length", {5000ms, 1000}, true},
-        {"http://127.0.0.1:9/refused", {5000ms, 1000}, false},
-        {"http://rates.example.org/never-asked", {5000ms, 1000}, false},
+        {"/big", {TestSupport::hangLimit, 999}, false},
+        {"/big-no-length", {TestSupport::hangLimit, 999}, false},
+        {"/big", {TestSupport::hangLimit, 1000}, true},
+        {"/big-no-length", {TestSupport::hangLimit, 1000}, true},
+        {"http://127.0.0.1:9/refused", {TestSupport::hangLimit, 1000}, false},
+        {"http://rates.example.org/never-asked", {TestSupport::hangLimit, 1000}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -111,7 +111,7 @@ TEST(Http, CancelEndsAWaitingRequestAtOnce)
     Http::Cancel cancel;
     std::optional<Http::Reply> reply{Http::Reply{}};
     std::thread request([&] { reply = Http::get(server.url("/stall"), &cancel); });
-    ASSERT_TRUE(server.waitForHits("/stall", 1, 5s));
+    ASSERT_TRUE(server.waitForHits("/stall", 1, TestSupport::hangLimit));
     const auto start = Clock::now();
     cancel.cancel();
     request.join();

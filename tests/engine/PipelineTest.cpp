@@ -387,6 +387,6 @@ TEST(Pipeline, QueuedRunsThatWereSupersededAreSkipped)
     release.set_value();
     // The held run ends; of those waiting, only the newest follows.
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(10), [&] { return delivered.size() >= 2; }));
+    ASSERT_TRUE(done.wait_for(lock, TestSupport::hangLimit, [&] { return delivered.size() >= 2; }));
     EXPECT_EQ(delivered, (QStringList{QStringLiteral("running"), QStringLiteral("newest")}));
 }

@@ -295,7 +295,7 @@ TEST(Rates, StalledServiceCostsOneWaitThenNoneForAWhile)
         const auto again = Clock::now();
         host.start(true);
         EXPECT_LT(Clock::now() - again, TestSupport::hangLimit);
-        ASSERT_TRUE(host.server.waitForHits(ratesPath, 2 + run, 5s));
+        ASSERT_TRUE(host.server.waitForHits(ratesPath, 2 + run, TestSupport::hangLimit));
         host.engine.reset();
     }
 }
@@ -639,7 +639,7 @@ TEST(Rates, ReleasingTheEngineEndsItsRefresh)
         // A second refresh, to see its `then` run exactly once.
         int thens = 0;
         host.engine->fetchRates([&] { ++thens; });
-        ASSERT_TRUE(host.server.waitForHits(waitingPath, 2, 5s));
+        ASSERT_TRUE(host.server.waitForHits(waitingPath, 2, TestSupport::hangLimit));
 
         const auto release = Clock::now();
         host.engine.reset();
@@ -689,7 +689,7 @@ TEST(Rates, AnEngineOnTheCallingThreadTakesRatesFromTheRefreshsThread)
         host.start(waiting);
         int announced = 0;
         host.engine->setOnRatesChanged([&] { ++announced; });
-        ASSERT_TRUE(host.main.waitForJob(10s));
+        ASSERT_TRUE(host.main.waitForJob(TestSupport::hangLimit));
         EXPECT_EQ(host.main.runAll(), 1);
         EXPECT_EQ(announced, 1);
         EXPECT_EQ(host.scriptRates(), payload);
@@ -713,7 +713,7 @@ TEST(Rates, AnnouncedOnTheMainQueueAfterTheScriptHasTheRates)
         calledOn = std::this_thread::get_id();
         seen = host.scriptRates();
     });
-    ASSERT_TRUE(host.main.waitForJob(5s));
+    ASSERT_TRUE(host.main.waitForJob(TestSupport::hangLimit));
     EXPECT_EQ(host.main.runAll(), 1);
     EXPECT_EQ(calledOn, mainThread);
     EXPECT_EQ(seen, payload);

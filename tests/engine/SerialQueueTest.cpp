@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/SerialQueue.h"
+#include "support/TestSupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,7 @@ namespace {
 constexpr std::size_t stackSize = 1 << 20;
 
 template <class Predicate>
-bool waitUntil(Predicate done, std::chrono::milliseconds limit = 10s)
+bool waitUntil(Predicate done, std::chrono::milliseconds limit = TestSupport::hangLimit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
@@ -100,7 +101,7 @@ TEST(SerialQueue, SyncDroppedByFinishGivesNoResultAtOnce)
 
     // finish() waits for the long job; the caller of sync() does not.
     std::thread finisher([&] { queue.finish({}); });
-    const bool returned = caller.wait_for(10s) == std::future_status::ready;
+    const bool returned = caller.wait_for(TestSupport::hangLimit) == std::future_status::ready;
     release.set_value();
     finisher.join();
     ASSERT_TRUE(returned);

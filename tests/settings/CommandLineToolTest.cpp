@@ -28,7 +28,7 @@ Outcome runHere(const QStringList& command)
 {
     QProcess process;
     process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished(10000))
+    if (!process.waitForFinished(TestSupport::hangMs))
         return {};
     return {true, process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
 }

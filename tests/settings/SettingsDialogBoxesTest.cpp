@@ -4,6 +4,7 @@
 #include "settings/SettingsDialogBoxes.h"
 
 #include "support/AlertSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(SettingsDialogBoxes, TheAlertIsADialogOfTheSettingsWindow)
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, TestSupport::hangMs));
 
     AlertTest::Seen seen;
     AlertTest::dismissWhenShown(seen);

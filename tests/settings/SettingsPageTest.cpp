@@ -73,7 +73,7 @@ protected:
     {
         view().resize(420, 2400);
         view().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view(), TestSupport::hangMs));
     }
 };
 
@@ -204,7 +204,7 @@ TEST_F(SettingsPageTest, TheSizeButtonsUseAndApplyTheSheetWindow)
 
     m_prefs.setWindowSize(QSizeF(600, 1e15));   // far beyond any screen
     button(QStringLiteral("Resize Now"))->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.width() == 600; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.width() == 600; }, TestSupport::hangMs));
     EXPECT_EQ(sheet.pos(), QPoint(100, 120));
     EXPECT_GE(sheet.height(), SheetOpener::minimumSize.height());
     EXPECT_LE(sheet.height(), sheet.screen()->availableGeometry().height());
@@ -404,7 +404,7 @@ TEST(SettingsPageLook, TitlesAndControlsWearTheThemeInLightAndDark)
         SettingsView view(shared, tool);
         view.resize(420, 2400);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, TestSupport::hangMs));
         const QImage page = view.widget()->grab().toImage();
         EXPECT_EQ(page.pixelColor(2, 2), c.paper);
 

@@ -54,7 +54,7 @@ protected:
         m_window.resize(420, 60);
         m_window.show();
         m_window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window, TestSupport::hangMs));
     }
     ~ShortcutRecorderTest() override { Appearance::shared().setForced(std::nullopt); }
 
@@ -165,7 +165,7 @@ TEST_F(ShortcutRecorderTest, AWarningAsksBeforeTakingAHeldCombination)
         EXPECT_FALSE(m_recorder->isRecording());
         QMessageBox* box = m_recorder->warning();
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, TestSupport::hangMs));
         // A dialog of the settings window, its explanation at a reading width.
         EXPECT_EQ(box->parentWidget(), &m_window);
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
@@ -181,7 +181,7 @@ TEST_F(ShortcutRecorderTest, AWarningAsksBeforeTakingAHeldCombination)
         QPushButton* button = warningButton(useAnyway ? QStringLiteral("Use Anyway") : QStringLiteral("Choose Another"));
         ASSERT_NE(button, nullptr);
         button->click();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return m_recorder->warning() == nullptr; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return m_recorder->warning() == nullptr; }, TestSupport::hangMs));
         EXPECT_EQ(m_prefs.hotkey(), useAnyway ? ctrlAltT : ctrlAltSpace);
         EXPECT_FALSE(m_recorder->isRecording());
     }

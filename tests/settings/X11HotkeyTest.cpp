@@ -32,7 +32,7 @@ constexpr std::uint64_t command = Keys::command, option = Keys::option, control 
                         shift = Keys::shift;
 constexpr Shortcut ctrlAltSpace{49, command | option};
 constexpr Shortcut ctrlAltK{40, command | option};
-constexpr int deadlineMs = int(std::chrono::milliseconds(TestSupport::hangLimit).count());
+constexpr int deadlineMs = TestSupport::hangMs;
 
 // Presses keys the way a person would, through the X server.
 bool xdotool(const QStringList& arguments)

@@ -323,7 +323,7 @@ TEST_F(CalcProcess, OtherFirstArgumentsOpenTheWindow)
         // The window shows its first frame, where the terminal mode would
         // have answered and ended.
         QByteArray err;
-        const QDeadlineTimer deadline(std::chrono::seconds(20));
+        const QDeadlineTimer deadline(TestSupport::hangLimit);
         while (!err.contains("reckonette: first frame") && !deadline.hasExpired()) {
             if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
                 break;
@@ -331,7 +331,7 @@ TEST_F(CalcProcess, OtherFirstArgumentsOpenTheWindow)
         }
         EXPECT_TRUE(err.contains("reckonette: first frame")) << err.toStdString();
         ::kill(pid_t(process.processId()), SIGTERM);
-        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_TRUE(process.waitForFinished(TestSupport::hangMs));
         EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
     }
 }
