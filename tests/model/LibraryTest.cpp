@@ -576,7 +576,9 @@ TEST(LibraryLog, FailuresNobodySeesAreSaidInTheLog)
          [](Library& l) { l.unarchive(QStringLiteral("B")); },
          "reckonette: could not move {sheets/archive/B.txt} to {sheets/B.txt}: Destination file exists"},
         {"a current sheet that cannot be noted", "current-sheet/", {},
-         [](Library& l) { l.open(QStringLiteral("B")); },
+         // The sheet not current yet: which one is first depends on whether
+         // the clock ticked between the two files' writes.
+         [](Library& l) { l.open(l.currentID() == u"A" ? QStringLiteral("B") : QStringLiteral("A")); },
          "reckonette: could not write {current-sheet}: it is not a regular file"},
         {"a file in another encoding", "sheets/latin.txt", "caf\xE9", [](Library&) {},
          "reckonette: {sheets/latin.txt} is not UTF-8 text; it is left as it is"},
