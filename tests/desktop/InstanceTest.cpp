@@ -36,11 +36,13 @@ QStringList leftInRuntime(const AppSession& session)
     return QDir(session.runtimeFolder()).entryList({QStringLiteral("reckonette-*")}, QDir::System | QDir::Files);
 }
 
-// A sheet long enough that building its window takes the start a while.
+// A sheet long enough that building its window takes the start a while,
+// seconds after the lock is taken, and short enough that a start on a
+// loaded machine still ends well within the hang limit.
 QByteArray storeLongSheet(const AppSession& session)
 {
     QByteArray text;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 50000; ++i)
         text += "price " + QByteArray::number(i) + ": " + QByteArray::number(i % 97) + " kg in lb\n";
     const QString sheets = QDir(session.dataFolder()).filePath(QStringLiteral("sheets"));
     QDir().mkpath(sheets);
