@@ -2,6 +2,7 @@
 #include "editor/ColumnMouse.h"
 
 #include "editor/AnswerColumn.h"
+#include "editor/Gutter.h"
 #include "editor/Look.h"
 #include "editor/Motion.h"
 #include "editor/SheetTextView.h"
@@ -137,7 +138,7 @@ void ColumnMouse::leave()
         return;
     m_view.setHovered(std::nullopt);
     m_view.setEdgeHot(false);
-    m_view.setGutterHot(false);
+    m_view.gutter().setHot(false);
 }
 
 bool ColumnMouse::tooltip(const QHelpEvent& event)
@@ -164,7 +165,7 @@ void ColumnMouse::scrolled()
 
 void ColumnMouse::hover(const QPointF& point)
 {
-    m_view.setGutterHot(point.x() < SheetTextView::textLeft);
+    m_view.gutter().setHot(point.x() < SheetTextView::textLeft);
     const bool edge = m_view.onEdge(point);
     m_view.setEdgeHot(edge);
     QWidget* viewport = m_view.viewport();

@@ -4,13 +4,12 @@
 #include "editor/AnswerColumn.h"
 #include "editor/ColumnMouse.h"
 #include "editor/Cursor.h"
+#include "editor/Gutter.h"
 #include "editor/LineRefs.h"
-#include "editor/Motion.h"
 #include "editor/Pill.h"
 #include "editor/ViewText.h"
 #include "model/Appearance.h"
 #include "model/Notifications.h"
-#include "model/Preferences.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -21,16 +20,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
-
-using namespace std::chrono_literals;
 
 namespace {
 
-// The fades of the line numbers.
-constexpr auto gutterIn = 180ms;
-constexpr auto gutterOut = 300ms;
 constexpr int scrollerWidth = 8;
 
 } // namespace
@@ -41,6 +34,7 @@ SheetTextView::SheetTextView(QWidget* parent)
     auto* document = new QTextDocument(this);
     m_layout = new SheetLayout(document);
     document->setDocumentLayout(m_layout);
+    m_colouring = std::make_unique<Colouring>(*document);
     connect(document, &QTextDocument::contentsChange, this, &SheetTextView::contentsChanged);
     setDocument(document);
     m_answers = std::make_unique<AnswerColumn>(*this);
@@ -84,11 +78,11 @@ SheetTextView::SheetTextView(QWidget* parent)
     // next word only get in the way.
     setInputMethodHints(Qt::ImhNoPredictiveText);
 
-    m_gutterFade.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(&m_gutterFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_gutterOpacity = value.toReal();
+    m_gutter = new Gutter(this);
+    connect(m_gutter, &Gutter::faded, this, [this] {
         viewport()->update(QRect(0, 0, int(textLeft) + 1, viewport()->height()));
     });
+    connect(m_gutter, &Gutter::switched, this, &SheetTextView::redraw);
 
     restyle();
     connect(this, &QTextEdit::textChanged, this, [this] {
@@ -108,7 +102,7 @@ SheetTextView::SheetTextView(QWidget* parent)
     // Rows laid out anew can move the caret's row.
     connect(m_layout, &SheetLayout::update, this, [this] { updateCursorLater(false); });
     connect(&Notifications::shared(), &Notifications::themeChanged, this, &SheetTextView::restyle);
-    connect(&Notifications::shared(), &Notifications::namingChanged, this, [this] { highlight(m_names); });
+    connect(&Notifications::shared(), &Notifications::namingChanged, this, [this] { highlight(names()); });
     // Colours live in the line formats, so a new appearance colours again;
     // a settings change announces the theme right after, and one pass serves both.
     connect(&Appearance::shared(), &Appearance::changed, this, &SheetTextView::restyleLater);
@@ -194,11 +188,11 @@ void SheetTextView::contentsChanged(int from, int, int charsAdded)
     if (!span)
         span = SheetLayout::Span{0, m_blockCount - 1, oldCount - 1};
     noteChange(span->first, span->lastOld, span->lastNew);
-    takeStyles();
+    m_colouring->takeStyles();
     QTextBlock block = doc->findBlockByNumber(span->first);
     // Inside the change: the layout that follows measures the colours too.
     for (int number = span->first; number <= span->lastNew && block.isValid(); ++number, block = block.next())
-        colour(block, false);
+        m_colouring->colour(block, false);
 }
 
 void SheetTextView::refreshLines(const std::vector<int>& lines)
@@ -282,104 +276,6 @@ void SheetTextView::fitContainer()
     m_layout->setMetrics(wantedMetrics());
 }
 
-// Colouring
-
-namespace {
-
-// The roles a line was last coloured with, and in which styles.
-struct LineColours : QTextBlockUserData {
-    QList<Syntax::RoleRange> roles;
-    quint64 styles = 0;
-};
-
-} // namespace
-
-void SheetTextView::takeStyles()
-{
-    Look::Styles styles = Look::styles();
-    if (styles == m_styles)
-        return;
-    m_styles = std::move(styles);
-    ++m_stylesGeneration;
-}
-
-void SheetTextView::colour(const QTextBlock& block, bool mark)
-{
-    QTextLayout* layout = block.layout();
-    // An input method's composition carries formats of its own; the
-    // committed text is coloured when it arrives.
-    if (!layout->preeditAreaText().isEmpty())
-        return;
-    // A line this long is data rather than a question to read: it keeps the
-    // text's own ink, and its glyphs are looked up one by one instead of
-    // shaped together, since colours and shaping cost per character at
-    // every keystroke on it.
-    const bool plain = block.length() - 1 > plainFrom;
-    QList<Syntax::RoleRange> roles;
-    if (!plain)
-        roles = Syntax::roles(block.text(), m_names, Preferences::shared().nameSign());
-    auto* last = static_cast<LineColours*>(block.userData());
-    // Comparing roles is much cheaper than comparing formats; the count of
-    // formats catches a composition that took them away.
-    if (!plain && last && last->styles == m_stylesGeneration && last->roles == roles
-        && layout->formats().size() == roles.size())
-        return;
-    QList<QTextLayout::FormatRange> ranges;
-    if (plain) {
-        QTextCharFormat unshaped;
-        unshaped.setFontStyleStrategy(QFont::PreferNoShaping);
-        ranges.append({0, block.length() - 1, unshaped});
-    } else {
-        ranges = Look::formats(roles, m_styles);
-    }
-    if (!last) {
-        last = new LineColours;
-        QTextBlock(block).setUserData(last);
-    }
-    last->roles = std::move(roles);
-    last->styles = m_stylesGeneration;
-    if (ranges == layout->formats())
-        return;
-    layout->setFormats(ranges);
-    if (mark)
-        document()->markContentsDirty(block.position(), block.length());
-}
-
-void SheetTextView::colourAll(bool mark)
-{
-    takeStyles();
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        colour(block, mark);
-}
-
-void SheetTextView::highlight(const QSet<QString>& names)
-{
-    QSet<QString> changed = names;
-    changed.unite(m_names).subtract(QSet<QString>(names).intersect(m_names));
-    m_names = names;
-    const Syntax::Sign sign = Preferences::shared().nameSign();
-    const quint64 styles = m_stylesGeneration;
-    takeStyles();
-    // A line's colours depend on the names only through words it holds:
-    // when only a few names came or went, only lines holding one of them
-    // can change. Names beyond ASCII fold differently; those colour all.
-    const bool few = sign == m_coloured && styles == m_stylesGeneration && !changed.isEmpty()
-                     && changed.size() <= 8
-                     && std::all_of(changed.begin(), changed.end(), [](const QString& name) {
-                            return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 128; });
-                        });
-    m_coloured = sign;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (few) {
-            const QString text = block.text();
-            if (std::none_of(changed.begin(), changed.end(),
-                             [&text](const QString& name) { return text.contains(name, Qt::CaseInsensitive); }))
-                continue;
-        }
-        colour(block, true);
-    }
-}
-
 void SheetTextView::restyle()
 {
     m_restyleQueued = false;
@@ -393,12 +289,12 @@ void SheetTextView::restyle()
     const bool relayout = newFont || metrics != m_layout->metrics();
     // A new size lays out everything once, with the new colours in it (and
     // the pills measured in the new fonts).
-    colourAll(!relayout);
+    m_colouring->colourAll(!relayout);
     if (metrics != m_layout->metrics())
         m_layout->setMetrics(metrics);
     else if (relayout)
         m_layout->relayout();
-    showGutter();
+    m_gutter->follow();
     // A thin handle in the faint colour, a little stronger under the pointer.
     const QColor handle = Look::faint();
     const auto rgba = [&handle](int alpha) {
@@ -508,35 +404,26 @@ void SheetTextView::redraw()
     viewport()->update();
 }
 
-// Line numbers
+// Colours and line numbers
 
-void SheetTextView::showGutter()
+void SheetTextView::highlight(const QSet<QString>& names)
 {
-    using LineNumbers = Preferences::LineNumbers;
-    const LineNumbers setting = Preferences::shared().lineNumbers();
-    const bool shown = setting == LineNumbers::Always || (setting == LineNumbers::Hover && m_gutterHot);
-    if (shown == m_gutterShown)
-        return;
-    m_gutterShown = shown;
-    m_gutterFade.stop();
-    const int duration = Motion::ms(shown ? gutterIn : gutterOut);
-    if (duration <= 0) {
-        m_gutterOpacity = shown ? 1 : 0;
-        redraw();
-        return;
-    }
-    m_gutterFade.setStartValue(m_gutterOpacity);
-    m_gutterFade.setEndValue(shown ? 1.0 : 0.0);
-    m_gutterFade.setDuration(duration);
-    m_gutterFade.start();
+    m_colouring->highlight(names);
 }
 
-void SheetTextView::setGutterHot(bool hot)
+bool SheetTextView::gutterShown() const
 {
-    if (hot == m_gutterHot)
-        return;
-    m_gutterHot = hot;
-    showGutter();
+    return m_gutter->shown();
+}
+
+bool SheetTextView::gutterHot() const
+{
+    return m_gutter->hot();
+}
+
+qreal SheetTextView::gutterOpacity() const
+{
+    return m_gutter->opacity();
 }
 
 // Events

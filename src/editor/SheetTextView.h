@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "editor/Colouring.h"
 #include "editor/Look.h"
 #include "editor/SheetLayout.h"
 #include "engine/LineResult.h"
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
-#include <QVariantAnimation>
 
 #include <functional>
 #include <memory>
@@ -19,19 +19,18 @@
 
 class AnswerColumn;
 class ColumnMouse;
+class Gutter;
 class LineRefs;
 class QMenu;
 class QScrollBar;
 
 // The text view in which the user edits a sheet. Its document is laid out
-// by SheetLayout in rows of one height; the view paints everything itself in
-// one pass over the rows that need it: the paper, the selection as rounded
-// boxes, the current-line band, the text in the colours of its roles, the
-// caret and the line numbers. Qt's own caret and selection never show.
-//
-// Colouring lives in each block's layout formats, never in the document's
-// character formats, so it makes no undo step; an edit colours only the
-// blocks it touched.
+// by SheetLayout in rows of one height and coloured by Colouring; the view
+// paints everything itself in one pass over the rows that need it: the
+// paper, the selection as rounded boxes, the current-line band, the text in
+// the colours of its roles, the caret and the line numbers (Gutter keeps
+// whether they show). Qt's own caret and selection never show. An edit
+// colours only the blocks it touched.
 //
 // Geometry given out is in the viewport's coordinates (the visible part,
 // scrolled); the layout's is the document's.
@@ -45,7 +44,7 @@ public:
     static constexpr qreal insetTop = 8;
 
     // Lines longer than this (in UTF-16 units) show in one ink, unshaped.
-    static constexpr int plainFrom = 1000;
+    static constexpr int plainFrom = Colouring::plainFrom;
 
     explicit SheetTextView(QWidget* parent = nullptr);
     ~SheetTextView() override;
@@ -92,7 +91,7 @@ public:
     // Colours the whole text again for these names (the sheet's defined
     // names, in lower case); only lines whose colours change are laid out.
     void highlight(const QSet<QString>& names);
-    const QSet<QString>& names() const { return m_names; }
+    const QSet<QString>& names() const { return m_colouring->names(); }
 
     // The rectangle of a whole line (all its rows), none past the lines.
     std::optional<QRectF> lineRect(qsizetype line) const;
@@ -103,9 +102,10 @@ public:
 
     // The line numbers: shown by the setting, or while the pointer is over
     // them with the setting "hover"; they fade in and out.
-    bool gutterShown() const { return m_gutterShown; }
-    bool gutterHot() const { return m_gutterHot; }
-    qreal gutterOpacity() const { return m_gutterOpacity; }
+    Gutter& gutter() const { return *m_gutter; }
+    bool gutterShown() const;
+    bool gutterHot() const;
+    qreal gutterOpacity() const;
 
     // Marks the whole view for painting.
     void redraw();
@@ -209,17 +209,11 @@ private:
     void popUpLineMenu(qsizetype line, const QPoint& at);
     // A line's text as the sheet stores it.
     QString plainLine(const QTextBlock& block) const;
-    // The styles of this pass; a change of them colours every line anew.
-    void takeStyles();
-    void colour(const QTextBlock& block, bool mark);
-    void colourAll(bool mark);
     // Fonts, colours and sizes follow the settings again.
     void restyle();
     void restyleLater();
     SheetLayout::Metrics wantedMetrics() const;
     void fitContainer();
-    void showGutter();
-    void setGutterHot(bool hot);
     QPointF scrolled() const;
     bool showsCurrentLine() const;
     std::optional<QRectF> caretInDocument() const;
@@ -233,6 +227,8 @@ private:
 
     SheetLayout* m_layout = nullptr;
     LineRefs* m_refs = nullptr;
+    Gutter* m_gutter = nullptr;
+    std::unique_ptr<Colouring> m_colouring;
     std::function<QMenu*(qsizetype)> m_lineMenu;
     std::function<void()> m_onCopyLine;
     std::function<bool()> m_lineHasAnswer;
@@ -240,7 +236,6 @@ private:
     std::optional<LineResult> m_trailingSubtotal;
     std::optional<qreal> m_column;
     bool m_answersHidden = false;
-    QSet<QString> m_names;
 
     // Lines [first, end) are new since the last change was taken: `added`
     // more than the sheet's lines they replace.
@@ -257,16 +252,9 @@ private:
     mutable QString m_plain;
     mutable bool m_plainValid = true;
     bool m_loading = false;
-    Look::Styles m_styles;
-    quint64 m_stylesGeneration = 0;
-    Syntax::Sign m_coloured = Syntax::Sign::Define;   // the naming sign of the last colouring
     QScrollBar* m_scroller = nullptr;
 
     bool m_restyleQueued = false;
-    bool m_gutterHot = false;
-    bool m_gutterShown = false;
-    qreal m_gutterOpacity = 0;
-    QVariantAnimation m_gutterFade;
 
     // The answer column, the mouse on it, the caret.
     void setCopied(std::optional<qsizetype> row);

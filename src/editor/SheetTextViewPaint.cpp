@@ -4,6 +4,7 @@
 
 #include "editor/AnswerColumn.h"
 #include "editor/Cursor.h"
+#include "editor/Gutter.h"
 #include "model/Fonts.h"
 
 #include <QFontMetricsF>
@@ -81,14 +82,15 @@ void SheetTextView::paintBand(QPainter& painter, const Look::Colours& colours) c
 
 void SheetTextView::paintGutter(QPainter& painter, const QRectF& area, const Look::Colours& colours) const
 {
-    if (m_gutterOpacity <= 0 || area.left() >= textLeft)
+    const qreal opacity = m_gutter->opacity();
+    if (opacity <= 0 || area.left() >= textLeft)
         return;
     const QFont font = Fonts::font(std::lround(Look::fonts().size * 0.72));
     const QFontMetricsF metrics(font);
     const qreal lineHeight = m_layout->metrics().lineHeight;
     const qsizetype current = currentLineIndex();
     painter.save();
-    painter.setOpacity(m_gutterOpacity);
+    painter.setOpacity(opacity);
     painter.setFont(font);
     int number = m_layout->blockAt(area.top());
     for (QTextBlock block = document()->findBlockByNumber(number); block.isValid(); block = block.next(), ++number) {
