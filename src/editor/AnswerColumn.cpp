@@ -152,13 +152,12 @@ void AnswerColumn::setWidest(qreal widest)
         return;
     // Told once the change is over: one report for a burst of changes.
     m_reportQueued = true;
-    QTimer::singleShot(0, &m_view, [this] {
+    QTimer::singleShot(0, this, [this] {
         m_reportQueued = false;
         if (m_widest == m_reported)
             return;
         m_reported = m_widest;
-        if (m_view.m_onWidest)
-            m_view.m_onWidest(m_widest);
+        emit onWidest(m_widest);
     });
 }
 

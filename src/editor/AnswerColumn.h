@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QObject>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -26,12 +27,12 @@ class SheetTextView;
 // Answers are measured when they change (or the text size, or the number
 // of lines), never while painting, so a paint only draws the rows it
 // exposes, and a chip's place is worked out on demand from the row under a
-// point. The widest answer goes to the view's
-// `onWidest` on a later turn, once per change.
+// point. The widest answer is told on a later turn, once per change.
 //
 // A row is a line's index; the last subtotal's row is the number of lines
 // with answers. Geometry is the view's document's.
-class AnswerColumn {
+class AnswerColumn : public QObject {
+    Q_OBJECT
 public:
     explicit AnswerColumn(SheetTextView& view);
 
@@ -53,6 +54,9 @@ public:
     QString tooltip(qsizetype row) const;
 
     void paint(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
+
+signals:
+    void onWidest(qreal widest);
 
 private:
     struct Row {

@@ -18,7 +18,7 @@ ColumnMouse::ColumnMouse(SheetTextView& view)
     : m_view(view)
 {
     m_copiedEnds.setSingleShot(true);
-    QObject::connect(&m_copiedEnds, &QTimer::timeout, &m_copiedEnds, [this] { m_view.setCopied(std::nullopt); });
+    connect(&m_copiedEnds, &QTimer::timeout, this, [this] { m_view.setCopied(std::nullopt); });
 }
 
 QPointF ColumnMouse::inDocument(const QPointF& point) const
@@ -63,8 +63,7 @@ bool ColumnMouse::doubleClick(QMouseEvent& event)
 {
     if (event.button() == Qt::LeftButton && m_view.onEdge(event.position())) {
         m_state = State::Taken;
-        if (m_view.m_onColumn)
-            m_view.m_onColumn(std::nullopt);
+        emit onColumn(std::nullopt);
         return true;
     }
     // A second click on an answer copies it again.
@@ -118,8 +117,8 @@ bool ColumnMouse::release(QMouseEvent& event)
         break;
     case State::EdgeDragging:
         dragEdge(point);
-        if (std::abs(m_width - Look::fonts().defaultColumn) < snapDistance && m_view.m_onColumn)
-            m_view.m_onColumn(std::nullopt);
+        if (std::abs(m_width - Look::fonts().defaultColumn) < snapDistance)
+            emit onColumn(std::nullopt);
         break;
     case State::Taken:
         break;
@@ -185,8 +184,7 @@ void ColumnMouse::dragEdge(const QPointF& point)
     const qreal bounds = m_view.viewport()->width();
     m_width = Look::columnWidth(Look::fonts().size, bounds, bounds - point.x());
     m_view.viewport()->setCursor(Qt::SizeHorCursor);
-    if (m_view.m_onColumn)
-        m_view.m_onColumn(m_width);
+    emit onColumn(m_width);
 }
 
 void ColumnMouse::dragAnswer(const QPointF& point)
@@ -210,8 +208,7 @@ void ColumnMouse::copy(qsizetype row)
     const auto answer = m_view.answers().answer(row);
     if (!answer)
         return;
-    if (m_view.m_onCopy)
-        m_view.m_onCopy(*answer);
+    emit onCopy(*answer);
     // A second click on the same answer leaves its mark to end when the
     // first one's would; another answer takes the mark, with a time of its own.
     const bool again = m_view.copied() == row && m_copiedEnds.isActive();

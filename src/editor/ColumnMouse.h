@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QObject>
 #include <QPointF>
 #include <QTimer>
 
@@ -30,8 +31,11 @@ class SheetTextView;
 // answer under it, the edge and the line numbers.
 //
 // Each handler tells whether it took the event; what it leaves goes to
-// the text view's own handling. Points are the viewport's.
-class ColumnMouse {
+// the text view's own handling. The marks it sets (the answer under the
+// pointer, the copied one, the edge, the line numbers) are the view's,
+// which paints them. Points are the viewport's.
+class ColumnMouse : public QObject {
+    Q_OBJECT
 public:
     enum class State { Idle, AnswerPressed, AnswerDragging, EdgeDragging, Taken };
 
@@ -58,6 +62,12 @@ public:
     // Where a dragged answer would go: a position in the text, none while
     // the pointer is over the column.
     std::optional<int> drop() const { return m_drop; }
+
+signals:
+    // An answer clicked to copy; a column width dragged from its edge,
+    // none for the default width.
+    void onCopy(const QString& answer);
+    void onColumn(std::optional<qreal> width);
 
 private:
     void hover(const QPointF& point);

@@ -103,8 +103,7 @@ const Hop& hopTracks()
 
 } // namespace
 
-SheetTextView::Cursor::Cursor(std::function<void(const QRectF&)> repaint)
-    : m_repaint(std::move(repaint))
+SheetTextView::Cursor::Cursor()
 {
     m_idle.setSingleShot(true);
     QObject::connect(&m_idle, &QTimer::timeout, &m_idle, [this] { hop(); });
@@ -114,19 +113,9 @@ SheetTextView::Cursor::Cursor(std::function<void(const QRectF&)> repaint)
     for (QVariantAnimation* animation : {static_cast<QVariantAnimation*>(&m_blink), &m_hop}) {
         animation->setStartValue(0.0);
         animation->setEndValue(1.0);
-        QObject::connect(animation, &QVariantAnimation::valueChanged, animation, [this] { changed(); });
+        QObject::connect(animation, &QVariantAnimation::valueChanged, this, &Cursor::lookChanged);
     }
     m_blink.setLoopCount(-1);
-    // A frame of a fade may reach a steady half; a blink paused or set by
-    // someone else (a test holding it) stays where it is put.
-    m_blink.timeSet = [this] {
-        if (m_ownMove)
-            return;
-        if (m_blink.state() == QAbstractAnimation::Running)
-            rest();
-        else
-            stopRest();
-    };
     QObject::connect(&m_blink, &QAbstractAnimation::stateChanged, &m_blink, [this](QAbstractAnimation::State state) {
         if (state != QAbstractAnimation::Running && !m_ownMove)
             stopRest();
@@ -138,6 +127,18 @@ SheetTextView::Cursor::Cursor(std::function<void(const QRectF&)> repaint)
     });
 }
 
+void SheetTextView::Cursor::blinkTimeSet()
+{
+    // A frame of a fade may reach a steady half; a blink paused or set by
+    // someone else (a test holding it) stays where it is put.
+    if (m_ownMove)
+        return;
+    if (m_blink.state() == QAbstractAnimation::Running)
+        rest();
+    else
+        stopRest();
+}
+
 SheetTextView::Cursor::~Cursor()
 {
     // A hop its destruction stops starts nothing.
@@ -147,12 +148,12 @@ SheetTextView::Cursor::~Cursor()
 void SheetTextView::Cursor::place(const QRectF& rect, const QColor& colour)
 {
     if (m_at)
-        m_repaint(box());
+        emit changed(box());
     m_at = rect;
     m_colour = colour;
     m_shownOpacity = opacity();
     m_shownTransform = transform();
-    m_repaint(box());
+    emit changed(box());
 }
 
 void SheetTextView::Cursor::hide()
@@ -163,7 +164,7 @@ void SheetTextView::Cursor::hide()
     m_blink.stop();
     m_hop.stop();
     if (m_at)
-        m_repaint(box());
+        emit changed(box());
     m_at.reset();
 }
 
@@ -190,7 +191,7 @@ void SheetTextView::Cursor::blink()
         m_blink.start();
         rest();
     }
-    changed();
+    lookChanged();
 }
 
 void SheetTextView::Cursor::rest()
@@ -257,7 +258,7 @@ void SheetTextView::Cursor::hop()
     m_hopping = true;
     m_hop.setDuration(duration);
     m_hop.start();
-    changed();
+    lookChanged();
 }
 
 qreal SheetTextView::Cursor::opacity() const
@@ -308,7 +309,7 @@ void SheetTextView::Cursor::paint(QPainter& painter) const
     painter.restore();
 }
 
-void SheetTextView::Cursor::changed()
+void SheetTextView::Cursor::lookChanged()
 {
     if (!m_at)
         return;
@@ -320,5 +321,5 @@ void SheetTextView::Cursor::changed()
     const bool moved = transform != m_shownTransform;
     m_shownOpacity = opacity;
     m_shownTransform = transform;
-    m_repaint(moved ? box() : m_at->adjusted(-1, -1, 1, 1));
+    emit changed(moved ? box() : m_at->adjusted(-1, -1, 1, 1));
 }

@@ -4,13 +4,13 @@
 #include "editor/SheetTextView.h"
 
 #include <QColor>
+#include <QObject>
 #include <QRectF>
 #include <QTimer>
 #include <QTransform>
 #include <QVariantAnimation>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 class QPainter;
@@ -28,15 +28,15 @@ class QPainter;
 // rests, paused, and one timer wakes it for the next fade, so a caret at
 // rest costs no frames. All durations follow Motion's factor. Geometry is
 // the view's document's.
-class SheetTextView::Cursor {
+class SheetTextView::Cursor : public QObject {
+    Q_OBJECT
 public:
     static constexpr auto blinkTime = std::chrono::milliseconds(1130);
     static constexpr auto hopTime = std::chrono::milliseconds(1850);
     static constexpr auto idleTime = std::chrono::seconds(12);
 
-    // `repaint` is told each area whose look changed.
-    explicit Cursor(std::function<void(const QRectF&)> repaint);
-    ~Cursor();
+    Cursor();
+    ~Cursor() override;
 
     // Where the bar stands and in which colour; none while hidden. The
     // colour stays after a hide.
@@ -75,6 +75,10 @@ public:
     // What the rest's timer does when it fires: the next fade begins.
     void endRest();
 
+signals:
+    // What the bar covers here looks different now.
+    void changed(const QRectF& area);
+
 private:
     void blink();
     void hop();
@@ -82,26 +86,29 @@ private:
     // timer for the fade that follows.
     void rest();
     void stopRest();
-    // Asks for a repaint when what the bar looks like changed.
-    void changed();
+    // Tells of the area to paint again when what the bar looks like changed.
+    void lookChanged();
+    // The blink's time was set: by a frame, or by someone holding it.
+    void blinkTimeSet();
 
-    std::function<void(const QRectF&)> m_repaint;
     std::optional<QRectF> m_at;
     std::optional<QColor> m_colour;
     bool m_hopped = false;
     bool m_hopping = false;   // the hop runs in place of the blink
-    // The blink's animation, which tells whenever its time is set.
+    // The blink's animation, which tells its caret whenever its time is set.
     class Blink : public QVariantAnimation {
     public:
-        std::function<void()> timeSet;
+        explicit Blink(Cursor& caret) : m_caret(caret) {}
 
     protected:
         void updateCurrentTime(int time) override
         {
             QVariantAnimation::updateCurrentTime(time);
-            if (timeSet)
-                timeSet();
+            m_caret.blinkTimeSet();
         }
+
+    private:
+        Cursor& m_caret;
     };
 
     QTimer m_idle;
@@ -109,7 +116,7 @@ private:
     bool m_resting = false;
     int m_restUntil = 0;       // the blink's time at which the rest ends
     bool m_ownMove = false;    // the blink's pause or time is the rest's own doing
-    Blink m_blink;
+    Blink m_blink{*this};
     QVariantAnimation m_hop;
     // What was last painted, so that a frame that changes nothing paints nothing.
     qreal m_shownOpacity = 1;

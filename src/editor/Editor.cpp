@@ -33,23 +33,10 @@ Editor::Editor(Sheet& sheet, QWidget* parent)
     m_finding = sheet.finding();
 
     // What the answer column tells goes to the sheet, as long as there is one.
-    const QPointer<Sheet> model = &sheet;
-    m_view->setOnCopy([model](const QString& answer) {
-        if (model)
-            model->copy(answer);
-    });
-    m_view->setOnWidest([model](qreal width) {
-        if (model)
-            model->setWidest(width);
-    });
-    m_view->setOnColumn([model](std::optional<qreal> width) {
-        if (model)
-            model->setColumn(width);
-    });
-    m_view->setOnEdgeHot([model](bool hot) {
-        if (model)
-            model->setEdgeHot(hot);
-    });
+    connect(m_view, &SheetTextView::onCopy, &sheet, [&sheet](const QString& answer) { sheet.copy(answer); });
+    connect(m_view, &SheetTextView::onWidest, &sheet, &Sheet::setWidest);
+    connect(m_view, &SheetTextView::onColumn, &sheet, &Sheet::setColumn);
+    connect(m_view, &SheetTextView::onEdgeHot, &sheet, &Sheet::setEdgeHot);
 
     LineMenu::attach(*m_view, sheet);
     connect(m_view, &SheetTextView::textEdited, this, &Editor::edited);

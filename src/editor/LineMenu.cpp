@@ -125,13 +125,11 @@ void attach(SheetTextView& view, Sheet& sheet)
                     },
                     editor, editor);
     });
-    view.setOnCopyLine([model, editor] {
-        if (!model)
-            return;
-        if (const auto answer = model->answer(editor->currentLineIndex()))
-            model->copy(*answer);
+    QObject::connect(&view, &SheetTextView::onCopyLine, &sheet, [&sheet, &view] {
+        if (const auto answer = sheet.answer(view.currentLineIndex()))
+            sheet.copy(*answer);
         else
-            model->beep();
+            sheet.beep();
     });
     view.setLineHasAnswer(
         [model, editor] { return model && editor && model->answer(editor->currentLineIndex()).has_value(); });

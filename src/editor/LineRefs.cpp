@@ -488,7 +488,7 @@ void LineRefs::renumber(int from, int delta)
             lines.push_back(line);
     });
     if (!lines.empty())
-        m_view.refreshLines(lines);
+        emit linesRenumbered(lines);
 }
 
 void LineRefs::refreshReplayed()
@@ -502,7 +502,7 @@ void LineRefs::refreshReplayed()
             lines.push_back(line);
     });
     if (!lines.empty())
-        m_view.refreshLines(lines);
+        emit linesRenumbered(lines);
 }
 
 void LineRefs::flush(bool marker)
@@ -584,7 +584,7 @@ void LineRefs::settle()
     anchor.endEditBlock();
 }
 
-void LineRefs::replay(const std::function<void()>& undoOrRedo)
+bool LineRefs::replay(const std::function<void()>& undoOrRedo)
 {
     if (!m_pending.empty()) {
         QTextCursor anchor(m_view.document());
@@ -597,10 +597,10 @@ void LineRefs::replay(const std::function<void()>& undoOrRedo)
     m_replaying = false;
     m_linesChanged = false;
     // An undo step of numbers alone changes no text: its lines follow here.
-    if (!m_table->replayed.empty()) {
-        refreshReplayed();
-        emit m_view.textEdited();
-    }
+    if (m_table->replayed.empty())
+        return false;
+    refreshReplayed();
+    return true;
 }
 
 void LineRefs::queueSettle()

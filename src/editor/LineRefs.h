@@ -78,12 +78,18 @@ public:
     // references it completed.
     void settle();
     // Runs Undo or Redo; nothing is renumbered or converted meanwhile.
-    void replay(const std::function<void()>& undoOrRedo);
+    // True when it changed numbers alone, which no text change tells.
+    bool replay(const std::function<void()>& undoOrRedo);
 
     // QTextObjectInterface: the pill's size and its drawing.
     QSizeF intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int position,
                     const QTextFormat& format) override;
+
+signals:
+    // Pills on these lines (ascending) refer to other lines now, without
+    // an edit of those lines: their stored text changed.
+    void linesRenumbered(const std::vector<int>& lines);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -38,14 +38,19 @@ SheetTextView::SheetTextView(QWidget* parent)
     connect(document, &QTextDocument::contentsChange, this, &SheetTextView::contentsChanged);
     setDocument(document);
     m_answers = std::make_unique<AnswerColumn>(*this);
+    connect(m_answers.get(), &AnswerColumn::onWidest, this, &SheetTextView::onWidest);
     m_mouse = std::make_unique<ColumnMouse>(*this);
-    m_cursor = std::make_unique<Cursor>([this](const QRectF& area) {
+    connect(m_mouse.get(), &ColumnMouse::onCopy, this, &SheetTextView::onCopy);
+    connect(m_mouse.get(), &ColumnMouse::onColumn, this, &SheetTextView::onColumn);
+    m_cursor = std::make_unique<Cursor>();
+    connect(m_cursor.get(), &Cursor::changed, this, [this](const QRectF& area) {
         viewport()->update(area.translated(-scrolled()).toAlignedRect());
     });
     connect(document, &QTextDocument::blockCountChanged, this, [this] { m_answers->countLines(); });
     // After the stored text follows an edit, so that renumbered pills can
     // bring their lines up to date.
     m_refs = new LineRefs(*this);
+    connect(m_refs, &LineRefs::linesRenumbered, this, &SheetTextView::refreshLines);
     m_layout->setObjectDescent([](const QTextFormat& format) {
         return format.objectType() == LineRefs::objectType ? Pill::descent() : 0;
     });

@@ -32,6 +32,10 @@ class QScrollBar;
 // whether they show). Qt's own caret and selection never show. An edit
 // colours only the blocks it touched.
 //
+// Its helpers (the answer column, the mouse on it, the line references, the
+// caret, the line numbers) reach it through its public interface and tell
+// it what happened through signals.
+//
 // Geometry given out is in the viewport's coordinates (the visible part,
 // scrolled); the layout's is the document's.
 class SheetTextView : public QTextEdit {
@@ -99,6 +103,9 @@ public:
     qsizetype currentLineIndex() const;
     // Where the caret is drawn; none while it is hidden.
     std::optional<QRectF> caretRect() const;
+    // How far the text is scrolled: a point of the viewport plus this is
+    // the document's.
+    QPointF scrolled() const;
 
     // The line numbers: shown by the setting, or while the pointer is over
     // them with the setting "hover"; they fade in and out.
@@ -110,22 +117,17 @@ public:
     // Marks the whole view for painting.
     void redraw();
 
-    // The answer column. The view tells of an answer clicked to copy, of
-    // the widest answer (once per change), of a width dragged from the
-    // column's edge (none: the default width) and of the pointer coming
-    // onto the edge or leaving it.
-    void setOnCopy(std::function<void(const QString&)> copy) { m_onCopy = std::move(copy); }
-    void setOnWidest(std::function<void(qreal)> widest) { m_onWidest = std::move(widest); }
-    void setOnColumn(std::function<void(std::optional<qreal>)> column) { m_onColumn = std::move(column); }
-    void setOnEdgeHot(std::function<void(bool)> hot) { m_onEdgeHot = std::move(hot); }
+    // The answer column, and the mouse on it, which sets the row under the
+    // pointer, the row reading "Copied" for a moment and whether the
+    // pointer is on the column's edge.
     const AnswerColumn& answers() const { return *m_answers; }
     ColumnMouse& columnMouse() const { return *m_mouse; }
-    // The row under the pointer, the row reading "Copied" for a moment, the
-    // pointer on the edge.
     std::optional<qsizetype> hovered() const { return m_hovered; }
     void setHovered(std::optional<qsizetype> row);
     std::optional<qsizetype> copied() const { return m_copied; }
+    void setCopied(std::optional<qsizetype> row);
     bool edgeHot() const { return m_edgeHot; }
+    void setEdgeHot(bool hot);
     qreal widest() const;
 
     // The caret shows while the view has the keyboard in the active
@@ -150,11 +152,10 @@ public:
     void convertTypedLineRefs();
     LineRefs& lineRefs() const { return *m_refs; }
 
-    // What the host provides: the menu of a line (from 0), copying the
-    // caret line's answer (Copy with nothing selected), and whether that
-    // line has an answer to copy.
+    // What the host provides: the menu of a line (from 0), and whether the
+    // caret's line has an answer to copy. Both are asked for at the moment,
+    // so they stay functions that answer rather than signals.
     void setLineMenu(std::function<QMenu*(qsizetype line)> make) { m_lineMenu = std::move(make); }
-    void setOnCopyLine(std::function<void()> copyLine) { m_onCopyLine = std::move(copyLine); }
     void setLineHasAnswer(std::function<bool()> hasAnswer) { m_lineHasAnswer = std::move(hasAnswer); }
     // Whether Copy has something to copy: a selection, or the line's answer.
     bool canCopy() const;
@@ -176,6 +177,15 @@ signals:
     // The user changed the text (typing, pasting, undo); loading does not
     // count.
     void textEdited();
+    // Copy with nothing selected: the caret line's answer is wanted.
+    void onCopyLine();
+    // From the answer column: an answer clicked to copy, the widest answer
+    // (once per change), a width dragged from the column's edge (none: the
+    // default width), the pointer coming onto the edge or leaving it.
+    void onCopy(const QString& answer);
+    void onWidest(qreal widest);
+    void onColumn(std::optional<qreal> width);
+    void onEdgeHot(bool hot);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -196,10 +206,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    friend class AnswerColumn;
-    friend class ColumnMouse;
-    friend class LineRefs;
-
     void contentsChanged(int from, int charsRemoved, int charsAdded);
     // The stored text of these lines (ascending) again, after their pills
     // changed number without an edit of theirs.
@@ -214,7 +220,6 @@ private:
     void restyleLater();
     SheetLayout::Metrics wantedMetrics() const;
     void fitContainer();
-    QPointF scrolled() const;
     bool showsCurrentLine() const;
     std::optional<QRectF> caretInDocument() const;
     // Scrolls the caret's whole row into view, as the text edit scrolls
@@ -230,7 +235,6 @@ private:
     Gutter* m_gutter = nullptr;
     std::unique_ptr<Colouring> m_colouring;
     std::function<QMenu*(qsizetype)> m_lineMenu;
-    std::function<void()> m_onCopyLine;
     std::function<bool()> m_lineHasAnswer;
     QList<LineResult> m_results;
     std::optional<LineResult> m_trailingSubtotal;
@@ -257,16 +261,10 @@ private:
     bool m_restyleQueued = false;
 
     // The answer column, the mouse on it, the caret.
-    void setCopied(std::optional<qsizetype> row);
-    void setEdgeHot(bool hot);
     void redrawRow(std::optional<qsizetype> row);
     // On the next turn, once the edit or the event at hand is over; a
     // fresh update asked for meanwhile wins.
     void updateCursorLater(bool fresh);
-    std::function<void(const QString&)> m_onCopy;
-    std::function<void(qreal)> m_onWidest;
-    std::function<void(std::optional<qreal>)> m_onColumn;
-    std::function<void(bool)> m_onEdgeHot;
     std::unique_ptr<AnswerColumn> m_answers;
     std::unique_ptr<ColumnMouse> m_mouse;
     std::unique_ptr<Cursor> m_cursor;

@@ -39,8 +39,7 @@ void SheetTextView::setEdgeHot(bool hot)
     if (hot == m_edgeHot)
         return;
     m_edgeHot = hot;
-    if (m_onEdgeHot)
-        m_onEdgeHot(hot);
+    emit onEdgeHot(hot);
 }
 
 void SheetTextView::redrawRow(std::optional<qsizetype> row)

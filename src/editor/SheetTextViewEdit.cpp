@@ -57,8 +57,7 @@ bool SheetTextView::canCopy() const
 void SheetTextView::copy()
 {
     if (!textCursor().hasSelection()) {
-        if (m_onCopyLine)
-            m_onCopyLine();
+        emit onCopyLine();
         return;
     }
     QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
@@ -85,12 +84,14 @@ void SheetTextView::paste()
 
 void SheetTextView::undo()
 {
-    m_refs->replay([this] { QTextEdit::undo(); });
+    if (m_refs->replay([this] { QTextEdit::undo(); }))
+        emit textEdited();
 }
 
 void SheetTextView::redo()
 {
-    m_refs->replay([this] { QTextEdit::redo(); });
+    if (m_refs->replay([this] { QTextEdit::redo(); }))
+        emit textEdited();
 }
 
 void SheetTextView::inputMethodEvent(QInputMethodEvent* event)

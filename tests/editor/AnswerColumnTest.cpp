@@ -56,7 +56,7 @@ protected:
     {
         view.resize(600, 400);
         view.setColumn(150);
-        view.setOnWidest([this](qreal widest) { reported.push_back(widest); });
+        QObject::connect(&view, &SheetTextView::onWidest, [this](qreal widest) { reported.push_back(widest); });
         view.show();
     }
 

@@ -41,9 +41,9 @@ protected:
         view.loadPlainText(text);
         view.setResults({answer(q("1,200")), answer(q("300")), answer(q("9"))});
         view.setTrailingSubtotal(answer(q("1,509"), Kind::Subtotal));
-        view.setOnCopy([this](const QString& text) { copies.append(text); });
-        view.setOnColumn([this](std::optional<qreal> width) { columns.push_back(width); });
-        view.setOnEdgeHot([this](bool hot) { edges.push_back(hot); });
+        QObject::connect(&view, &SheetTextView::onCopy, [this](const QString& text) { copies.append(text); });
+        QObject::connect(&view, &SheetTextView::onColumn, [this](std::optional<qreal> width) { columns.push_back(width); });
+        QObject::connect(&view, &SheetTextView::onEdgeHot, [this](bool hot) { edges.push_back(hot); });
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&view, TestSupport::hangMs));
     }
