@@ -5,7 +5,6 @@
 #include "model/Keys.h"
 
 #include <QFontMetricsF>
-#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -276,47 +275,39 @@ QString AnswerColumn::tooltip(qsizetype row) const
 
 // Painting
 
-void AnswerColumn::paint(QPainter& painter, const QRectF& area, const Look::Colours& colours) const
+std::vector<SheetRenderer::Answer> AnswerColumn::painted(const QRectF& area) const
 {
+    std::vector<SheetRenderer::Answer> answers;
+    if (m_view.answersHidden() || area.right() <= m_view.viewport()->width() - m_view.columnWidth())
+        return answers;
     const SheetLayout& layout = m_view.sheetLayout();
     const SheetLayout::Metrics& metrics = layout.metrics();
-    const Look::Set& fonts = Look::fonts();
-    if (m_view.document()->isEmpty()) {
-        painter.setFont(fonts.text);
-        painter.setPen(colours.faint);
-        painter.drawText(QPointF(metrics.left, metrics.top + metrics.baseline), QStringLiteral("One question a line"));
-    }
-    if (m_view.answersHidden() || area.right() <= m_view.viewport()->width() - m_view.columnWidth())
-        return;
-
     const qreal right = this->right();
     const qreal room = this->room();
     const qreal lineHeight = metrics.lineHeight;
-    const auto paintRow = [&](qsizetype row, const Place& place) {
+    const auto add = [&](qsizetype row, const Place& place) {
         if (place.top >= area.bottom() || place.top + lineHeight <= area.top())
             return;
         const Shown shown = this->shown(row, *place.row, *place.text, room);
-        const bool copied = m_view.copied() == row;
+        SheetRenderer::Answer answer;
+        answer.text = shown.text;
+        answer.baseline = QPointF(right - shown.exact, place.top + metrics.baseline);
+        answer.total = place.row->total;
+        answer.copied = m_view.copied() == row;
         if (place.row->rule >= 0) {
             const qreal width = std::min(room, std::max(place.row->rule, shown.width)) + 6;
-            painter.fillRect(QRectF(right - width, place.top, width, 1), colours.rule);
+            answer.rule = QRectF(right - width, place.top, width, 1);
         }
-        if (copied || m_view.hovered() == row) {
-            QColor fill = colours.answerInk;
-            fill.setAlphaF(0.13f);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
-            painter.drawRoundedRect(chip(place, shown), 6, 6);
-        }
-        painter.setFont(place.row->total ? fonts.total : fonts.answer);
-        painter.setPen(copied ? colours.title : colours.answerInk);
-        painter.drawText(QPointF(right - shown.exact, place.top + metrics.baseline), shown.text);
+        if (answer.copied || m_view.hovered() == row)
+            answer.chip = chip(place, shown);
+        answers.push_back(std::move(answer));
     };
 
     const qsizetype count = std::min<qsizetype>(m_view.results().size(), m_view.document()->blockCount());
     for (int number = layout.blockAt(area.top()); number < count && layout.top(number) < area.bottom(); ++number)
         if (const auto place = this->place(number))
-            paintRow(number, *place);
+            add(number, *place);
     if (const auto place = this->place(m_view.results().size()))
-        paintRow(m_view.results().size(), *place);
+        add(m_view.results().size(), *place);
+    return answers;
 }

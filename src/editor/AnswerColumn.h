@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "editor/Look.h"
+#include "editor/SheetRenderer.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -14,7 +14,6 @@
 #include <vector>
 
 class QFont;
-class QPainter;
 class SheetTextView;
 
 // The answers at the right of a sheet's text: each line's answer on the
@@ -25,9 +24,10 @@ class SheetTextView;
 // last subtotal in a row of its own under the last line.
 //
 // Answers are measured when they change (or the text size, or the number
-// of lines), never while painting, so a paint only draws the rows it
+// of lines), never while painting, so a paint only places the rows it
 // exposes, and a chip's place is worked out on demand from the row under a
-// point. The widest answer is told on a later turn, once per change.
+// point. The view's renderer paints what it places. The widest answer is
+// told on a later turn, once per change.
 //
 // A row is a line's index; the last subtotal's row is the number of lines
 // with answers. Geometry is the view's document's.
@@ -53,7 +53,8 @@ public:
     // click does.
     QString tooltip(qsizetype row) const;
 
-    void paint(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
+    // The answers of the rows that meet `area`, placed for painting.
+    std::vector<SheetRenderer::Answer> painted(const QRectF& area) const;
 
 signals:
     void onWidest(qreal widest);

@@ -295,18 +295,11 @@ QRectF SheetTextView::Cursor::box() const
     return {m_at->center().x() - h - 4, m_at->bottom() - 2.5 * h - 4, 2 * h + 8, 2.5 * h + 8};
 }
 
-void SheetTextView::Cursor::paint(QPainter& painter) const
+std::optional<SheetRenderer::Caret> SheetTextView::Cursor::shown() const
 {
-    if (!m_at || !m_colour)
-        return;
-    const qreal h = m_at->height();
-    painter.save();
-    painter.setTransform(transform(), true);
-    painter.setOpacity(painter.opacity() * opacity());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(*m_colour);
-    painter.drawRoundedRect(QRectF(-m_at->width() / 2, -h, m_at->width(), h), 1, 1);
-    painter.restore();
+    if (!m_at)
+        return std::nullopt;
+    return SheetRenderer::Caret{m_at->size(), transform(), opacity()};
 }
 
 void SheetTextView::Cursor::lookChanged()

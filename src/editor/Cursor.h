@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "editor/SheetRenderer.h"
 #include "editor/SheetTextView.h"
 
 #include <QColor>
@@ -12,8 +13,6 @@
 
 #include <chrono>
 #include <optional>
-
-class QPainter;
 
 // The sheet's caret: a bar two pixels wide that the view paints itself. It
 // blinks with a soft fade, and when it has stood still for a while it hops
@@ -66,7 +65,8 @@ public:
     QTransform transform() const;
     // Everything the bar may cover, hop included.
     QRectF box() const;
-    void paint(QPainter& painter) const;
+    // The bar as the renderer paints it; none while hidden.
+    std::optional<SheetRenderer::Caret> shown() const;
 
     // The animations, for tests that set their times. A blink whose time is
     // set by hand while it rests stays where it was put.

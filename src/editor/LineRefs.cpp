@@ -318,7 +318,7 @@ void LineRefs::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*,
     const int id = format.intProperty(idProperty);
     if (!format.hasProperty(idProperty) || id < 0 || std::size_t(id) >= m_table->pills.size())
         return;
-    Pill::draw(*painter, rect, m_table->pills[std::size_t(id)].shown);
+    m_view.renderer().pill(*painter, rect, m_table->pills[std::size_t(id)].shown);
 }
 
 // Typed references

@@ -4,17 +4,13 @@
 #include "engine/LineResult.h"
 
 #include <QList>
-#include <QRectF>
 #include <QSizeF>
 #include <QString>
-
-class QPainter;
 
 // A line reference as the sheet text view shows it: a small rounded chip
 // holding the referenced line's answer, or "@" and the line's number while
 // that line lies below, has no answer, or does not exist. Sizes follow the
-// editor's fonts at the current text size; colours follow the theme at the
-// moment of drawing.
+// editor's fonts at the current text size; SheetRenderer draws the chip.
 namespace Pill {
 
 struct Display {
@@ -30,8 +26,5 @@ Display display(const QList<LineResult>& results, qint64 target, qsizetype line)
 // The chip's size for `label`, and how far it hangs below the baseline.
 QSizeF size(const QString& label);
 qreal descent();
-
-// Draws the chip filling `frame`.
-void draw(QPainter& painter, const QRectF& frame, const Display& display);
 
 } // namespace Pill

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "editor/SheetLayout.h"
 
+#include "editor/Look.h"
+#include "editor/SheetRenderer.h"
+
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -153,32 +156,15 @@ int SheetLayout::rowOf(const QTextBlock& block, int inBlock)
     return line.isValid() ? line.lineNumber() : 0;
 }
 
-void SheetLayout::drawText(QPainter* painter, const QRectF& exposed, const QColor& ink)
-{
-    prepare(exposed);
-    painter->setPen(ink);
-    const qreal height = m_metrics.lineHeight;
-    int number = blockAt(exposed.top());
-    for (QTextBlock block = document()->findBlockByNumber(number); block.isValid(); block = block.next(), ++number) {
-        const qreal blockTop = top(number);
-        if (blockTop >= exposed.bottom())
-            break;
-        const QTextLayout* layout = block.layout();
-        const QPointF origin(m_metrics.left, blockTop);
-        for (int row = 0; row < layout->lineCount(); ++row) {
-            const qreal rowTop = blockTop + row * height;
-            if (rowTop >= exposed.bottom())
-                break;
-            if (rowTop + height > exposed.top())
-                layout->lineAt(row).draw(painter, origin);
-        }
-    }
-}
-
 void SheetLayout::draw(QPainter* painter, const PaintContext& context)
 {
-    const QRectF all(QPointF(0, 0), documentSize());
-    drawText(painter, context.clip.isValid() ? context.clip : all, context.palette.color(QPalette::Text));
+    // The view paints through its renderer; this serves anyone else who
+    // draws the document, in the worn look with the context's ink.
+    const QRectF exposed = context.clip.isValid() ? context.clip : QRectF(QPointF(0, 0), documentSize());
+    prepare(exposed);
+    Look::Colours colours = Look::colours();
+    colours.ink = context.palette.color(QPalette::Text);
+    SheetRenderer(colours, Look::fonts()).text(*painter, *this, exposed);
 }
 
 int SheetLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const

@@ -106,10 +106,6 @@ public:
     // object stands on the baseline.
     void setObjectDescent(std::function<qreal(const QTextFormat&)> descent) { m_objectDescent = std::move(descent); }
 
-    // The text of every row that meets `exposed`, with `ink` for text
-    // that has no colour of its own.
-    void drawText(QPainter* painter, const QRectF& exposed, const QColor& ink);
-
     // QAbstractTextDocumentLayout
     void draw(QPainter* painter, const PaintContext& context) override;
     int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;

@@ -13,6 +13,8 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -29,7 +31,7 @@ constexpr int scrollerWidth = 8;
 } // namespace
 
 SheetTextView::SheetTextView(QWidget* parent)
-    : QTextEdit(parent)
+    : QTextEdit(parent), m_renderer(SheetRenderer::worn())
 {
     auto* document = new QTextDocument(this);
     m_layout = new SheetLayout(document);
@@ -407,6 +409,41 @@ void SheetTextView::revealCaretRow()
 void SheetTextView::redraw()
 {
     viewport()->update();
+}
+
+// Painting
+
+void SheetTextView::paintEvent(QPaintEvent* event)
+{
+    m_renderer = SheetRenderer::worn();
+    QPainter painter(viewport());
+    m_renderer.paper(painter, event->rect());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF shift = scrolled();
+    painter.translate(-shift);
+    // From here on the document's coordinates.
+    const QRectF area = QRectF(event->rect()).translated(shift);
+    m_layout->prepare(area);
+    m_renderer.paint(painter, area, shown(area));
+}
+
+SheetRenderer::Sheet SheetTextView::shown(const QRectF& area) const
+{
+    SheetRenderer::Sheet sheet;
+    sheet.document = document();
+    sheet.layout = m_layout;
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        sheet.selectionStart = cursor.selectionStart();
+        sheet.selectionEnd = cursor.selectionEnd();
+    }
+    sheet.currentLine = currentLineIndex();
+    sheet.band = !cursor.hasSelection() && showsCurrentLine();
+    sheet.visible = QRectF(scrolled(), viewport()->size());
+    sheet.numbers = m_gutter->opacity();
+    sheet.answers = m_answers->painted(area);
+    sheet.caret = m_cursor->shown();
+    return sheet;
 }
 
 // Colours and line numbers

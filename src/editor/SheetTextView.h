@@ -4,6 +4,7 @@
 #include "editor/Colouring.h"
 #include "editor/Look.h"
 #include "editor/SheetLayout.h"
+#include "editor/SheetRenderer.h"
 #include "engine/LineResult.h"
 
 #include <QList>
@@ -26,11 +27,11 @@ class QScrollBar;
 
 // The text view in which the user edits a sheet. Its document is laid out
 // by SheetLayout in rows of one height and coloured by Colouring; the view
-// paints everything itself in one pass over the rows that need it: the
-// paper, the selection as rounded boxes, the current-line band, the text in
-// the colours of its roles, the caret and the line numbers (Gutter keeps
-// whether they show). Qt's own caret and selection never show. An edit
-// colours only the blocks it touched.
+// paints everything itself, through SheetRenderer, in one pass over the rows
+// that need it: the paper, the selection as rounded boxes, the current-line
+// band, the text in the colours of its roles, the answers, the line numbers
+// and the caret. Qt's own caret and selection never show. An edit colours
+// only the blocks it touched.
 //
 // Its helpers (the answer column, the mouse on it, the line references, the
 // caret, the line numbers) reach it through its public interface and tell
@@ -116,6 +117,9 @@ public:
 
     // Marks the whole view for painting.
     void redraw();
+    // The renderer of the paint under way (or of the last one): the worn
+    // look at the current text size.
+    const SheetRenderer& renderer() const { return m_renderer; }
 
     // The answer column, and the mouse on it, which sets the row under the
     // pointer, the row reading "Copied" for a moment and whether the
@@ -225,15 +229,14 @@ private:
     // Scrolls the caret's whole row into view, as the text edit scrolls
     // only the glyphs' height into it.
     void revealCaretRow();
-
-    void paintSelection(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
-    void paintBand(QPainter& painter, const Look::Colours& colours) const;
-    void paintGutter(QPainter& painter, const QRectF& area, const Look::Colours& colours) const;
+    // What a paint of `area` (in the document) shows.
+    SheetRenderer::Sheet shown(const QRectF& area) const;
 
     SheetLayout* m_layout = nullptr;
     LineRefs* m_refs = nullptr;
     Gutter* m_gutter = nullptr;
     std::unique_ptr<Colouring> m_colouring;
+    SheetRenderer m_renderer;
     std::function<QMenu*(qsizetype)> m_lineMenu;
     std::function<bool()> m_lineHasAnswer;
     QList<LineResult> m_results;
@@ -257,7 +260,6 @@ private:
     mutable bool m_plainValid = true;
     bool m_loading = false;
     QScrollBar* m_scroller = nullptr;
-
     bool m_restyleQueued = false;
 
     // The answer column, the mouse on it, the caret.

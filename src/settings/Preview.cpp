@@ -3,6 +3,7 @@
 
 #include "app/FlatControls.h"
 #include "editor/Look.h"
+#include "editor/SheetRenderer.h"
 #include "engine/Syntax.h"
 #include "model/Preferences.h"
 
@@ -108,45 +109,44 @@ void Preview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Look::Colours colours = Look::colours(m_theme);
-    const Look::Set& fonts = previewFonts();
+    const SheetRenderer renderer(Look::colours(m_theme), previewFonts());
+    const Look::Colours& colours = renderer.colours();
     Flat::paintShape(painter, rect(), 8, colours.paper, colours.rule);
 
     // Coloured as a sheet that defines rent and price colours these lines.
-    const Look::Styles styles = Look::styles(colours, fonts, m_preferences.italicComments());
+    const Look::Styles styles = renderer.styles(m_preferences.italicComments());
     static const QSet<QString> names = {QStringLiteral("rent"), QStringLiteral("price")};
     const qreal text = textHeight();
     const qreal row = rowHeight();
+    const QFontMetricsF answerFont(previewFonts().total);
     for (int i = 0; i < lines().size(); ++i) {
         const Line& line = lines()[i];
         const bool plain = line.answer.isEmpty();
         const QRectF box = plain ? QRectF(padding, lineTop(i), width() - 2 * padding, text)
                                  : QRectF(padding, lineTop(i), width() - 2 * padding, row);
-        if (line.current) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colours.band);
-            painter.drawRoundedRect(box, 4, 4);
-        }
+        if (line.current)
+            renderer.band(painter, box, 4);
         const QRectF inside = plain ? box : box.adjusted(rowPadding[0], rowPadding[1], -rowPadding[0], -rowPadding[1]);
         const qreal textTop = inside.top() + (inside.height() - text) / 2;
 
-        QTextLayout layout(line.question, fonts.text);
+        QTextLayout layout(line.question, previewFonts().text);
         layout.setFormats(Look::formats(Syntax::roles(line.question, names, Syntax::Sign::Define), styles));
         layout.beginLayout();
         layout.createLine();
         layout.endLayout();
-        painter.setPen(colours.ink);
-        layout.draw(&painter, QPointF(inside.left(), textTop));
+        renderer.text(painter, layout, QPointF(inside.left(), textTop));
 
-        if (line.current) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colours.caret);
-            painter.drawRoundedRect(caretRect(), 1, 1);
-        }
+        if (line.current)
+            renderer.caret(painter, caretRect());
         if (!plain) {
-            painter.setFont(fonts.total);
-            painter.setPen(colours.answerInk);
-            painter.drawText(inside, Qt::AlignRight | Qt::AlignVCenter, line.answer);
+            // Right-aligned and centred in the row, as a column's answer.
+            SheetRenderer::Answer answer;
+            answer.text = line.answer;
+            answer.total = true;
+            const qreal glyphs = answerFont.ascent() + answerFont.descent();
+            answer.baseline = QPointF(inside.right() - answerFont.horizontalAdvance(line.answer),
+                                      inside.top() + (inside.height() - glyphs) / 2 + answerFont.ascent());
+            renderer.answer(painter, answer);
         }
     }
 }
