@@ -111,6 +111,11 @@ private:
     };
     class Renumbering;
 
+    // The character that stands for a pill in the text.
+    static constexpr QChar objectMark = QChar::ObjectReplacementCharacter;
+    // Notes in the block whether it may hold pills.
+    static void notePills(QTextBlock block, const QString& text);
+
     QTextCharFormat makePill(qint64 target, qsizetype line);
     // The pill id of a fragment, or -1; the second also makes sure the
     // fragment is the object mark, for what leaves the view.

@@ -208,63 +208,7 @@ void SheetTextView::refreshLines(const std::vector<int>& lines)
         noteChange(lines.front(), lines.back(), lines.back());
 }
 
-// Results and the answer column
-
-void SheetTextView::setResults(const QList<LineResult>& results)
-{
-    if (results == m_results)
-        return;
-    m_results = results;
-    m_answers->measure();
-    refreshPills(false);
-    redraw();
-}
-
-void SheetTextView::setTrailingSubtotal(const std::optional<LineResult>& subtotal)
-{
-    if (subtotal == m_trailingSubtotal)
-        return;
-    m_trailingSubtotal = subtotal;
-    m_layout->setRowBelow(subtotal.has_value());
-    m_answers->measure();
-    redraw();
-}
-
-void SheetTextView::setColumn(std::optional<qreal> wanted)
-{
-    if (wanted == m_column)
-        return;
-    m_column = wanted;
-    fitContainer();
-    redraw();
-}
-
-void SheetTextView::setAnswersHidden(bool hidden)
-{
-    if (hidden == m_answersHidden)
-        return;
-    m_answersHidden = hidden;
-    fitContainer();
-    redraw();
-}
-
-qreal SheetTextView::columnWidth() const
-{
-    const Look::Set& fonts = Look::fonts();
-    return Look::columnWidth(fonts.size, viewport()->width(), m_column.value_or(fonts.defaultColumn));
-}
-
-bool SheetTextView::onEdge(const QPointF& point) const
-{
-    return !m_answersHidden && std::abs(point.x() - (viewport()->width() - columnWidth())) <= 4;
-}
-
-qreal SheetTextView::containerWidth() const
-{
-    const qreal bounds = viewport()->width();
-    const qreal width = m_answersHidden ? bounds - 2 * inset : bounds - inset - columnWidth() - 6;
-    return std::max<qreal>(60, width);
-}
+// Fonts, sizes and colours
 
 SheetLayout::Metrics SheetTextView::wantedMetrics() const
 {
