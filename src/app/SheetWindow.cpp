@@ -89,6 +89,7 @@ SheetWindow::SheetWindow(Sheet& sheet, Preferences& preferences, QWidget* parent
     // The native window exists from here on: its edges resize it.
     winId();
     new ResizeEdges(this);
+    new KeptPlace(this);
     layOut();
     if (sheet.finding())
         followFinding();

@@ -169,3 +169,24 @@ bool ResizeEdges::eventFilter(QObject*, QEvent* event)
         return false;
     }
 }
+
+KeptPlace::KeptPlace(QWidget* window)
+    : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+}
+
+bool KeptPlace::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window || event->spontaneous())
+        return false;
+    if (event->type() == QEvent::Hide)
+        m_place = m_window->geometry().topLeft();
+    // Sent before the window is mapped, so the window system hears the place
+    // with the mapping. A window moved by the program while it was hidden
+    // still goes where it was moved. The first showing leaves the placing to
+    // the window manager.
+    if (event->type() == QEvent::Show && m_place && m_window->windowHandle())
+        m_window->windowHandle()->setPosition(*m_place);
+    return false;
+}

@@ -59,3 +59,20 @@ private:
     QWidget* m_window;
     Qt::Edges m_shown;
 };
+
+// Brings a window that was hidden or closed back where it was. A window
+// manager places a window that is mapped again afresh unless the window
+// says where it goes, and Qt says so only for a window the program itself
+// placed, not for one the user moved.
+class KeptPlace : public QObject {
+    Q_OBJECT
+public:
+    explicit KeptPlace(QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    std::optional<QPoint> m_place;   // where it was when it was last hidden
+};

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The sheet window on a real X server with a window manager: moved by its
-// strip, resized by an edge, minimised and zoomed by its own buttons, and
-// drawn in the theme's colours in light and in dark. Input goes through
-// the X server (xdotool).
+// strip, resized by an edge, minimised and zoomed by its own buttons, back
+// where it was left after it was put away, and drawn in the theme's colours
+// in light and in dark. Input goes through the X server (xdotool).
 #include "SheetWindowFixture.h"
 
+#include "app/SettingsWindow.h"
+#include "app/SheetOpener.h"
 #include "app/SheetWindow.h"
 #include "app/TitleBar.h"
 #include "app/WindowButtons.h"
@@ -14,6 +16,7 @@
 #include "model/Preferences.h"
 #include "model/Theme.h"
 
+#include "support/ManagedFrame.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -24,6 +27,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+
+#include <optional>
 
 using WindowTest::SheetFixture;
 
@@ -110,6 +115,32 @@ struct ShownWindow {
     }
     SheetWindow window;
 };
+
+// Has the window manager move a window's frame to `place`, and waits until
+// the window knows it is there.
+bool moveFrame(QWidget& window, QPoint place)
+{
+    xdotool({QStringLiteral("windowmove"), QString::number(window.winId()), QString::number(place.x()),
+             QString::number(place.y())});
+    return QTest::qWaitFor([&] {
+        return TestSupport::managedFrame(window.winId()).topLeft() == place && window.frameGeometry().topLeft() == place;
+    }, deadline);
+}
+
+// The frame of a window once the window manager has it on the screen again;
+// it places a window before it maps it.
+QRect frameWhenBack(const QWidget& window)
+{
+    QRect frame;
+    const bool back = QTest::qWaitFor([&] { return !(frame = TestSupport::managedFrame(window.winId())).isEmpty(); },
+                                      deadline);
+    return back ? frame : QRect();
+}
+
+bool offScreen(const QWidget& window)
+{
+    return QTest::qWaitFor([&] { return TestSupport::managedFrame(window.winId()).isEmpty(); }, deadline);
+}
 
 bool needsX11()
 {
@@ -237,6 +268,73 @@ TEST(SheetWindowX11, MinimisesAndZoomsByItsButtons)
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMinimized() && window.isActiveWindow(); }, deadline));
+}
+
+TEST(SheetWindowX11, ComesBackWhereItWasLeft)
+{
+    if (!needsX11() || !windowManaged())
+        GTEST_SKIP() << "needs an X server with a window manager";
+    struct Return {
+        const char* way;
+        void (*away)(QWidget&);
+        std::optional<QPoint> placed;   // where the program moves it while it is away
+    };
+    const Return returns[] = {
+        {"hidden", [](QWidget& w) { w.hide(); }, std::nullopt},
+        // Closing ends the native window; the window gets a new one.
+        {"closed", [](QWidget& w) { w.close(); }, std::nullopt},
+        {"hidden, then placed by the program", [](QWidget& w) { w.hide(); }, QPoint(500, 300)},
+    };
+    SheetFixture f(QStringLiteral("12\n30"));
+    ShownWindow shown(f);
+    ASSERT_TRUE(shown.ready());
+    SheetWindow& window = shown.window;
+    int round = 0;
+    for (const Return& r : returns) {
+        SCOPED_TRACE(r.way);
+        // Away from where the window manager puts a new window (the middle).
+        const QPoint place(40 + 90 * round, 60 + 50 * round);
+        ++round;
+        ASSERT_TRUE(moveFrame(window, place));
+        const QRect left = TestSupport::managedFrame(window.winId());
+        r.away(window);
+        ASSERT_TRUE(offScreen(window));
+        if (r.placed)
+            window.move(*r.placed);
+        window.show();
+        EXPECT_EQ(frameWhenBack(window), r.placed ? QRect(*r.placed, left.size()) : left);
+    }
+}
+
+TEST(SheetWindowX11, TheHotKeyBringsBothWindowsBackWhereTheyWereLeft)
+{
+    if (!needsX11() || !windowManaged())
+        GTEST_SKIP() << "needs an X server with a window manager";
+    SheetFixture f(QStringLiteral("12\n30"));
+    ShownWindow shown(f);
+    ASSERT_TRUE(shown.ready());
+    SheetWindow& sheet = shown.window;
+    SheetOpener::setWindow(&sheet);
+    SettingsWindow::show(true);
+    QWidget* settings = SettingsWindow::window();
+    ASSERT_TRUE(settings);
+    ASSERT_FALSE(frameWhenBack(*settings).isEmpty());
+    ASSERT_TRUE(moveFrame(sheet, QPoint(50, 70)));
+    ASSERT_TRUE(moveFrame(*settings, QPoint(700, 120)));
+    const QRect sheetLeft = TestSupport::managedFrame(sheet.winId());
+    const QRect settingsLeft = TestSupport::managedFrame(settings->winId());
+
+    SheetOpener::activate(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isActiveWindow(); }, deadline));
+    SheetOpener::toggle();
+    ASSERT_TRUE(offScreen(sheet));
+    ASSERT_TRUE(offScreen(*settings));
+    SheetOpener::toggle();
+    EXPECT_EQ(frameWhenBack(sheet), sheetLeft);
+    EXPECT_EQ(frameWhenBack(*settings), settingsLeft);
+
+    delete settings;
+    SheetOpener::setWindow(nullptr);
 }
 
 TEST(SheetWindowX11, WearsTheThemesColoursInLightAndDark)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The real application on a private X server with a window manager: its
-// window's level, going to the background and coming back, and ending on a
-// signal right after typing. Input goes through the X server (xdotool).
+// window's level, going to the background and coming back where it was left,
+// and ending on a signal right after typing. Input goes through the X server
+// (xdotool).
 #include "AppSession.h"
+
+#include "support/ManagedFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,11 @@ QString position(qulonglong window)
     return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window)})
         .section(QLatin1String("Position: "), 1)
         .section(u' ', 0, 0);
+}
+
+std::string text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
 // Another program's window in the top-left corner, active; 0 when it did
@@ -198,6 +206,45 @@ TEST(Window, TheHotKeyBringsBackWhatQuitPutAway)
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == 0; }));
     key("ctrl+alt+space");
     ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == sheet && activeWindow() == sheet; }));
+}
+
+TEST(Window, ComesBackWhereItWasLeft)
+{
+    AppSession session;
+    session.writeSettings(withShortcut.toByteArray());   // Ctrl+Alt+Space; quitting puts it away
+    QProcess& app = session.start();
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    qulonglong sheet = 0;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0 && activeWindow() == sheet; }));
+    // Away from the middle of the screen, where the window manager puts a
+    // window that does not say where it goes.
+    const QPoint place(60, 80);
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(sheet), QString::number(place.x()),
+                                    QString::number(place.y())});
+    QRect left;
+    ASSERT_TRUE(waitUntil([&] { return (left = TestSupport::managedFrame(sheet)).topLeft() == place; }));
+
+    struct Return {
+        const char* way;
+        const char* away;                // keys that put the window away
+        std::function<void()> back;
+    };
+    const Return returns[] = {
+        {"the hot key twice", "ctrl+alt+space", [] { key("ctrl+alt+space"); }},
+        {"closed, then the hot key", "ctrl+w", [] { key("ctrl+alt+space"); }},
+        {"quit, then a second start", "ctrl+q", [&] { AppSession::waitForExit(session.start()); }},
+    };
+    for (const Return& r : returns) {
+        SCOPED_TRACE(r.way);
+        key(r.away);
+        ASSERT_TRUE(waitUntil([&] { return visibleWindow(app) == 0; }));
+        r.back();
+        // Closing ends the native window: the window comes back in a new one.
+        ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0 && activeWindow() == sheet; }));
+        QRect frame;
+        ASSERT_TRUE(waitUntil([&] { return !(frame = TestSupport::managedFrame(sheet)).isEmpty(); }));
+        EXPECT_EQ(text(frame), text(left));
+    }
 }
 
 TEST(Window, QuitWithoutAShortcutEnds)
