@@ -235,8 +235,29 @@ void FinderList::follow()
         if (r >= 0 && r < m_model->rowCount({}))
             viewport()->update(visualRect(m_model->index(r)));
     m_highlighted = row;
+    keepInView();
+}
+
+void FinderList::keepInView()
+{
+    // Until the list is on the screen it has no height of its own, and
+    // bringing a row into view would scroll it to the top, hiding the rows
+    // above it: that waits until the list is shown at its size.
+    if (!isVisible()) {
+        m_keepWhenShown = true;
+        return;
+    }
+    m_keepWhenShown = false;
+    const int row = m_finder.selected();
     if (row >= 0 && row < m_model->rowCount({}))
         scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
+}
+
+void FinderList::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    if (m_keepWhenShown)
+        keepInView();
 }
 
 void FinderList::paintEvent(QPaintEvent* event)

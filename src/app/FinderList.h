@@ -26,13 +26,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void relist();
     void follow();
+    void keepInView();
 
     SheetFinder& m_finder;
     class Model;
     Model* m_model = nullptr;
     int m_highlighted = -1;
+    bool m_keepWhenShown = false;   // the highlight moved while the list was not on the screen
 };

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 using namespace FinderTest;
 
@@ -48,13 +49,16 @@ struct FinderWindow {
     ~FinderWindow() { SheetWindow::setFinderPanel({}); }
 
     // Opens the finder and waits until its field has the keyboard and its
-    // list has been drawn once, which places the row menus.
+    // list has been drawn with the highlighted row, which places the row
+    // menus.
     bool open()
     {
         fixture.sheet->setFinding(true);
         return QTest::qWaitFor([&] {
-            return panel() && panel()->field().hasFocus()
-                && (finder()->found().isEmpty() || finder()->rowFrame(finder()->found().first().id));
+            if (!panel() || !panel()->field().hasFocus())
+                return false;
+            const std::optional<Library::Doc> chosen = finder()->chosen();
+            return !chosen || finder()->rowFrame(chosen->id).has_value();
         }, TestSupport::hangMs);
     }
     FinderPanel* panel() const { return qobject_cast<FinderPanel*>(window.finderPanel()); }
@@ -243,6 +247,43 @@ TEST(FinderView, TheHighlightedRowScrollsIntoViewByTheLeastAmount)
     EXPECT_GT(scrolled, 0);
     QTest::keyClick(&field, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(w.row(0).top(), 0);
+}
+
+TEST(FinderView, OpeningScrollsNoFurtherThanTheCurrentSheetNeeds)
+{
+    struct Case {
+        const char* current;   // of eleven sheets, newest first; four rows fit the list
+        int row;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"sheet-3", 3, false},   // the fourth newest: in view from the start
+        {"sheet-4", 4, true},    // just below the list's end
+        {"sheet-10", 10, true},  // the oldest, far below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        FinderFixture f(manySheets(11), {}, QString::fromLatin1(c.current));
+        FinderWindow w(f);
+        ASSERT_TRUE(w.ready);
+        ASSERT_TRUE(w.open());
+        ASSERT_EQ(w.finder()->selected(), c.row);
+        const int height = w.viewport()->height();
+        if (!c.scrolls) {
+            // Every newer sheet above it stays in view, the first at the top.
+            EXPECT_EQ(w.panel()->list().verticalScrollBar()->value(), 0);
+            for (int i = 0; i <= c.row; ++i) {
+                EXPECT_GE(w.row(i).top(), 0) << i;
+                EXPECT_LE(w.row(i).bottom(), height - 1) << i;
+            }
+            EXPECT_EQ(w.row(0).top(), 0);
+        } else {
+            // Just enough: the row's bottom on the list's bottom edge (the
+            // last one with the list's padding under it).
+            EXPECT_GT(w.panel()->list().verticalScrollBar()->value(), 0);
+            EXPECT_EQ(w.row(c.row).bottom(), height - 1);
+        }
+    }
 }
 
 TEST(FinderView, AClickOpensARowAndARightClickLeavesTheHighlight)
