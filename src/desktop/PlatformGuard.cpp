@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -33,8 +34,11 @@ struct Guarding {
 // Static: another thread may still be writing a message as the guard goes.
 Guarding guarding;
 
-constexpr QByteArrayView noDisplay = "reckonette: the window needs a display (DISPLAY or WAYLAND_DISPLAY); to answer in "
-                                     "the terminal use reckonette --calc \"2+2\"\n";
+// A line on why the window cannot start, and the way that works without one.
+QByteArray line(const QByteArray& why)
+{
+    return "reckonette: " + why + "; to answer in the terminal use reckonette --calc \"2+2\"\n";
+}
 
 std::string copy(const char* text)
 {
@@ -42,20 +46,44 @@ std::string copy(const char* text)
 }
 
 // One line on why Qt could not start, from what it said before giving up:
-// a platform that does not exist here, else no window system to reach.
+// the display named in DISPLAY or WAYLAND_DISPLAY could not be reached, a
+// platform that does not exist here, else no display named at all.
 QByteArray sayWhy(const std::vector<Held>& said)
 {
-    static const QRegularExpression missing(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
-    QString name;
+    static const QRegularExpression notFound(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
+    static const QRegularExpression notLoaded(
+        QStringLiteral("Could not load the Qt platform plugin \"([^\"]*)\".*even though it was found"));
+    bool unreachableX = false;
+    QStringList missing;
+    QStringList failed;
     for (const Held& h : said) {
-        if (h.text.contains(QLatin1String("could not connect to display"), Qt::CaseInsensitive))
-            return noDisplay.toByteArray();
-        if (const QRegularExpressionMatch m = missing.match(h.text); m.hasMatch())
-            name = m.captured(1);
+        unreachableX = unreachableX || h.text.contains(QLatin1String("could not connect to display"), Qt::CaseInsensitive);
+        if (const QRegularExpressionMatch m = notFound.match(h.text); m.hasMatch())
+            missing.append(m.captured(1));
+        if (const QRegularExpressionMatch m = notLoaded.match(h.text); m.hasMatch())
+            failed.append(m.captured(1));
     }
-    if (name.isNull())
-        return noDisplay.toByteArray();
-    return "reckonette: the window cannot start: there is no Qt platform \"" + name.toUtf8() + "\" (QT_QPA_PLATFORM)\n";
+    // Unasked, Qt tries Wayland first where WAYLAND_DISPLAY is set, whether
+    // or not it has the platform for it.
+    const bool waylandGuessed =
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && missing.removeAll(QStringLiteral("wayland")) > 0;
+    const QByteArray x = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    const auto unreachable = [](const QByteArray& name, const char* variable) {
+        return line("the window could not reach the display \"" + name + "\" named in " + variable);
+    };
+    if (unreachableX && !x.isEmpty())
+        return unreachable(x, "DISPLAY");
+    if (failed.contains(QLatin1String("wayland")) && !wayland.isEmpty())
+        return unreachable(wayland, "WAYLAND_DISPLAY");
+    if (!missing.isEmpty())
+        return "reckonette: the window cannot start: there is no Qt platform \"" + missing.first().toUtf8()
+            + "\" (QT_QPA_PLATFORM)\n";
+    if (waylandGuessed && !wayland.isEmpty() && x.isEmpty())
+        return line("the window cannot use the display \"" + wayland
+                    + "\" named in WAYLAND_DISPLAY: there is no Qt platform \"wayland\" here, and DISPLAY names no X "
+                      "display");
+    return line("the window needs a display (DISPLAY or WAYLAND_DISPLAY)");
 }
 
 void watch(QtMsgType type, const QMessageLogContext& context, const QString& text)

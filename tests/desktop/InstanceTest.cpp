@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -192,18 +193,36 @@ TEST(Instance, ASignalWhileStartingEndsInOrder)
 
 TEST(Instance, AWindowedStartWithoutADisplaySaysSoInOneLine)
 {
-    const std::string noDisplay = "reckonette: the window needs a display (DISPLAY or WAYLAND_DISPLAY); to answer "
-                                  "in the terminal use reckonette --calc \"2+2\"\n";
+    const auto said = [](const std::string& why) {
+        return "reckonette: " + why + "; to answer in the terminal use reckonette --calc \"2+2\"\n";
+    };
+    const std::string noDisplay = said("the window needs a display (DISPLAY or WAYLAND_DISPLAY)");
+    // Qt tries Wayland first where WAYLAND_DISPLAY names a display; whether
+    // it has the platform for it depends on what is installed.
+    const bool waylandPlatform =
+        !QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
+             .entryList({QStringLiteral("*wayland*")}, QDir::Files)
+             .isEmpty();
     const struct {
         const char* name;
         const char* platform;   // QT_QPA_PLATFORM; null: not set
         const char* display;    // DISPLAY; null: not set
+        const char* wayland;    // WAYLAND_DISPLAY, a socket nobody made in the runtime folder; null: not set
         std::string said;
     } cases[] = {
-        {"nothing set", nullptr, nullptr, noDisplay},
-        {"the X platform asked for", "xcb", nullptr, noDisplay},
-        {"a display nobody serves", nullptr, ":65000", noDisplay},
-        {"a platform Qt does not have", "nowhere", nullptr,
+        {"nothing set", nullptr, nullptr, nullptr, noDisplay},
+        {"the X platform asked for", "xcb", nullptr, nullptr, noDisplay},
+        {"an empty DISPLAY", nullptr, "", nullptr, noDisplay},
+        {"a display nobody serves", nullptr, ":65000", nullptr,
+         said("the window could not reach the display \":65000\" named in DISPLAY")},
+        // Both named: the window goes through X.
+        {"an X and a Wayland display nobody serves", nullptr, ":65000", "wayland-65000",
+         said("the window could not reach the display \":65000\" named in DISPLAY")},
+        {"a Wayland display nobody serves", nullptr, nullptr, "wayland-65000",
+         waylandPlatform ? said("the window could not reach the display \"wayland-65000\" named in WAYLAND_DISPLAY")
+                         : said("the window cannot use the display \"wayland-65000\" named in WAYLAND_DISPLAY: there is "
+                                "no Qt platform \"wayland\" here, and DISPLAY names no X display")},
+        {"a platform Qt does not have", "nowhere", nullptr, nullptr,
          "reckonette: the window cannot start: there is no Qt platform \"nowhere\" (QT_QPA_PLATFORM)\n"},
     };
     for (const auto& c : cases) {
@@ -212,7 +231,8 @@ TEST(Instance, AWindowedStartWithoutADisplaySaysSoInOneLine)
         QProcessEnvironment environment;
         QStringList unset = {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
                              QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("QT_QPA_PLATFORM")};
-        for (const auto& [name, value] : {std::pair{"QT_QPA_PLATFORM", c.platform}, std::pair{"DISPLAY", c.display}}) {
+        for (const auto& [name, value] : {std::pair{"QT_QPA_PLATFORM", c.platform}, std::pair{"DISPLAY", c.display},
+                                          std::pair{"WAYLAND_DISPLAY", c.wayland}}) {
             if (value) {
                 environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
                 unset.removeAll(QString::fromLatin1(name));
