@@ -45,21 +45,28 @@ bool exists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// The file and every folder above it, up to the root, belong to root alone.
-bool rootsAllTheWay(const QString& path)
+// The file and every folder above it, up to the root folder; none when the
+// file is not there.
+std::optional<QList<CommandLineTool::Place>> wayUp(const QString& path)
 {
     QString canonical = QFileInfo(path).canonicalFilePath();
     if (canonical.isEmpty())
-        return false;
+        return std::nullopt;
+    QList<CommandLineTool::Place> places;
     for (;;) {
         struct stat info {};
-        if (::stat(QFile::encodeName(canonical).constData(), &info) != 0
-            || !CommandLineTool::onlyRootWrites(info.st_uid, info.st_mode))
-            return false;
+        if (::stat(QFile::encodeName(canonical).constData(), &info) != 0)
+            return std::nullopt;
+        places.append({canonical, unsigned(info.st_uid), unsigned(info.st_mode)});
         if (canonical == QLatin1String("/"))
-            return true;
+            return places;
         canonical = QFileInfo(canonical).path();
     }
+}
+
+bool othersWrite(unsigned mode)
+{
+    return (mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 } // namespace
@@ -68,8 +75,10 @@ CommandLineTool& CommandLineTool::shared()
 {
     static CommandLineTool* const tool = [] {
         Setup setup;
-        setup.script = installable(QDir(Resources::folder()).filePath(QStringLiteral("calc")),
-                                   Resources::executablePath());
+        Installable calc = installable(QDir(Resources::folder()).filePath(QStringLiteral("calc")),
+                                       Resources::executablePath());
+        setup.script = std::move(calc.script);
+        setup.refusal = std::move(calc.refusal);
         setup.run = pkexec();
         return new CommandLineTool(std::move(setup));
     }();
@@ -114,7 +123,7 @@ void CommandLineTool::install()
         return;
     }
     if (!m_setup.script) {
-        m_problem = notBuiltText;
+        m_problem = m_setup.refusal;
         emit changed();
         return;
     }
@@ -158,16 +167,41 @@ QStringList CommandLineTool::removeCommand(const QString& link)
 
 bool CommandLineTool::onlyRootWrites(unsigned owner, unsigned mode)
 {
-    return owner == 0 && (mode & (S_IWGRP | S_IWOTH)) == 0;
+    return owner == 0 && !othersWrite(mode);
 }
 
-std::optional<QString> CommandLineTool::installable(const QString& script, const QString& program)
+std::optional<QString> CommandLineTool::refusal(const QList<QList<Place>>& ways)
+{
+    // Other users are the wider opening, and the folder the files lie in
+    // nearest is the one to name.
+    for (const QList<Place>& way : ways) {
+        for (const Place& place : way) {
+            if (othersWrite(place.mode))
+                return othersWriteText.arg(place.path);
+        }
+    }
+    // Everything under a folder of the user's own is the user's to change:
+    // that folder, the highest, is the one to name.
+    for (const QList<Place>& way : ways) {
+        for (auto place = way.crbegin(); place != way.crend(); ++place) {
+            if (!onlyRootWrites(place->owner, place->mode))
+                return notRootsText.arg(place->path);
+        }
+    }
+    return std::nullopt;
+}
+
+CommandLineTool::Installable CommandLineTool::installable(const QString& script, const QString& program)
 {
     // Root's PATH would run the script, and the script runs the program:
     // neither may be open to a change by an ordinary user.
-    if (!rootsAllTheWay(script) || !rootsAllTheWay(program))
-        return std::nullopt;
-    return QFileInfo(script).canonicalFilePath();
+    const std::optional<QList<Place>> programWay = wayUp(program);
+    const std::optional<QList<Place>> scriptWay = wayUp(script);
+    if (!programWay || !scriptWay)
+        return {std::nullopt, notBuiltText};
+    if (std::optional<QString> why = refusal({*programWay, *scriptWay}))
+        return {std::nullopt, std::move(*why)};
+    return {scriptWay->constFirst().path, QString()};
 }
 
 CommandLineTool::Runner CommandLineTool::pkexec(const QString& program)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,13 @@ public:
 
     static inline const QString takenText = QStringLiteral("Something else is already at /usr/local/bin/calc.");
     static inline const QString notBuiltText = QStringLiteral("Only the built app can install it.");
+    // Root would run what others can change; %1 is the place that lets them.
+    static inline const QString othersWriteText =
+        QStringLiteral("reckonette lies in %1, a folder that other users can write to, so installing a link to it "
+                       "would be unsafe.");
+    static inline const QString notRootsText =
+        QStringLiteral("reckonette lies in %1, a folder that can be changed without administrator rights, so "
+                       "installing a link to it would be unsafe.");
     static inline const QString failedText = QStringLiteral("That didn't work.");
 
     // How one privileged run ended: whether it started at all, its exit
@@ -48,6 +56,8 @@ public:
         QString link = linkPath;
         // The script a link points at; none where it cannot be installed.
         std::optional<QString> script;
+        // Why, when there is no script.
+        QString refusal = notBuiltText;
         Runner run;
     };
 
@@ -85,9 +95,25 @@ public:
     // root's PATH: it and `program` (the executable it runs) exist, and
     // neither they nor any folder above them can be changed by anyone but
     // root. Resolved to its real path, so no link on the way can move later.
-    static std::optional<QString> installable(const QString& script, const QString& program);
+    // Otherwise no script, and the reason to show.
+    struct Installable {
+        std::optional<QString> script;
+        QString refusal;
+    };
+    static Installable installable(const QString& script, const QString& program);
     // A file or folder of that owner and mode can be changed by root alone.
     static bool onlyRootWrites(unsigned owner, unsigned mode);
+
+    // One file or folder on the way from a file up to the root folder.
+    struct Place {
+        QString path;
+        unsigned owner = 0;
+        unsigned mode = 0;
+    };
+    // Why files may not be linked, given each one's way up (the file first):
+    // the nearest folder other users can write to, else the highest place
+    // that can be changed without root. None when root alone can change them.
+    static std::optional<QString> refusal(const QList<QList<Place>>& ways);
 
     // Runs as root through pkexec at `program`: 126 is a dismissed prompt,
     // 127 a refusal or an error of pkexec itself.

@@ -105,18 +105,77 @@ TEST(CommandLineToolState, OnlyRootMayWriteWhatRootRuns)
         EXPECT_EQ(CommandLineTool::onlyRootWrites(c.owner, c.mode), c.safe) << c.owner << " " << std::oct << c.mode;
 }
 
+TEST(CommandLineToolState, ARefusalNamesThePlaceThatLetsOthersChangeWhatRootRuns)
+{
+    using Place = CommandLineTool::Place;
+    const auto root = [](const char* path, unsigned mode = 0755) { return Place{QString::fromLatin1(path), 0, mode}; };
+    const auto user = [](const char* path, unsigned mode = 0755) { return Place{QString::fromLatin1(path), 1000, mode}; };
+    const QList<Place> installed = {root("/opt/r/bin/reckonette"), root("/opt/r/bin"), root("/opt/r"), root("/opt"),
+                                    root("/")};
+    const struct {
+        const char* name;
+        QList<QList<Place>> ways;   // the program's, then the script's
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"root's all the way", {installed, installed}, std::nullopt},
+        {"a build under /tmp",
+         {{user("/tmp/b/bin/reckonette"), user("/tmp/b/bin"), user("/tmp/b"), root("/tmp", 01777), root("/")}, installed},
+         CommandLineTool::othersWriteText.arg(QStringLiteral("/tmp"))},
+        {"the script alone under /tmp",
+         {installed, {root("/tmp/s/calc", 0644), root("/tmp/s", 0700), root("/tmp", 01777), root("/")}},
+         CommandLineTool::othersWriteText.arg(QStringLiteral("/tmp"))},
+        {"a folder its group can write to",
+         {{root("/srv/team/bin/reckonette"), root("/srv/team/bin", 0775), root("/srv/team"), root("/srv"), root("/")},
+          installed},
+         CommandLineTool::othersWriteText.arg(QStringLiteral("/srv/team/bin"))},
+        {"the nearest of two folders open to others",
+         {{root("/tmp/open/bin/reckonette"), root("/tmp/open/bin", 0777), root("/tmp/open"), root("/tmp", 01777),
+           root("/")},
+          installed},
+         CommandLineTool::othersWriteText.arg(QStringLiteral("/tmp/open/bin"))},
+        {"a build in a home folder",
+         {{user("/home/u/b/bin/reckonette"), user("/home/u/b/bin"), user("/home/u/b"), user("/home/u", 0700),
+           root("/home"), root("/")},
+          installed},
+         CommandLineTool::notRootsText.arg(QStringLiteral("/home/u"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CommandLineTool::refusal(c.ways), c.refusal);
+    }
+}
+
 TEST_F(CommandLineToolTest, InstallsOnlyFromPlacesNoOrdinaryUserCanChange)
 {
     // The system's own shell is root's from the file to the root folder.
-    EXPECT_EQ(CommandLineTool::installable(QStringLiteral("/bin/sh"), QStringLiteral("/bin/sh")),
-              QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath());
-    EXPECT_FALSE(CommandLineTool::installable(m_dir.filePath(QStringLiteral("missing/calc")), QStringLiteral("/bin/sh")));
-    EXPECT_FALSE(CommandLineTool::installable(QStringLiteral("/bin/sh"), m_dir.filePath(QStringLiteral("missing"))));
-    // A temporary folder is the user's own or open to everyone: a build
-    // there is no command for root's PATH, nor is a program it would run.
-    const QString calc = script();
-    EXPECT_FALSE(CommandLineTool::installable(calc, QStringLiteral("/bin/sh")));
-    EXPECT_FALSE(CommandLineTool::installable(QStringLiteral("/bin/sh"), calc));
+    const CommandLineTool::Installable shell = CommandLineTool::installable(QStringLiteral("/bin/sh"), QStringLiteral("/bin/sh"));
+    EXPECT_EQ(shell.script, QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath());
+    // A folder open to everyone, as /tmp is, with a file in it that only its
+    // owner may change.
+    const QString open = m_dir.filePath(QStringLiteral("open"));
+    const QString inOpen = QDir(open).filePath(QStringLiteral("calc"));
+    ASSERT_TRUE(TestSupport::writeFile(inOpen, "#!/bin/sh\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(inOpen).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const QString openRefusal = CommandLineTool::othersWriteText.arg(QFileInfo(open).canonicalFilePath());
+    const struct {
+        const char* name;
+        QString script;
+        QString program;
+        QString refusal;
+    } cases[] = {
+        {"no script", m_dir.filePath(QStringLiteral("missing/calc")), QStringLiteral("/bin/sh"),
+         CommandLineTool::notBuiltText},
+        {"no program", QStringLiteral("/bin/sh"), m_dir.filePath(QStringLiteral("missing")), CommandLineTool::notBuiltText},
+        {"a script in a folder anyone can write to", inOpen, QStringLiteral("/bin/sh"), openRefusal},
+        {"a program in a folder anyone can write to", QStringLiteral("/bin/sh"), inOpen, openRefusal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineTool::Installable calc = CommandLineTool::installable(c.script, c.program);
+        EXPECT_EQ(calc.script, std::nullopt);
+        EXPECT_EQ(calc.refusal, c.refusal);
+    }
 }
 
 TEST_F(CommandLineToolTest, TheCommandsCarryPathsAsArgumentsOnly)
@@ -239,12 +298,16 @@ TEST_F(CommandLineToolTest, EveryWayARunEndsShowsAsTheUserExpects)
         EXPECT_EQ(tool.state(), State::Absent);   // nothing ran: the state is the file system's
     }
 
-    // Without an installable script nothing is asked.
+    // Without an installable script nothing is asked, and the reason shows.
     CommandLineTool::Setup s = setup([](const QStringList&) -> Outcome { ADD_FAILURE() << "ran"; return {}; });
     s.script.reset();
     CommandLineTool bare(s);
     bare.setToggle(true);
     EXPECT_EQ(bare.problem(), CommandLineTool::notBuiltText);
+    s.refusal = CommandLineTool::othersWriteText.arg(QStringLiteral("/tmp"));
+    CommandLineTool open(s);
+    open.setToggle(true);
+    EXPECT_EQ(open.problem(), s.refusal);
     // The next run starts without the last problem.
     CommandLineTool again(setup());
     again.setToggle(true);
