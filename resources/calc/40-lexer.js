@@ -6,7 +6,8 @@
   "use strict";
 
   var NUMBER = /0[xX][0-9a-fA-F]+(?![0-9a-zA-Z])|0[bB][01]+(?![0-9a-zA-Z])|0[oO][0-7]+(?![0-9a-zA-Z])|(?:\d{1,3}(?:[,'’]\d{3})+(?!\d)|\d+)(?:\.\d+)?(?:[eE][+-]?\d+(?![A-Za-z\d]))?|\.\d+(?:[eE][+-]?\d+(?![A-Za-z\d]))?/y;
-  var WORD = /[A-Za-zµÀ-ÖØ-öø-ɏͰ-Ͽℓ℃℉Å][A-Za-z_µÀ-ÖØ-öø-ɏͰ-Ͽ]*/y;
+  // U+2126 is the Ohm sign ("kΩ" is typed with it too).
+  var WORD = /[A-Za-zµÀ-ÖØ-öø-ɏͰ-Ͽℓ℃℉Å\u2126][A-Za-z_µÀ-ÖØ-öø-ɏͰ-Ͽ\u2126]*/y;
   var DEGREE = /°\s?([CFRcfr])(?![A-Za-z])/y;
   var SPACE = /[\s\u00a0\u2000-\u200b\u202f\u205f\u3000]+/y;
 

@@ -296,7 +296,15 @@
     prefixed(V, ["m", "k"], ["volt", "volts"]);
     var A = base("A", "A", 1, "I", ["=A", "amp", "amps", "ampere", "amperes"]);
     prefixed(A, ["m"], ["amp", "amps", "ampere", "amperes"]);
-    base("ohm", "ohm", 1, "M L2 T-3 I-2", ["ohms", "Ω"], { plural: "ohms" });
+    // Answers write "ohm": an answer's unit is ASCII letters, so that it
+    // sums and converts. Ω is read as the Greek capital and as the Ohm sign.
+    var ohm = base("ohm", "ohm", 1, "M L2 T-3 I-2", ["ohms", "Ω", "=Ω", "=\u2126"], { plural: "ohms" });
+    prefixed(ohm, ["m", "k", "M"], ["ohm", "ohms"]);
+    ["m", "k", "M"].forEach(function (p) {
+      alias(bases["ohm:" + p].unit, ["=" + p + "Ω", "=" + p + "\u2126"]);
+    });
+    alias(bases["ohm:k"].unit, ["kilohm", "kilohms"]);
+    alias(bases["ohm:M"].unit, ["megohm", "megohms"]);
     base("mAh", "mAh", 3.6, "I T", ["mah", "milliamp hour", "milliamp hours"]);
 
     // Squares and cubes written as one word: "sqft", "cbm", "cc".

@@ -699,6 +699,17 @@ TEST(CalcScript, ConvertsUnits)
         {"10 A", "10 A"},
         {"10A in mA", "10,000 mA"},
         {"2000 mA in A", "2 A"},
+        // Ω as the Greek capital and as the Ohm sign (U+2126), with prefixes,
+        // spaced or not; answers write "ohm".
+        {"330 Ω", "330 ohms"},
+        {"330Ω", "330 ohms"},
+        {"330 Ω", "330 ohms"},
+        {"4.7 kΩ", "4.7 kohm"},
+        {"4.7kΩ", "4.7 kohm"},
+        {"4.7 kΩ in Ω", "4,700 ohms"},
+        {"2.2 MΩ in kΩ", "2,200 kohm"},
+        {"470 mΩ in ohm", "0.47 ohms"},
+        {"1 MΩ in ohms", "1,000,000 ohms"},
         {"100 sqft in m2", "9.2903 m²"},
         {"pi rad in degrees", "180 °"},
         {"6.02e23 / 1", "602,000,000,000,000,000,000,000"},
@@ -757,6 +768,9 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"1 N m in J", "1 J"},
         {"5 N * m", "5 N m"},
         {"3 J*s / 1 s", "3 J"},
+        {"12 V / 4 Ω", "3 V/ohm"},
+        {"12 V / 4 Ω in A", "3 A"},
+        {"(5 V)^2 / 10 Ω in W", "2.5 W"},
         {"3600 J in kW·h", "0.001 kWh"},
         {"2 kW·h in MJ", "7.2 MJ"},
     });
@@ -1161,6 +1175,7 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"3 m\n4 m\nsqrt(@1^2 + @2^2)", "5 m"},
         {"20 kg\n@1 * 2", "40 kg"},
         {"-3 kg\n@1^2", "9 kg²"},
+        {"r := 4.7 kΩ\n12 V / r in mA", "2.5532 mA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet);
