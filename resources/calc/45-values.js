@@ -96,7 +96,26 @@
   function symbolOf(u, v) {
     if (!u) return "";
     var a = Math.abs(v);
+    if (hundredKm(u) >= 0) return units.symbol(inKm({ v: 1, u: u }).u || [], a);
     return units.symbol(u, a !== 1 && format(a) === "1" ? 1 : a);
+  }
+
+  // "L/100 km" is litres per a length of 100 km (20-units.js), a length
+  // with no name to read or show: a value left in it ("50 L / 5 L/100km")
+  // is shown in km. Where it stands in u, or -1.
+  function hundredKm(u) {
+    for (var i = 0; i < u.length; i++) if (u[i].u.id === "hkm") return i;
+    return -1;
+  }
+
+  // x with its 100 km in km; only products of units leave it, so their
+  // part is loaded.
+  function inKm(x) {
+    var at = hundredKm(x.u);
+    var p = x.u[at].p;
+    var rest = x.u.slice(0, at).concat(x.u.slice(at + 1));
+    var c = units.combine(x.v * Math.pow(100, p), rest, [{ u: units.base("m:k"), p: p }], 1);
+    return { v: c.v, u: c.u, pct: x.pct, s: x.s, z: undefined };
   }
 
   // The answer text of a value: "44.0925 lb", "1,250.00 EUR", "12.5%".
@@ -108,6 +127,7 @@
     }
     if (!x.u) return x.z !== undefined ? Calc.formatWhole(x.z) : format(x.v);
     if (isMoney(x.u)) return money.format(x.v, x.u[0].u.cur);
+    if (hundredKm(x.u) >= 0) return headOf(inKm(x));
     var n = format(x.v);
     return n === null ? null : n + " " + symbolOf(x.u, x.v);
   }
@@ -118,6 +138,7 @@
   // head reads back as the same number, or is no number.
   var HEAD_NUMBER = /^-?\d[\d,]*(?:\.\d+)?/;
   function fullValue(x, head) {
+    if (x.u && !x.head && hundredKm(x.u) >= 0) x = inKm(x);
     // Most answers are whole numbers, which every head shows exactly below
     // 15 digits.
     if (x.head || (!x.pct && Number.isSafeInteger(x.v) && Math.abs(x.v) < 1e15)) return null;
@@ -160,6 +181,8 @@
     currencyUnit: currencyUnit,
     symbolOf: symbolOf,
     headOf: headOf,
+    // x as answers show it: a length of 100 km in km.
+    shown: function (x) { return x.u && hundredKm(x.u) >= 0 ? inKm(x) : x; },
     currencies: currencies
   };
   // Whole numbers past the safe integers, numbers with decimals or an

@@ -119,6 +119,7 @@
       return null;
     }
     if (x.head || x.pct) return null;
+    x = Calc.values.shown(x);
     var out = { value: x.v, unit: x.u ? units.symbol(x.u, Math.abs(x.v)) : "", seconds: undefined };
     if (x.u) {
       var s = units.convert(x.v, x.u, units.seconds);

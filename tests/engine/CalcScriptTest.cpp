@@ -725,6 +725,11 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         {"60 mph * 2 h", "120 mi"},
         {"350 km * 6.5 L/100km", "22.75 L"},
         {"6.5 L/100km * 350 mi in gal", "9.672 gal"},
+        // What is left of litres per 100 km is a length, shown in km.
+        {"50 l / 5 l/100km", "1,000 km"},
+        {"50 L / (5 L/100km)", "1,000 km"},
+        {"50 L / 6.5 L/100km in mi", "477.9778 mi"},
+        {"1 / (5 l/100km)", "20 km/L"},
         {"2 kW * 3 h", "6 kWh"},
         {"1 kWh / 2 h", "0.5 kW"},
         // A product unit keeps its name inside a longer one.
@@ -1084,6 +1089,7 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"0 km in 10 min", "The distance must be more than zero"},
         {"10^400", "That number is too large"},
         {"1 / 3e400", "That number is too large"},
+        {"50 l / 5 l/100km in kg", "Can't convert km to kg"},
         {deepCalls.c_str(), "Functions are too deeply nested"},
         {deepWords.c_str(), "Functions are too deeply nested"},
     };
@@ -1175,6 +1181,11 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"3 m\n4 m\nsqrt(@1^2 + @2^2)", "5 m"},
         {"20 kg\n@1 * 2", "40 kg"},
         {"-3 kg\n@1^2", "9 kg²"},
+        // No line builds on the length behind L/100 km.
+        {"range := 45 l / 9 l/100km\nrange * 3", "1,500 km"},
+        {"range := 45 l / 9 l/100km\nrange", "500 km"},
+        {"45 l / 9 l/100km\n@1 + 20 km", "520 km"},
+        {"50 l / 5 l/100km\nin mi", "621.3712 mi"},
         {"r := 4.7 kΩ\n12 V / r in mA", "2.5532 mA"},
     };
     for (const auto& c : cases) {
