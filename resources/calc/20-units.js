@@ -167,8 +167,32 @@
     return text;
   }
 
+  // A reading of a thermometer: it converts with its scale's offset.
   function isTemperature(unit) {
     return unit.length === 1 && unit[0].p === 1 && unit[0].u.temp;
+  }
+
+  // A difference of two readings ("90 °C - 30 °C"): degrees of a scale
+  // without its offset, so that it converts by scale alone (1 K = 1 °C =
+  // 1.8 °F). It shows as its scale does; later lines read it written with
+  // "Δ" ("60 Δ°C", 52-unit-words.js). One for each scale, made on first use.
+  var intervals = Object.create(null);
+  function isInterval(unit) {
+    return unit.length === 1 && unit[0].p === 1 && !!unit[0].u.delta;
+  }
+  function interval(unit) {
+    var b = unit[0].u;
+    if (b.delta) return unit;
+    var made = intervals[b.id];
+    if (!made) {
+      var d = { id: "Δ" + b.id, sym: b.sym, f: b.f, d: b.d, off: 0, delta: b };
+      made = intervals[b.id] = d.unit = [{ u: d, p: 1 }];
+    }
+    return made;
+  }
+  // The scale of a difference, whose readings it changes.
+  function reading(unit) {
+    return unit[0].u.delta ? unit[0].u.delta.unit : unit;
   }
 
   // value in `from` expressed in `to`, or null when the dimensions differ.
@@ -238,6 +262,9 @@
     inverted: later("inverted"),
     convert: convert,
     isTemperature: isTemperature,
+    isInterval: isInterval,
+    interval: interval,
+    reading: reading,
     lookup: lookup,
     // Longest phrase of up to this many words that starts with the word.
     phraseLength: function (firstWordLower) {

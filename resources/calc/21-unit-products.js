@@ -42,7 +42,10 @@
       if (found < 0) {
         for (var k = 0; k < terms.length; k++) {
           var other = terms[k].u;
-          if (!other.temp && !t.u.temp && sameDims(other.d, t.u.d) && !isNone(other.d)) { found = k; break; }
+          // Readings of temperature keep their own terms; a difference of
+          // them is degrees, which "kJ/K" cancels.
+          var mixes = !other.temp && !t.u.temp || !!(other.delta || t.u.delta);
+          if (mixes && sameDims(other.d, t.u.d) && !isNone(other.d)) { found = k; break; }
         }
         if (found >= 0) v *= Math.pow(baseFactor(t.u) / baseFactor(terms[found].u), p);
       }

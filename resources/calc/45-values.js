@@ -138,7 +138,11 @@
   // head reads back as the same number, or is no number.
   var HEAD_NUMBER = /^-?\d[\d,]*(?:\.\d+)?/;
   function fullValue(x, head) {
-    if (x.u && !x.head && hundredKm(x.u) >= 0) x = inKm(x);
+    if (x.u && !x.head) {
+      if (hundredKm(x.u) >= 0) x = inKm(x);
+      // A difference of temperatures reads back as one: "60 Δ°C".
+      if (x.u && units.isInterval(x.u)) return plainNumber(x.v) + " Δ" + x.u[0].u.sym;
+    }
     // Most answers are whole numbers, which every head shows exactly below
     // 15 digits.
     if (x.head || (!x.pct && Number.isSafeInteger(x.v) && Math.abs(x.v) < 1e15)) return null;

@@ -59,6 +59,8 @@
       x = settled.x;
       to = settled.to;
     }
+    // A difference of temperatures stays one in another scale.
+    if (units.isTemperature(to) && units.isInterval(x.u)) to = units.interval(to);
     var v = units.convert(x.v, x.u, to);
     if (v === null) oops("Can't convert " + symbolOf(x.u, 2) + " to " + symbolOf(to, 2));
     // Only currencies are rated: most conversions are of single units.
@@ -146,6 +148,8 @@
       return currencyUnit(t.v);
     }
     if (t.t !== "w") return null;
+    // "Δ" = U+0394
+    if (t.s.charCodeAt(0) === 916) return this.temperatureChange(t);
     // No name holds a conversion word after its first word, so "usd in"
     // is never looked up as a name, though "usd coin" is one.
     var next = this.i + 1 < this.n ? this.toks[this.i + 1] : null;
@@ -160,6 +164,18 @@
     var code = money.codeOf(t.s);
     if (code) { this.i++; return currencyUnit(code); }
     return null;
+  };
+
+  // "Δ°C", "ΔK": a difference of temperatures, as later lines read one
+  // (20-units.js); null for anything else.
+  P.temperatureChange = function (t) {
+    var glued = t.s.length > 1;
+    var next = glued ? null : this.toks[this.i + 1];
+    var word = glued ? t.s.slice(1) : next && next.t === "w" && !next.sp ? next.s : null;
+    var u = word ? units.lookup(word) : null;
+    if (!u || !units.isTemperature(u)) return null;
+    this.i += glued ? 1 : 2;
+    return units.interval(u);
   };
 
   // The longest unit or currency name of up to `longest` words starting

@@ -57,10 +57,8 @@
     if (a.pct && b.pct) return { v: cancelled(op, a.v, b.v), u: null, pct: true, s: s };
     if (a.pct) oops("Put the percentage last: " + b.s + word + headOf(a));
     if (!a.u || !b.u) return withExact(val(cancelled(op, a.v, b.v), a.u || b.u, s), op, a, b);
+    if (isThermal(a.u) && isThermal(b.u)) return temperatures(a, b, op, s);
     var bv = units.convert(b.v, b.u, a.u);
-    // A temperature added or taken away is a difference: "20 °C + 10 °F"
-    // is 10 Fahrenheit degrees more, not a reading of 10 °F.
-    if (units.isTemperature(a.u) && units.isTemperature(b.u)) bv = b.v * b.u[0].u.f / a.u[0].u.f;
     if (bv === null || !units.sameDims(units.dims(a.u), units.dims(b.u))) {
       if (op === "+") oops("Can't add " + symbolOf(a.u, 2) + " and " + symbolOf(b.u, 2));
       oops("Can't subtract " + symbolOf(b.u, 2) + " from " + symbolOf(a.u, 2));
@@ -69,6 +67,34 @@
     if (isNaN(bv)) oops("No rate for " + missingRate(a.u, b.u));
     return val(cancelled(op, a.v, bv), a.u, s);
   };
+
+  function isThermal(u) {
+    return units.isTemperature(u) || units.isInterval(u);
+  }
+
+  // Readings and differences of temperature. A reading taken from a
+  // reading is their difference: "90 °C - 30 °C" is 60 degrees, which is
+  // 60 K and 108 °F, never the reading 60 °C. A temperature added is a
+  // change ("20 °C + 5 °C" is 25 °C, "20 °C + 15 K" 35 °C), and so is
+  // kelvin taken from a reading of another scale ("20 °C - 15 K" is 5 °C).
+  // A change keeps to degrees: 10 °F is 5.5556 °C more. The result is in
+  // the left one's scale.
+  function temperatures(a, b, op, s) {
+    var ta = units.isTemperature(a.u), tb = units.isTemperature(b.u);
+    var from = b.u[0].u, to = a.u[0].u;
+    var degrees = b.v * from.f / to.f;
+    if (ta && tb && op === "-") {
+      if (from === to) return val(cancelled(op, a.v, b.v), units.interval(a.u), s);
+      if (from.id !== "K") return val(cancelled(op, a.v, units.convert(b.v, b.u, a.u)), units.interval(a.u), s);
+      return val(cancelled(op, a.v, degrees), a.u, s);
+    }
+    // A difference and a reading added make a reading, on the difference's scale.
+    if (!ta && tb && op === "+") {
+      var scale = units.reading(a.u);
+      return val(cancelled(op, a.v, units.convert(b.v, b.u, scale)), scale, s);
+    }
+    return val(cancelled(op, a.v, degrees), a.u, s);
+  }
 
   // "31% tip on": one or two words between the percentage and "on".
   P.nounOn = function () {

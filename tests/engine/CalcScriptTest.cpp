@@ -632,6 +632,8 @@ TEST(CalcScript, ConvertsUnits)
         {"0 °C in K", "273.15 K"},
         {"37 °C in °F", "98.6 °F"},
         {"25 C in F", "77 °F"},
+        {"-40 °C in °F", "-40 °F"},
+        {"300 K in °C", "26.85 °C"},
         {"100 km/h in mph", "62.1371 mph"},
         {"60 mph in m/s", "26.8224 m/s"},
         {"30 knots in km/h", "55.56 km/h"},
@@ -743,7 +745,23 @@ TEST(CalcScript, DoesArithmeticWithUnits)
         // A temperature added is a difference, whatever its scale.
         {"20 °C + 10 °F", "25.5556 °C"},
         {"50 °F + 10 °C", "68 °F"},
-        {"300 K - 10 °C", "290 K"},
+        {"20 °C + 15 K", "35 °C"},
+        // A reading taken from a reading is a difference, which converts by
+        // scale alone: 60 degrees are 60 K and 108 °F. Kelvin taken from a
+        // reading of another scale is a change, as it is when added.
+        {"(90 °C - 30 °C) in K", "60 K"},
+        {"90 °C - 30 °C in K", "60 K"},
+        {"25 °C - 5 °C in °F", "36 °F"},
+        {"90 °F - 30 °F in °C", "33.3333 °C"},
+        {"-(90 °C - 30 °C) in °F", "-108 °F"},
+        {"300 K - 10 °C", "16.85 K"},
+        {"20 °C - 15 K", "5 °C"},
+        {"(90 °C - 30 °C) * 4 kJ/K", "240 kJ"},
+        {"4 kJ/K * (90 °C - 30 °C)", "240 kJ"},
+        {"(90 °F - 30 °F) * 4 kJ/K", "133.3333 kJ"},
+        {"(90 °C - 30 °C) * 2 in °F", "216 °F"},
+        // A difference added to a reading is a reading.
+        {"(90 °C - 30 °C) + 20 °C", "80 °C"},
         {"10 kg / 5 g", "2,000"},
         {"20 kg * 2", "40 kg"},
         {"(25 kg) / 2", "12.5 kg"},
@@ -1181,6 +1199,16 @@ TEST(CalcScript, AnswersSheetsThatBuildOnEarlierLines)
         {"3 m\n4 m\nsqrt(@1^2 + @2^2)", "5 m"},
         {"20 kg\n@1 * 2", "40 kg"},
         {"-3 kg\n@1^2", "9 kg²"},
+        // A difference of temperatures stays one through names, references,
+        // the last answer and the block's aggregates.
+        {"rise := 90 °C - 30 °C\nrise in K", "60 K"},
+        {"rise := 90 °C - 30 °C\nrise * 4 kJ/K", "240 kJ"},
+        {"start := 30 °C\nend := 90 °C\nend - start\nin °F", "108 °F"},
+        {"90 °C - 30 °C\n@1 in K", "60 K"},
+        {"90 °C - 30 °C\nans * 2 in °F", "216 °F"},
+        {"90 °C - 30 °C\n50 °C - 45 °C\ntotal in K", "65 K"},
+        {"90 °C - 30 °C\n50 °C - 45 °C\nmax in K", "60 K"},
+        {"20 °C\n25 °C\naverage in °F", "72.5 °F"},
         // No line builds on the length behind L/100 km.
         {"range := 45 l / 9 l/100km\nrange * 3", "1,500 km"},
         {"range := 45 l / 9 l/100km\nrange", "500 km"},
