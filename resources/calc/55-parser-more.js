@@ -113,6 +113,7 @@
     var out = val(part, base.u, headOf(p) + " of " + base.s);
     var total = /^(discount|discounts|off|reduction|markdown|rebate|saving|savings)$/.test(noun)
       ? { word: "leaving", v: base.v - part } : { word: "total", v: base.v + part };
+    if (!isFinite(total.v)) oops("That number is too large");
     this.env.extra = noun + " " + headOf(val(part, base.u)) + ", " + total.word + " " + headOf(val(total.v, base.u));
     return out;
   };
@@ -229,6 +230,8 @@
         u = units.rooted(x.u, Math.round(1 / e.v));
         if (!u || Math.abs(1 / Math.round(1 / e.v) - e.v) > 1e-12) oops("Can't raise " + symbolOf(x.u, 2) + " to that power");
       } else {
+        // A unit's power is shown in digits.
+        if (!Number.isSafeInteger(e.v)) oops("Can't raise " + symbolOf(x.u, 2) + " to that power");
         u = units.raised(x.u, e.v);
       }
       if (units.isTemperature(x.u) && e.v !== 1) oops("Can't raise a temperature to a power");

@@ -166,9 +166,12 @@
     }
     var total = units.convert(x.v, x.u, parts[1]);
     if (total === null) oops("Can't convert " + symbolOf(x.u, 2) + " to " + symbolOf(parts[0], 2) + " and " + symbolOf(parts[1], 2));
+    if (!isFinite(total)) oops("That number is too large");
     var shown = Number(format(Math.abs(total)).replace(/,/g, ""));
     var whole = Math.floor(clean(shown / parts[2]));
     var rest = clean(shown - whole * parts[2]);
+    // Rounded as shown, the largest numbers pass what a double holds.
+    if (!isFinite(shown) || !isFinite(rest)) oops("That number is too large");
     var head = (total < 0 && shown ? "-" : "") + format(whole) + " " + symbolOf(parts[0], whole) + " " + format(rest) + " " +
       symbolOf(parts[1], rest);
     return { v: x.v, u: x.u, pct: false, s: x.s, head: head };

@@ -63,6 +63,8 @@
       if (zone.kind === "local") return { offset: -new Date(ms).getTimezoneOffset() * 60, abbr: "", zone: "" };
       throw new ZoneError("Time zones are not available here");
     }
+    // The system's zones know the instants a date can hold.
+    if (!(Math.abs(ms) <= 8.64e15)) throw new ZoneError("That date is out of range");
     var info = native(zone.id, ms);
     if (!info) {
       throw new ZoneError(zone.id ? "The time zone " + zone.id + " is missing from this computer"

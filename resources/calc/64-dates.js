@@ -298,7 +298,8 @@
       this.word("on");
       return this.dayAtom();
     });
-    if (!d) return null;
+    // "in 2 hours" reads as a moment, not a day.
+    if (!d || d.k !== "day") return null;
     if (d.recur && d.recur.wd !== undefined && d.bare) d = day(d.n);
     var dated = Object.assign({}, v, { day: d.n });
     dated.desc = W.clockDesc(dated);

@@ -187,6 +187,8 @@
     } else if (v.k === "clock" && !dur.months && !dur.days && v.day === null) {
       var total = v.sec + sign * Math.round(dur.ms / 1000);
       var carry = Math.floor(total / 86400);
+      // Days on from a time of day, as many as a date can move.
+      if (!(Math.abs(v.carry + carry) * DAY <= 8e15)) throw new Fail("That date is out of range");
       out = { k: "clock", sec: total - carry * 86400, zone: v.zone, day: null, carry: v.carry + carry, zoned: v.zoned };
       out.desc = clockDesc(out);
     } else {

@@ -57,8 +57,13 @@
     if (!(s > 0)) return Calc.error("The time must be more than zero");
     var per = IMPERIAL[d.unit] ? "mi" : "km";
     var speed = (metres.value / METRES[per]) / (s / 3600);
+    var pace = s / (metres.value / METRES[per]);
+    // A pace is shown to the second, as a watch shows it.
+    if (!isFinite(metres.value) || !isFinite(s) || !isFinite(speed) || !(pace < Number.MAX_SAFE_INTEGER)) {
+      return Calc.error("That number is too large");
+    }
     var speedText = ctx.format(speed) + (per === "mi" ? " mph" : " km/h");
-    var paceText = watchText(s / (metres.value / METRES[per])) + " /" + per;
+    var paceText = watchText(pace) + " /" + per;
     var asked = distance + " in " + time;
     if (want === "pace") return Calc.answer(paceText, asked + " = " + paceText + ", a speed of " + speedText);
     return Calc.answer(speedText, asked + " = " + speedText + ", a pace of " + paceText);

@@ -1057,7 +1057,9 @@ TEST(CalcScript, GivesNoAnswerToProseAndFragments)
                           "5 constructor lb", "5 hasOwnProperty kg", "2 __proto__ usd",
                           // Words of speeds, ages and holidays in prose.
                           "5 km in the rain", "born to run", "holiday plans", "easter egg hunt",
-                          "a holiday in 2 weeks"}) {
+                          "a holiday in 2 weeks",
+                          // A time in a zone, converted, then a length of time.
+                          "9am paris in tokyo in 2 hours", "3pm london in tokyo in 90 mins"}) {
         SCOPED_TRACE(q);
         EXPECT_EQ(shared().line(QString::fromUtf8(q)).kind, Kind::Text);
     }
@@ -1107,6 +1109,18 @@ TEST(CalcScript, ReportsCalculationsThatFail)
         {"0 km in 10 min", "The distance must be more than zero"},
         {"10^400", "That number is too large"},
         {"1 / 3e400", "That number is too large"},
+        // Past what a double holds, in the readings that once showed
+        // "NaN", "Infinity" or "null", or faulted.
+        {"pace of 10 km in 1e308 h", "That number is too large"},
+        {"10 km in 1e308 h", "That number is too large"},
+        {"1e308 km in 10 min", "That number is too large"},
+        {"1e308 kg in stone & pounds", "That number is too large"},
+        {"1e308 ft in feet and inches", "That number is too large"},
+        {"1.7976931348623157e308 in feet and inches", "That number is too large"},
+        {"31% tip on 1.7976931348623157e308", "That number is too large"},
+        {"(3 m)^-1e308", "Can't raise m to that power"},
+        {"3pm + 99999999999999999999999 hours", "That date is out of range"},
+        {"3pm + 12345678901234567 hours in tokyo", "That date is out of range"},
         {"50 l / 5 l/100km in kg", "Can't convert km to kg"},
         {deepCalls.c_str(), "Functions are too deeply nested"},
         {deepWords.c_str(), "Functions are too deeply nested"},
