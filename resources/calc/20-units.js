@@ -172,27 +172,9 @@
     return unit.length === 1 && unit[0].p === 1 && unit[0].u.temp;
   }
 
-  // A difference of two readings ("90 °C - 30 °C"): degrees of a scale
-  // without its offset, so that it converts by scale alone (1 K = 1 °C =
-  // 1.8 °F). It shows as its scale does; later lines read it written with
-  // "Δ" ("60 Δ°C", 52-unit-words.js). One for each scale, made on first use.
-  var intervals = Object.create(null);
+  // A difference of two readings (21-unit-products.js).
   function isInterval(unit) {
     return unit.length === 1 && unit[0].p === 1 && !!unit[0].u.delta;
-  }
-  function interval(unit) {
-    var b = unit[0].u;
-    if (b.delta) return unit;
-    var made = intervals[b.id];
-    if (!made) {
-      var d = { id: "Δ" + b.id, sym: b.sym, f: b.f, d: b.d, off: 0, delta: b };
-      made = intervals[b.id] = d.unit = [{ u: d, p: 1 }];
-    }
-    return made;
-  }
-  // The scale of a difference, whose readings it changes.
-  function reading(unit) {
-    return unit[0].u.delta ? unit[0].u.delta.unit : unit;
   }
 
   // value in `from` expressed in `to`, or null when the dimensions differ.
@@ -212,8 +194,9 @@
     return unit.length === 1 && unit[0].u.fuel;
   }
 
-  // Products and powers of units and fuel economies (21-unit-products.js)
-  // are used by few questions: the joined script holds them as
+  // Products and powers of units, fuel economies, differences of
+  // temperatures and what is left of L/100 km (21-unit-products.js) are
+  // used by few questions: the joined script holds them as
   // Calc.unitProductParts, run on the first call of one of these
   // stand-ins, which they replace.
   function later(name) {
@@ -260,11 +243,12 @@
     raised: later("raised"),
     rooted: later("rooted"),
     inverted: later("inverted"),
+    interval: later("interval"),
+    reading: later("reading"),
+    inKm: later("inKm"),
     convert: convert,
     isTemperature: isTemperature,
     isInterval: isInterval,
-    interval: interval,
-    reading: reading,
     lookup: lookup,
     // Longest phrase of up to this many words that starts with the word.
     phraseLength: function (firstWordLower) {

@@ -139,8 +139,43 @@
     return null;
   }
 
+  // A difference of two readings of temperature ("90 °C - 30 °C"): degrees
+  // of a scale without its offset, so that it converts by scale alone (1 K
+  // = 1 °C = 1.8 °F). It shows as its scale does; later lines read it
+  // written with "Δ" ("60 Δ°C", 56-amounts-more.js). One for each scale,
+  // made on first use.
+  var intervals = Object.create(null);
+  function interval(unit) {
+    var b = unit[0].u;
+    if (b.delta) return unit;
+    var made = intervals[b.id];
+    if (!made) {
+      var d = { id: "Δ" + b.id, sym: b.sym, f: b.f, d: b.d, off: 0, delta: b };
+      made = intervals[b.id] = d.unit = [{ u: d, p: 1 }];
+    }
+    return made;
+  }
+
+  // The scale of a difference, whose readings it changes.
+  function reading(unit) {
+    return unit[0].u.delta ? unit[0].u.delta.unit : unit;
+  }
+
+  // "L/100 km" is litres per a length of 100 km (unit-definitions.js), a
+  // length with no name to read or show: x, whose unit holds it at `at`,
+  // with that length in km ("50 L / 5 L/100km" is 1,000 km).
+  function inKm(x, at) {
+    var p = x.u[at].p;
+    var rest = x.u.slice(0, at).concat(x.u.slice(at + 1));
+    var c = combine(x.v * Math.pow(100, p), rest, [{ u: units.base("m:k"), p: p }], 1);
+    return { v: c.v, u: c.u, pct: x.pct, s: x.s, z: undefined };
+  }
+
   units.combine = combine;
   units.raised = raised;
   units.rooted = rooted;
   units.inverted = inverted;
+  units.interval = interval;
+  units.reading = reading;
+  units.inKm = inKm;
 })(Calc);

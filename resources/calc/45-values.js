@@ -96,26 +96,22 @@
   function symbolOf(u, v) {
     if (!u) return "";
     var a = Math.abs(v);
-    if (hundredKm(u) >= 0) return units.symbol(inKm({ v: 1, u: u }).u || [], a);
+    var at = hundredKm(u);
+    if (at >= 0) return units.symbol(units.inKm({ v: 1, u: u }, at).u || [], a);
     return units.symbol(u, a !== 1 && format(a) === "1" ? 1 : a);
   }
 
-  // "L/100 km" is litres per a length of 100 km (20-units.js), a length
-  // with no name to read or show: a value left in it ("50 L / 5 L/100km")
-  // is shown in km. Where it stands in u, or -1.
+  // Where the length behind L/100 km, shown in km (units.inKm), stands in
+  // u, or -1.
   function hundredKm(u) {
     for (var i = 0; i < u.length; i++) if (u[i].u.id === "hkm") return i;
     return -1;
   }
 
-  // x with its 100 km in km; only products of units leave it, so their
-  // part is loaded.
-  function inKm(x) {
-    var at = hundredKm(x.u);
-    var p = x.u[at].p;
-    var rest = x.u.slice(0, at).concat(x.u.slice(at + 1));
-    var c = units.combine(x.v * Math.pow(100, p), rest, [{ u: units.base("m:k"), p: p }], 1);
-    return { v: c.v, u: c.u, pct: x.pct, s: x.s, z: undefined };
+  // x as answers show it.
+  function lengthInKm(x) {
+    var at = x.u ? hundredKm(x.u) : -1;
+    return at >= 0 ? units.inKm(x, at) : x;
   }
 
   // The answer text of a value: "44.0925 lb", "1,250.00 EUR", "12.5%".
@@ -127,7 +123,7 @@
     }
     if (!x.u) return x.z !== undefined ? Calc.formatWhole(x.z) : format(x.v);
     if (isMoney(x.u)) return money.format(x.v, x.u[0].u.cur);
-    if (hundredKm(x.u) >= 0) return headOf(inKm(x));
+    if (hundredKm(x.u) >= 0) return headOf(lengthInKm(x));
     var n = format(x.v);
     return n === null ? null : n + " " + symbolOf(x.u, x.v);
   }
@@ -139,7 +135,7 @@
   var HEAD_NUMBER = /^-?\d[\d,]*(?:\.\d+)?/;
   function fullValue(x, head) {
     if (x.u && !x.head) {
-      if (hundredKm(x.u) >= 0) x = inKm(x);
+      x = lengthInKm(x);
       // A difference of temperatures reads back as one: "60 Δ°C".
       if (x.u && units.isInterval(x.u)) return plainNumber(x.v) + " Δ" + x.u[0].u.sym;
     }
@@ -185,8 +181,7 @@
     currencyUnit: currencyUnit,
     symbolOf: symbolOf,
     headOf: headOf,
-    // x as answers show it: a length of 100 km in km.
-    shown: function (x) { return x.u && hundredKm(x.u) >= 0 ? inKm(x) : x; },
+    shown: lengthInKm,
     currencies: currencies
   };
   // Whole numbers past the safe integers, numbers with decimals or an

@@ -166,18 +166,6 @@
     return null;
   };
 
-  // "Δ°C", "ΔK": a difference of temperatures, as later lines read one
-  // (20-units.js); null for anything else.
-  P.temperatureChange = function (t) {
-    var glued = t.s.length > 1;
-    var next = glued ? null : this.toks[this.i + 1];
-    var word = glued ? t.s.slice(1) : next && next.t === "w" && !next.sp ? next.s : null;
-    var u = word ? units.lookup(word) : null;
-    if (!u || !units.isTemperature(u)) return null;
-    this.i += glued ? 1 : 2;
-    return units.interval(u);
-  };
-
   // The longest unit or currency name of up to `longest` words starting
   // at the word t: "swiss francs", "fl oz"; null for none. A number may
   // stand inside one: "litres per 100 km".
@@ -203,5 +191,5 @@
   // Run by the first call of any of them, as the stand-ins in
   // 51-amounts.js are: 56-amounts-more.js.
   Calc.later("the rarer conversions", function () { Calc.amountMoreParts(); },
-    [P, ["noTarget", "settle", "asForm", "poweredUnit"]]);
+    [P, ["noTarget", "settle", "asForm", "poweredUnit", "temperatureChange"]]);
 })(Calc);

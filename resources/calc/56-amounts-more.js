@@ -394,6 +394,18 @@
 
 
 
+  // "Δ°C", "ΔK": a difference of temperatures, as later lines read one
+  // (21-unit-products.js); null for anything else.
+  P.temperatureChange = function (t) {
+    var glued = t.s.length > 1;
+    var next = glued ? null : this.toks[this.i + 1];
+    var word = glued ? t.s.slice(1) : next && next.t === "w" && !next.sp ? next.s : null;
+    var u = word ? units.lookup(word) : null;
+    if (!u || !units.isTemperature(u)) return null;
+    this.i += glued ? 1 : 2;
+    return units.interval(u);
+  };
+
   // The unit u to the power p its words before gave, and any power after.
   P.poweredUnit = function (u, p) {
     var q = 1;
