@@ -102,6 +102,24 @@ void longSum(benchmark::State& state)
 }
 BENCHMARK(longSum)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// A line of n conversions between temperatures, "20 °C in °F in °C ...":
+// linear in n, like a long sum; each degree sign is read where it stands.
+void longConversion(benchmark::State& state)
+{
+    auto context = loaded();
+    QString q = QStringLiteral("20 °C");
+    for (int i = 0; i < state.range(0); ++i)
+        q += i % 2 ? QStringLiteral(" in °C") : QStringLiteral(" in °F");
+    for (auto _ : state) {
+        // Asked afresh each time, not given again from the replies kept.
+        context->setExplaining(false);
+        context->setExplaining(true);
+        benchmark::DoNotOptimize(context->evaluate(q));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(longConversion)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 // A sheet of n naming lines, each used on the next line: the names table
 // grows one name at a time and must not cost the square of the names.
 void manyNames(benchmark::State& state)

@@ -183,6 +183,8 @@
     return i;
   }
 
+  var ORDINAL_DEGREE = /º\s?([CFRcfr])(?![A-Za-z])/y;
+
   // The token of a character that is no space, digit, word, currency sign
   // or operator; where it ends.
   function otherToken(text, i, space, tokens) {
@@ -196,11 +198,12 @@
       tokens.push(token("w", undefined, c, c === "√" ? "sqrt" : "cbrt", space, i));
       return i + 1;
     }
-    // The ordinal sign some keyboards give for a degree.
-    if (c === "º") c = "°";
-    if (c === "°") {
-      DEGREE.lastIndex = i;
-      var md = DEGREE.exec(text.slice(0, i) + "°" + text.slice(i + 1));
+    // The ordinal sign some keyboards give for a degree. Read in place: a
+    // copy of the text for each sign costs the square of a long line's length.
+    if (c === "°" || c === "º") {
+      var degree = c === "°" ? DEGREE : ORDINAL_DEGREE;
+      degree.lastIndex = i;
+      var md = degree.exec(text);
       var deg = md ? "°" + md[1].toUpperCase() : "°";
       tokens.push(token("w", undefined, deg, deg.toLowerCase(), space, i));
       return i + (md ? md[0].length : 1);

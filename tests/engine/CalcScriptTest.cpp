@@ -684,6 +684,9 @@ TEST(CalcScript, ConvertsUnits)
         {"20 sq. ft in m2", "1.8581 m²"},
         {"8 oz. in g", "226.7962 g"},
         {"10 fl. oz in ml", "295.7353 mL"},
+        // The ordinal sign some keyboards give for a degree.
+        {"20 ºC in ºF", "68 °F"},
+        {"20 ºC in °F in ºC in °F", "68 °F"},
         // Two units of one kind: the rest is rounded before it is split off.
         {"180 cm in feet and inches", "5 ft 10.8661 in"},
         {"182.8799 cm in ft and in", "6 ft 0 in"},
