@@ -185,6 +185,15 @@
     return false;
   }
   var UNIX_WORDS = { unix: 1, timestamp: 1, epoch: 1 };
+
+  // The length of a period starts "how many" or with its unit before
+  // "in": "how many days in 2027", "hours in february 2028".
+  function mayBePeriod(tokens) {
+    var first = tokens[0], second = tokens[1];
+    if (first.t !== "word" || !second || second.t !== "word") return false;
+    return first.v === "how" ? holds(tokens, MANY) : second.v === "in" && W.UNIT_WORDS[first.v] !== undefined;
+  }
+  var MANY = { many: 1 };
   var DATE_WORDS = { date: 1, time: 1, datetime: 1 };
 
   // The readings in order, each with what a question needs for it to be
@@ -202,7 +211,7 @@
     }],
     [rarerForm("count"), { until: 1, till: 1, til: 1, to: 1, before: 1, since: 1 }, null],
     [rarerForm("weekday"), { day: 1, weekday: 1 }, { day: 1, weekday: 1, what: 1, which: 1 }],
-    [rarerForm("period"), { many: 1 }, { how: 1 }],
+    [rarerForm("period"), mayBePeriod, null],
     [mainForm, null, null],
   ];
 

@@ -156,17 +156,18 @@
   }
 
   // "how many days in 2027", "how many hours in february 2028", "how many
-  // days does february have": the length of a year of the calendar or of
-  // a month of one; a month without a year is one of this year.
+  // days does february have", or without "how many", "days in february
+  // 2028": the length of a year of the calendar or of a month of one; a
+  // month without a year is one of this year.
   function periodForm(p, env) {
-    if (!p.words("how", "many")) return null;
+    var asked = p.words("how", "many");
     var t = p.peek();
     var unit = t && t.t === "word" ? W.UNIT_WORDS[t.v] : null;
     if (!unit || t.v.length < 3) return null;
     p.i++;
-    var has = p.word(HAS);
+    var has = asked && p.word(HAS);
     if (!has) {
-      if (!p.word("are")) p.word("is");
+      if (asked && !p.word("are")) p.word("is");
       if (!p.word("in")) return null;
     }
     p.word("the");

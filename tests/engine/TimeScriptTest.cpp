@@ -245,6 +245,15 @@ TEST_F(TimeScript, CountsWithDates)
         {"how many months in 2027", "12 months"},
         {"how many years in 2027", "1 year"},
         {"how many days in february", "28 days"},
+        // ... and without "how many".
+        {"days in february 2028", "29 days", "February 2028 = 29 days"},
+        {"hours in 2027", "8,760 h"},
+        {"Days in February 2028?", "29 days"},
+        {"days in feb, 2100", "28 days"},
+        {"days in the year 2000", "366 days"},
+        {"minutes in march 2027", "44,640 min"},
+        {"months in 2027", "12 months"},
+        {"days in february", "28 days"},
         {"in 2 hours", "06:19"},
         // Short words for lengths of time read like the long ones.
         {"in 90 mins", "05:49"},
