@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Whole-question phrasings that the operator grammar doesn't cover: asking
 // words ("what is", "how much is"), and the gate in front of the others
-// (71-phrasings.js): "how many cm in an inch", and percentages asked
-// backwards ("25 is what % of 200", "20% of what is 30", "from 40 to 50 is
+// (71-phrasings.js): "how many cm in an inch" (or "hours in a week"), and
+// percentages asked backwards ("25 is what % of 200", "20% of what is 30", "from 40 to 50 is
 // what %", "110 is 10% on what").
 (function (Calc) {
   "use strict";
@@ -39,6 +39,8 @@
   // of its own needs "from" or "off", which holds "of"; "to" is needed as a
   // word of its own ("tokyo" or "tons" fits nothing).
   var PHRASE_WORDS = /what|of|from|than|\bto\b|by|many/;
+  // "how many" left out: "hours in a week", "days in 2 weeks".
+  var UNITS_IN = /^[a-z][a-z. ]*\sin\s+(?:an?\s|one\s|\.?\d)/;
 
   // The phrasings themselves are a part of their own, which the joined
   // script holds as Calc.phrasingParts: its stand-in runs it on the first
@@ -51,7 +53,7 @@
   Calc.phrase = function (text, env) {
     if (text.length > 300) return null;
     var lower = text.toLowerCase();
-    if (!PHRASE_WORDS.test(lower)) return null;
+    if (!PHRASE_WORDS.test(lower) && !UNITS_IN.test(lower)) return null;
     return Calc.phrasings.read(text, lower, env);
   };
 })(Calc);

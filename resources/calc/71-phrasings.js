@@ -57,7 +57,10 @@
     { word: "by", re: /^multiply\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "*") },
     { word: "by", re: /^divide\s+(.+?)\s+by\s+(.+)$/i, read: operation(1, 2, "/") },
     // how many cm in an inch
-    { word: "many", re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany }
+    { word: "many", re: /^how\s+many\s+(.+?)\s+(?:are\s+|is\s+|go\s+|fit\s+)?(?:in|into|to|per)\s+(.+)$/i, read: howMany },
+    // hours in a week, days in 2 weeks: "how many" left out where an
+    // amount follows ("cm in inch" stays a question of its own)
+    { word: "in", re: /^([a-z][a-z. ]*?)\s+in\s+((?:an?|one)\s+.+|\.?\d.*)$/i, read: unitsIn }
   ];
 
   function ratio(a, b) {
@@ -142,6 +145,26 @@
 
   function howMany(m, env) {
     return Calc.readValue(m[2] + " in " + m[1], env);
+  }
+
+  // Without "how many" the words may be no unit at all ("a holiday in 2
+  // weeks"): where this reading fails, the question is read as written.
+  // It reads in an environment of its own, so a failed try leaves nothing
+  // behind; the currencies it converted go with its answer.
+  function unitsIn(m, env) {
+    var own = new Calc.Env();
+    own.question = env.question;
+    var x;
+    try {
+      x = howMany(m, own);
+    } catch (f) {
+      if (f instanceof Calc.Fail) return null;
+      throw f;
+    }
+    Array.prototype.push.apply(env.codes, own.codes);
+    env.exchange = own.exchange || env.exchange;
+    env.extra = own.extra || env.extra;
+    return x;
   }
 
   // The value of a question that 70-phrases.js let through (lower is it

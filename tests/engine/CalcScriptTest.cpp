@@ -492,6 +492,28 @@ TEST(CalcScript, ShowsTheShareAndTheTotalOfATip)
     EXPECT_TRUE(r.detail.value_or(QString()).contains(QStringLiteral("total 258.725"))) << r.detail->toStdString();
 }
 
+// "How many" may be left out where an amount follows the units; a
+// question without the amount, or with words that are no unit, stays as
+// it was.
+TEST(CalcScript, ReadsHowManyLeftOut)
+{
+    expectAnswers({
+        {"how many hours in a week", "168 h"},
+        {"hours in a week", "168 h"},
+        {"seconds in a day", "86,400 s"},
+        {"days in 2 weeks", "14 days"},
+        {"minutes in 1.5 hours", "90 min"},
+        {"feet in a mile", "5,280 ft"},
+        {"cm in an inch", "2.54 cm"},
+        {"fl oz in a cup", "8 fl oz"},
+        {"what is ml in one cup?", "236.5882 mL"},
+    });
+    for (const char* q : {"trips in 2 weeks", "a holiday in 2 weeks", "cm in inch", "kg in 2 weeks"}) {
+        SCOPED_TRACE(q);
+        EXPECT_FALSE(shared().line(QString::fromUtf8(q)).display);
+    }
+}
+
 // The joined script carries the unit tables as data made from the unit
 // definitions at build time, and makes a name's unit when it is looked up:
 // the tables are those the definitions make, and every name (as
