@@ -219,6 +219,8 @@
 
   // The reply to a question the reading failed on.
   Calc.reading.failure = function (f, text, ctx) {
+    var spelled = OTHER_LETTER.test(text) ? unreadableNaming(text, ctx) : null;
+    if (spelled) return spelled;
     switch (f.kind) {
       case "err":
       case "unit":
@@ -229,12 +231,90 @@
         if (f.kind === "noans") return Calc.error("There is no answer above yet");
         var prev = f.toks && f.toks[f.at - 1];
         if (prev && (prev.t === "n" || prev.t === "c")) return Calc.error("Unknown unit “" + f.message + "”");
+        // A name with other letters than a to z can't be given a value.
+        if (OTHER_LETTER.test(f.message)) return misspelledUse(f.message, text);
         var name = f.message.toLowerCase();
         var example = ctx.sign === ":" ? name + ": 100" : name + " " + ctx.sign + " 100";
         return Calc.error("Unknown name “" + f.message + "”", "Give it a value on a line above, as in " + example);
     }
     return null;
   };
+
+  // ---- names and labels with other letters than a to z: the engine reads
+  // neither ("señal := 4", "Zürich: 3 + 4"), so the line comes here whole
+
+  var OTHER_LETTER = /[^\x00-\x7f]/;
+  // The parts of a name and of a label, as the engine reads them.
+  var NAME_PART = /[A-Za-z_]/;
+  var LABEL_PART = /[A-Za-z0-9 '&.\-]/;
+  var ASCII_NAME = /^[A-Za-z][A-Za-z_]{0,23}$/;
+  var ASCII_LABEL = /^[A-Za-z][A-Za-z0-9 '&.\-]{0,30}$/;
+  // A naming line under each sign, and a labelled line, with any letters.
+  var NAMING = {
+    ":=": /^([\p{L}\p{M}_]+)(\s*:=\s*)(.*)$/u,
+    ":": /^([\p{L}\p{M}_]+)(\s*:(?!=)\s*)(.*)$/u,
+    "=": /^([\p{L}\p{M}_]+)(\s*=(?!=)\s*)(.*)$/u
+  };
+  var LABELLED = /^(\p{L}[\p{L}\p{M}0-9 '&.\-]*)(:\s+)(.*)$/u;
+
+  // The error of a naming or labelled line whose name or label holds a
+  // letter the engine can't read, when the rest of the line is a
+  // calculation; else null, and prose such as "Café: open at 9" stays text.
+  function unreadableNaming(text, ctx) {
+    text = text.normalize("NFC");
+    var m = NAMING[ctx.sign] && NAMING[ctx.sign].exec(text);
+    var kind = "name", part = NAME_PART, plain = null;
+    if (m && OTHER_LETTER.test(m[1])) {
+      plain = plainSpelling(m[1]);
+      if (!ASCII_NAME.test(plain)) plain = null;
+    } else {
+      m = LABELLED.exec(text);
+      if (!m || !OTHER_LETTER.test(m[1])) return null;
+      kind = "label";
+      part = LABEL_PART;
+      plain = plainSpelling(m[1]);
+      if (!ASCII_LABEL.test(plain)) plain = null;
+    }
+    if (!m[3] || !answers(m[3])) return null;
+    return misspelled(part, kind, m[1], plain && plain + m[2] + (m[3].length <= 30 ? m[3] : "…"));
+  }
+
+  // Whether the script answers the text, the question that asked it
+  // keeping what it read of the answer and the clock.
+  function answers(text) {
+    var reads = state.reads;
+    var reply = globalThis.Tallyvane.evaluate(text);
+    state.reads |= reads;
+    return !!(reply && reply.head);
+  }
+
+  // "A name can't hold “ñ”", and the line spelt so that it works ("Try
+  // senal := 4"), where there is such a spelling.
+  function misspelled(part, kind, written, fixed) {
+    var letter = Array.from(written).find(function (c) { return !part.test(c); });
+    var how = kind === "name" ? "Use the letters a to z" : "Use the letters a to z, digits and spaces";
+    return Calc.error("A " + kind + " can't hold “" + letter + "”", fixed ? "Try " + fixed : how);
+  }
+
+  // The same for a name used in a calculation ("señal * 2").
+  function misspelledUse(word, text) {
+    var plain = plainSpelling(word);
+    if (!ASCII_NAME.test(plain)) return misspelled(NAME_PART, "name", word, null);
+    var fixed = text.split(word).join(plain);
+    return misspelled(NAME_PART, "name", word, fixed.length <= 40 ? fixed : plain);
+  }
+
+  // The word in the letters a to z: marks dropped, and the letters that
+  // have no marks to drop spelled out.
+  var SPELLED = Calc.table({
+    "ß": "ss", "æ": "ae", "Æ": "Ae", "œ": "oe", "Œ": "Oe", "ø": "o", "Ø": "O", "ł": "l", "Ł": "L",
+    "đ": "d", "Đ": "D", "ð": "d", "Ð": "D", "þ": "th", "Þ": "Th", "ı": "i"
+  });
+  function plainSpelling(word) {
+    return word.normalize("NFD").replace(/[\u0300-\u036f]/g, "").replace(/[^\x00-\x7f]/g, function (c) {
+      return SPELLED[c] || c;
+    });
+  }
 
   // An unknown word in a line with a number is a calculation that failed
   // when an operator stands next to it, or a conversion to a known unit

@@ -1300,6 +1300,56 @@ TEST(CalcScript, RefusesWordsItReadsAsNames)
     }
 }
 
+// Names and labels are written in the letters a to z. A line that names a
+// value, labels a calculation or uses a name in other letters says which
+// letter can't be used and how the name is spelt instead; prose with such
+// a letter stays text.
+TEST(CalcScript, SaysWhichLetterANameCantHold)
+{
+    const struct {
+        const char* sheet;
+        Sign sign;
+        const char* message;
+        const char* hint;
+    } cases[] = {
+        {"señal := 4", Sign::Define, "A name can't hold “ñ”", "Try senal := 4"},
+        {"señal := 4\nseñal * 2", Sign::Define, "A name can't hold “ñ”", "Try senal * 2"},
+        {"señal:=4", Sign::Define, "A name can't hold “ñ”", "Try senal:=4"},
+        {"Straße := 5", Sign::Define, "A name can't hold “ß”", "Try Strasse := 5"},
+        {"naïve_total := 2 * 3", Sign::Define, "A name can't hold “ï”", "Try naive_total := 2 * 3"},
+        {"señal := 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10", Sign::Define, "A name can't hold “ñ”", "Try senal := …"},
+        {"señal * señal + 1", Sign::Define, "A name can't hold “ñ”", "Try senal * senal + 1"},
+        {"señal + 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11", Sign::Define, "A name can't hold “ñ”", "Try senal"},
+        {"señal: 4\nseñal * 2", Sign::Colon, "A name can't hold “ñ”", "Try senal * 2"},
+        {"señal: 4", Sign::Colon, "A name can't hold “ñ”", "Try senal: 4"},
+        {"señal = 4", Sign::Equals, "A name can't hold “ñ”", "Try senal = 4"},
+        {"señal = 4\n3 + señal", Sign::Equals, "A name can't hold “ñ”", "Try 3 + senal"},
+        // No spelling in a to z to offer.
+        {"αβ := 4", Sign::Define, "A name can't hold “α”", "Use the letters a to z"},
+        {"Zürich: 3 + 4", Sign::Define, "A label can't hold “ü”", "Try Zurich: 3 + 4"},
+        {"Café au lait: 3.50 * 2", Sign::Define, "A label can't hold “é”", "Try Cafe au lait: 3.50 * 2"},
+        {"Zürich: 3 + 4", Sign::Equals, "A label can't hold “ü”", "Try Zurich: 3 + 4"},
+        // Under ":" a single word before the colon is a name.
+        {"Zürich: 3 + 4", Sign::Colon, "A name can't hold “ü”", "Try Zurich: 3 + 4"},
+        {"Café au lait: 3 + 4", Sign::Colon, "A label can't hold “é”", "Try Cafe au lait: 3 + 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        const LineResult r = shared().last(sheetLines(c.sheet), c.sign);
+        EXPECT_EQ(r.kind, Kind::Error);
+        EXPECT_FALSE(r.display);
+        const QStringList said = r.detail.value_or(QString()).split(u'\n');
+        EXPECT_EQ(said.front(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(said.size() == 2 && said.back() == QString::fromUtf8(c.hint))
+            << r.detail.value_or(QString()).toStdString();
+        EXPECT_FALSE(said.back().endsWith(u'.'));
+    }
+    for (const char* prose : {"Café: open at 9", "Réunion: bring snacks", "señal", "Zürich:3 + 4"}) {
+        SCOPED_TRACE(prose);
+        EXPECT_EQ(shared().line(QString::fromUtf8(prose)).kind, Kind::Text);
+    }
+}
+
 TEST(CalcScript, AnswersTheSameQuestionTheSameWay)
 {
     Sheet& s = shared();
