@@ -14,8 +14,10 @@
 //   resources/licences/holidays.txt        the licences of what is bundled
 //
 // The data keeps every country's rules; it drops the rules of states and
-// regions, the notes, and every translation of a name but the English one
-// (or, without it, the country's own language). moment-timezone, which the
+// regions (but for the four nations of the United Kingdom, whose lists
+// differ in a day each of them has), the notes, and every translation of a
+// name but the English one (or, without it, the country's own language).
+// moment-timezone, which the
 // rules use to place a day in a zone, is replaced by zones.js, which asks
 // the system's time-zone database.
 import { build } from 'esbuild'
@@ -45,6 +47,24 @@ function oneName(name, langs) {
   return first === undefined ? name : { [first]: name[first] }
 }
 
+// The states kept, by country.
+const keptStates = { GB: ['ENG', 'NIR', 'SCT', 'WLS'] }
+
+function keptDays(days, langs) {
+  const kept = {}
+  for (const [rule, day] of Object.entries(days)) {
+    if (!day || typeof day !== 'object') {
+      kept[rule] = day
+      continue
+    }
+    const copy = { ...day }
+    delete copy.note
+    if (copy.name) copy.name = oneName(copy.name, langs)
+    kept[rule] = copy
+  }
+  return kept
+}
+
 const data = { version: source.version, license: source.license, holidays: {}, names: {} }
 for (const [code, country] of Object.entries(source.holidays)) {
   const kept = {}
@@ -52,18 +72,11 @@ for (const [code, country] of Object.entries(source.holidays)) {
     if (key === 'states' || key === 'regions') continue
     kept[key] = value
   }
-  if (country.days) {
-    kept.days = {}
-    for (const [rule, day] of Object.entries(country.days)) {
-      if (!day || typeof day !== 'object') {
-        kept.days[rule] = day
-        continue
-      }
-      const copy = { ...day }
-      delete copy.note
-      if (copy.name) copy.name = oneName(copy.name, country.langs)
-      kept.days[rule] = copy
-    }
+  if (country.days) kept.days = keptDays(country.days, country.langs)
+  for (const state of keptStates[code] || []) {
+    const { name, days } = country.states[state]
+    kept.states = kept.states || {}
+    kept.states[state] = { name, days: keptDays(days, country.langs) }
   }
   data.holidays[code] = kept
 }
@@ -155,8 +168,8 @@ fs.writeFileSync(path.join(root, 'resources/calc/59-holiday-names.js'),
 let licences = 'The public holidays of reckonette\'s calculation script (resources/calc/75-holiday-library.js\n' +
   'and resources/calc/59-holiday-names.js) are made from these packages; their licences follow.\n' +
   'The holiday data of date-holidays is available under CC BY-SA 3.0, and so is the part of it\n' +
-  'that reckonette carries (shortened: the rules of states and regions, the notes and most\n' +
-  'translations of the names are left out).\n\n'
+  'that reckonette carries (shortened: the rules of states and regions but the nations of the\n' +
+  'United Kingdom, the notes and most translations of the names are left out).\n\n'
 for (const name of packages) {
   const dir = path.join(modules, name)
   const file = fs.readdirSync(dir).find((f) => /^licen[cs]e/i.test(f))
