@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Public holidays, from the rules and data of date-holidays
 // (75-holiday-library.js, a part of its own run on the first question that
-// needs them): "next holiday in pl", "next holiday in poland", "next
-// holiday" (in the country of the system's locale), "holidays in germany"
+// needs them): "next holiday in pl", "next holiday in poland", "next bank
+// holiday in the uk", "next holiday" (in the country of the system's
+// locale), "holidays in scotland", "holidays in germany"
 // (the next few), "holidays in germany 2027" (that year's), and a holiday
 // by its name alone: "easter 2027", "christmas 2027", "next good friday".
 // Each answer is the date; the explanation names the holiday. Read through
@@ -41,37 +42,85 @@
     return Math.floor(T.wallAt(T.localZone(), ctx.now()) / T.DAY);
   }
 
-  // ---- countries: by their two-letter code, or by a name in English or
-  // in one of their own languages ("poland", "polska"), "the" optional
-  var countryKeys = null;
-  function countryOf(words) {
+  // ---- places: a country by its two-letter code ("pl", "u.s."), by a
+  // name in English or in one of its own languages ("poland", "polska"), by
+  // the name people use ("uk", "america", "holland"); or one of the nations
+  // of the United Kingdom ("scotland"). "the" optional. A place is a
+  // country's code, with a nation's after a "-": "GB-SCT".
+
+  // Everyday names of countries, where the data names them otherwise.
+  var EVERYDAY = {
+    GB: ["uk", "britain", "great britain"],
+    US: ["usa", "america", "united states", "united states of america"],
+    AE: ["uae", "emirates"], BA: ["bosnia"], BD: ["bangladesh"], CD: ["drc", "dr congo"], CI: ["ivory coast", "cote d'ivoire"],
+    CV: ["cabo verde"], CZ: ["czechia"], GQ: ["equatorial guinea"], IT: ["italy"], KR: ["korea"], MA: ["morocco"],
+    MK: ["north macedonia"], ML: ["mali"], NE: ["niger"], NL: ["holland"], RU: ["russian federation"], SZ: ["eswatini"],
+    TG: ["togo"], VA: ["vatican", "holy see"], VN: ["viet nam"]
+  };
+
+  // The United Kingdom keeps no one list: each nation adds a summer bank
+  // holiday, and Scotland and Northern Ireland more days, to the days the
+  // rules hold for GB. By any of its names, the UK is England and Wales,
+  // whose days are the same; the answer says so.
+  var UK = "GB";
+  var UK_LIST = "ENG";
+  var UK_NAME = "England and Wales";
+  var UK_NOTE = "Scotland and Northern Ireland have days of their own: ask for them by name";
+
+  // A name as a key: a holiday's key, "&" as "and", "st" as "saint" and
+  // without "the" ("St. Kitts & Nevis", "saint kitts and nevis").
+  function placeKey(text) {
+    return holidayKey(String(text).replace(/&/g, " and ")).split(" ").map(function (w) {
+      return w === "st" ? "saint" : w;
+    }).filter(function (w) { return w && w !== "the"; }).join(" ");
+  }
+
+  var placeKeys = null;
+  function placeOf(words) {
     var all = library().data.holidays;
-    var plain = words.trim().toLowerCase().replace(/^the\s+/, "");
-    if (/^[a-z]{2}$/.test(plain) && Calc.hasOwn(all, plain.toUpperCase())) return plain.toUpperCase();
-    if (countryKeys === null) {
-      countryKeys = Object.create(null);
+    var code = String(words).trim().toLowerCase().replace(/\./g, "").replace(/^the\s+/, "").toUpperCase();
+    if (/^[A-Z]{2}$/.test(code) && Calc.hasOwn(all, code)) return code;
+    var key = placeKey(words);
+    if (placeKeys === null) {
+      placeKeys = Object.create(null);
       var codes = Object.keys(all);
-      // English names last, so that they win where two countries share a
-      // name in another language.
+      // English names after the others, so that they win where two
+      // countries share a name in another language; the everyday names
+      // and the nations last.
       codes.forEach(function (code) {
         var names = all[code].names || {};
         Object.keys(names).forEach(function (lang) {
-          var key = holidayKey(names[lang]);
-          if (key && lang !== "en") countryKeys[key] = code;
+          var k = placeKey(names[lang]);
+          if (k && lang !== "en") placeKeys[k] = code;
         });
       });
       codes.forEach(function (code) {
         var names = all[code].names || {};
-        if (names.en) countryKeys[holidayKey(names.en)] = code;
+        if (names.en) placeKeys[placeKey(names.en)] = code;
+      });
+      Object.keys(EVERYDAY).forEach(function (code) {
+        EVERYDAY[code].forEach(function (name) { placeKeys[placeKey(name)] = code; });
+      });
+      codes.forEach(function (code) {
+        var states = all[code].states || {};
+        Object.keys(states).forEach(function (state) { placeKeys[placeKey(states[state].name)] = code + "-" + state; });
       });
     }
-    var key = holidayKey(plain);
-    return countryKeys[key] || null;
+    return placeKeys[key] || null;
   }
 
-  function countryName(code) {
-    var names = library().data.holidays[code].names || {};
-    return names.en || names[Object.keys(names)[0]] || code;
+  function placeName(place) {
+    if (place === UK) return UK_NAME;
+    var parts = place.split("-");
+    var country = library().data.holidays[parts[0]];
+    if (parts[1]) return country.states[parts[1]].name;
+    var names = country.names || {};
+    return names.en || names[Object.keys(names)[0]] || place;
+  }
+
+  // The answer's explanation, with the note of the place where it has one.
+  function noted(place, detail) {
+    return place === UK ? detail + "\n" + UK_NOTE : detail;
   }
 
   // The country of the system's locale, from the host; null when it names
@@ -87,12 +136,16 @@
   var calendars = Object.create(null);
   var years = Object.create(null);
 
-  function calendar(code) {
-    if (!calendars[code]) {
+  function calendar(place) {
+    if (!calendars[place]) {
       var lib = library();
-      calendars[code] = new lib.Holidays(lib.data, code, { types: ["public"], languages: ["en"] });
+      var parts = place.split("-");
+      var state = place === UK ? UK_LIST : parts[1];
+      var options = { types: ["public"], languages: ["en"] };
+      calendars[place] = state ? new lib.Holidays(lib.data, parts[0], state, options)
+                               : new lib.Holidays(lib.data, parts[0], options);
     }
-    return calendars[code];
+    return calendars[place];
   }
 
   function nameText(name) {
@@ -146,46 +199,47 @@
     return Calc.answer(Calc.time.dayText(h.n), h.name + where + ": " + d.longDay(h.n) + ", " + d.relativeText(h.n, today));
   }
 
-  function countryFor(words) {
+  function placeFor(words) {
     if (words === undefined) {
       var local = localCountry();
       if (!local) return { err: Calc.error("No region is set", "The system's locale names no country: ask for one, as in “next holiday in pl”") };
       if (!Calc.hasOwn(library().data.holidays, local)) return { err: Calc.error("No public holidays are known for " + local) };
-      return { code: local };
+      return { place: local };
     }
-    var code = countryOf(words);
-    if (!code) return { err: Calc.error("No public holidays are known for “" + words.trim() + "”", "Name a country in English or by its two-letter code, as in “next holiday in pl”") };
-    return { code: code };
+    var place = placeOf(words);
+    if (!place) return { err: Calc.error("No public holidays are known for “" + words.trim() + "”", "Name a country in English or by its two-letter code, as in “next holiday in pl”") };
+    return { place: place };
   }
 
   function next(words, ctx) {
-    var c = countryFor(words);
+    var c = placeFor(words);
     if (c.err) return c.err;
     dates();
     var today = todayOf(ctx);
-    var found = upcoming(c.code, today, 1);
-    if (!found.length) return Calc.error("No public holidays are known for " + countryName(c.code));
-    return dayAnswer(found[0], " in " + countryName(c.code), today);
+    var found = upcoming(c.place, today, 1);
+    if (!found.length) return Calc.error("No public holidays are known for " + placeName(c.place));
+    var r = dayAnswer(found[0], " in " + placeName(c.place), today);
+    return Calc.answer(r.head, noted(c.place, r.detail));
   }
 
   function list(words, year, ctx) {
-    var c = countryFor(words);
+    var c = placeFor(words);
     if (c.err) return c.err;
     dates();
     var today = todayOf(ctx);
-    var where = countryName(c.code);
+    var where = placeName(c.place);
     if (year !== undefined) {
       if (Number(year) < FIRST_YEAR) return Calc.error(YEARS);
-      var all = holidaysOf(c.code, Number(year));
+      var all = holidaysOf(c.place, Number(year));
       if (!all.length) return Calc.error("No public holidays are known for " + where + " in " + year);
-      return Calc.answer(Calc.time.dayText(all[0].n),
+      return Calc.answer(Calc.time.dayText(all[0].n), noted(c.place,
         all.length + (all.length === 1 ? " public holiday in " : " public holidays in ") + where + " in " + year + ":\n" +
-        all.map(line).join("\n"));
+        all.map(line).join("\n")));
     }
-    var few = upcoming(c.code, today, FEW);
+    var few = upcoming(c.place, today, FEW);
     if (!few.length) return Calc.error("No public holidays are known for " + where);
     var first = dayAnswer(few[0], " in " + where, today);
-    return Calc.answer(first.head, [first.detail].concat(few.slice(1).map(line)).join("\n"));
+    return Calc.answer(first.head, noted(c.place, [first.detail].concat(few.slice(1).map(line)).join("\n")));
   }
 
   Calc.everyday = Calc.everyday || {};

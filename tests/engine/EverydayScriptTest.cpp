@@ -203,6 +203,54 @@ TEST_F(EverydayScript, FindsPublicHolidays)
     });
 }
 
+// A country by the names and abbreviations people use every day. The
+// United Kingdom's nations keep lists of their own; the UK by any name is
+// England and Wales, whose lists are one, and its answer says so.
+TEST_F(EverydayScript, FindsPublicHolidaysByEverydayNames)
+{
+    const char* ukNote = "Scotland and Northern Ireland have days of their own: ask for them by name";
+    expectReplies(*script, {
+        {"next holiday in uk", "Fri 25 Dec 2026", "Christmas Day in England and Wales: Friday 25 December 2026"},
+        {"next holiday in the uk", "Fri 25 Dec 2026", ukNote},
+        {"next bank holiday in uk", "Fri 25 Dec 2026", ukNote},
+        {"when is the next bank holiday in the U.K.?", "Fri 25 Dec 2026", ukNote},
+        {"next holiday in britain", "Fri 25 Dec 2026", "in England and Wales"},
+        {"next holiday in great britain", "Fri 25 Dec 2026", "in England and Wales"},
+        {"next holiday in the united kingdom", "Fri 25 Dec 2026", "in England and Wales"},
+        {"next holiday in gb", "Fri 25 Dec 2026", "in England and Wales"},
+        {"next holiday in the united states", "Fri 25 Dec 2026", "Christmas Day in United States of America"},
+        {"next holiday in the usa", "Fri 25 Dec 2026", "in United States of America"},
+        {"next holiday in usa", "Fri 25 Dec 2026", "in United States of America"},
+        {"next holiday in the U.S.", "Fri 25 Dec 2026", "in United States of America"},
+        {"next holiday in america", "Fri 25 Dec 2026", "in United States of America"},
+        {"holidays in us 2027", "Fri 1 Jan 2027", "Mon 18 Jan 2027 Martin Luther King Jr. Day"},
+        // The country's own name in English, where the list names it otherwise.
+        {"next holiday in italy", "Fri 25 Dec 2026", "in Italia"},
+        {"next holiday in gambia", "Fri 25 Dec 2026", "in The Gambia"},
+        {"next holiday in morocco", "Fri 1 Jan 2027", "in Kingdom of Morocco"},
+        {"next holiday in czechia", "Thu 24 Dec 2026", "in Czech Republic"},
+        {"next holiday in holland", "Fri 25 Dec 2026", "in Netherlands"},
+        {"next holiday in the uae", "Fri 1 Jan 2027", "in United Arab Emirates"},
+        {"next holiday in saint kitts and nevis", "Fri 25 Dec 2026", "in St. Kitts & Nevis"},
+        // The summer bank holiday that the rules of GB alone leave out.
+        {"holidays in the uk 2027", "Fri 1 Jan 2027",
+         "10 public holidays in England and Wales in 2027:\nFri 1 Jan 2027 New Year's Day\nFri 26 Mar 2027 Good Friday\n"
+         "Mon 29 Mar 2027 Easter Monday\nMon 3 May 2027 Early May bank holiday\nMon 31 May 2027 Spring bank holiday\n"
+         "Mon 30 Aug 2027 Summer bank holiday\n"},
+        {"holidays in england 2027", "Fri 1 Jan 2027", "10 public holidays in England in 2027:"},
+        {"holidays in wales 2027", "Fri 1 Jan 2027", "Mon 30 Aug 2027 Summer bank holiday"},
+        {"holidays in scotland 2027", "Fri 1 Jan 2027",
+         "Mon 2 Aug 2027 Summer bank holiday\nTue 30 Nov 2027 St Andrew’s Day"},
+        {"next holiday in northern ireland", "Fri 25 Dec 2026", "Christmas Day in Northern Ireland"},
+        {"holidays in northern ireland 2027", "Fri 1 Jan 2027", "Mon 12 Jul 2027 Battle of the Boyne"},
+        // A place with no list says so.
+        {"next holiday in north korea", nullptr, "No public holidays are known for “north korea”"},
+        {"next holiday in the moon", nullptr, "No public holidays are known for “the moon”"},
+    });
+    // Scotland's list has no Easter Monday.
+    EXPECT_FALSE(listedDays(*script, QStringLiteral("holidays in scotland 2027")).contains(QStringLiteral("Mon 29 Mar 2027")));
+}
+
 // Easter and the days counted from it follow the computus in every year,
 // and the public holidays of two countries are the days their laws name.
 TEST_F(EverydayScript, HolidaysFollowTheCalendar)
@@ -241,6 +289,7 @@ TEST_F(EverydayScript, NextHolidayIsInTheLocalesCountry)
         Case reply;
     } cases[] = {
         {"de_DE.UTF-8", nullptr, nullptr, {"next holiday", "Fri 25 Dec 2026", "in Germany"}},
+        {"en_GB.UTF-8", nullptr, nullptr, {"next holiday", "Fri 25 Dec 2026", "in England and Wales"}},
         {nullptr, "ja_JP.UTF-8", "de_DE.UTF-8", {"next holiday", "Fri 1 Jan 2027", "in Japan"}},
         {"", "", "pl_PL.UTF-8", {"holidays", "Thu 24 Dec 2026", "in Poland"}},
         {"C", nullptr, "pl_PL.UTF-8", {"next holiday", nullptr, "No region is set"}},
