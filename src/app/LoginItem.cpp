@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/LoginItem.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Resources.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace LoginItem {
@@ -101,12 +101,9 @@ std::optional<QString> set(bool on)
         return QStringLiteral("The program's own location is unknown.");
     if (!QDir().mkpath(QFileInfo(path).path()))
         return QStringLiteral("The folder %1 could not be made.").arg(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(entry(program).toUtf8());
-    if (!file.commit())
-        return file.errorString();
+    if (const AtomicFile::Outcome written = AtomicFile::write(path, entry(program).toUtf8()); !written)
+        return QStringLiteral("The entry %1 could not be written: %2.")
+            .arg(QDir::toNativeSeparators(path), written.reason);
     return std::nullopt;
 }
 

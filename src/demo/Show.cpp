@@ -115,8 +115,14 @@ void Show::keepSettings()
     if (QFileInfo::exists(backup) || !QFileInfo(settings).isFile())
         return;
     QFile file(settings);
-    if (!file.open(QIODevice::ReadOnly) || !AtomicFile::write(backup, file.readAll()))
-        Demo::log(QStringLiteral("demo: could not keep a copy of the settings in \"%1\"").arg(backup));
+    if (!file.open(QIODevice::ReadOnly)) {
+        Demo::log(QStringLiteral("demo: could not keep a copy of the settings in \"%1\": %2")
+                      .arg(backup, file.errorString()));
+        return;
+    }
+    if (const AtomicFile::Outcome written = AtomicFile::write(backup, file.readAll()); !written)
+        Demo::log(QStringLiteral("demo: could not keep a copy of the settings in \"%1\": %2")
+                      .arg(backup, written.reason));
 }
 
 Demo::Task Show::addSamples()

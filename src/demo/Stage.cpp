@@ -6,7 +6,6 @@
 #include "demo/X11Stage.h"
 #include "engine/AtomicFile.h"
 #include "engine/Home.h"
-#include "model/TextFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,11 +210,9 @@ void Stage::show(std::optional<qint64> pid)
     const QString line = stageLine(m_frame, screen->geometry().y(), pid);
     const QString path = QDir(Home::url()).filePath(QStringLiteral("demo-stage"));
     // The recorder that reads it finds no stage.
-    if (!AtomicFile::write(path, line.toUtf8())) {
-        const int error = errno;
+    if (const AtomicFile::Outcome written = AtomicFile::write(path, line.toUtf8()); !written)
         qCWarning(lcDemo, "reckonette: could not write %s: %s", qUtf8Printable(QDir::toNativeSeparators(path)),
-                  qUtf8Printable(TextFile::failure(path, error)));
-    }
+                  qUtf8Printable(written.reason));
 }
 
 void Stage::raiseOverlays()

@@ -70,12 +70,11 @@ void logRefused(const RatesCache::Refusals& refused, const char* source)
     }
 }
 
-// Said with the reason the last call into the system gave.
-void logUnwritten(const QString& path)
+// Said with the reason the write gave.
+void logUnwritten(const QString& path, const AtomicFile::Outcome& written)
 {
-    const int error = errno;
     qCWarning(lcEngine, "reckonette: could not write %s: %s", qUtf8Printable(QDir::toNativeSeparators(path)),
-              qUtf8Printable(qt_error_string(error)));
+              qUtf8Printable(written.reason));
 }
 
 constexpr char endpointSource[] = "the rates endpoint";
@@ -211,8 +210,8 @@ void CurrencyRates::refresh()
 
 void CurrencyRates::noteFailure()
 {
-    if (!RatesCache::noteFailure(m_options.dataFolder, RatesCache::now()))
-        logUnwritten(RatesCache::failurePath(m_options.dataFolder));
+    if (const auto written = RatesCache::noteFailure(m_options.dataFolder, RatesCache::now()); !written)
+        logUnwritten(RatesCache::failurePath(m_options.dataFolder), written);
 }
 
 void CurrencyRates::finishRefresh(QJsonObject payload, const RatesCache::Refusals& refused)
@@ -223,8 +222,8 @@ void CurrencyRates::finishRefresh(QJsonObject payload, const RatesCache::Refusal
             RatesCache::keepCached(payload, refused, cached->rates);
     const QByteArray json = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     // A cache that cannot be written still leaves fresh rates for this run.
-    if (!RatesCache::write(m_options.dataFolder, payload, RatesCache::now()))
-        logUnwritten(RatesCache::filePath(m_options.dataFolder));
+    if (const auto written = RatesCache::write(m_options.dataFolder, payload, RatesCache::now()); !written)
+        logUnwritten(RatesCache::filePath(m_options.dataFolder), written);
     m_apply(json);
     std::weak_ptr<Notice> weakNotice = m_notice;
     m_options.mainQueue([weakNotice] {

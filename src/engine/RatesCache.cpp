@@ -153,13 +153,13 @@ bool isFresh(const Entry& entry, double now)
     return age >= 0 && age < double(maxAge.count()) && entry.rates.contains(QLatin1String("crypto"));
 }
 
-bool write(const QString& dataFolder, const QJsonObject& payload, double now)
+AtomicFile::Outcome write(const QString& dataFolder, const QJsonObject& payload, double now)
 {
     const QJsonObject file{{QStringLiteral("at"), now}, {QStringLiteral("rates"), payload}};
     return AtomicFile::write(filePath(dataFolder), QJsonDocument(file).toJson(QJsonDocument::Compact));
 }
 
-bool noteFailure(const QString& dataFolder, double now)
+AtomicFile::Outcome noteFailure(const QString& dataFolder, double now)
 {
     const QJsonObject note{{QStringLiteral("at"), now}};
     return AtomicFile::write(failurePath(dataFolder), QJsonDocument(note).toJson(QJsonDocument::Compact));

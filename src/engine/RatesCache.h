@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/AtomicFile.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QJsonObject>
@@ -42,12 +44,12 @@ std::optional<Entry> read(const QString& dataFolder);
 bool isFresh(const Entry& entry, double now);
 
 // Replaces the file whole (written aside, then renamed), so a process that
-// ends mid-write never leaves a torn cache. False when it could not.
-bool write(const QString& dataFolder, const QJsonObject& payload, double now);
+// ends mid-write never leaves a torn cache. A failure says why.
+AtomicFile::Outcome write(const QString& dataFolder, const QJsonObject& payload, double now);
 
 // Remembers, beside the cache and written whole, that a refresh failed at
-// `now`. False when it could not.
-bool noteFailure(const QString& dataFolder, double now);
+// `now`. A failure says why.
+AtomicFile::Outcome noteFailure(const QString& dataFolder, double now);
 
 // A refresh failed less than failureMemory before `now`. A time in the
 // future means the clock was wrong when it was noted: no.

@@ -1,20 +1,71 @@
 // SPDX-License-Identifier: MIT
 #include "model/Defaults.h"
 
+#include "engine/AtomicFile.h"
+#include "engine/Home.h"
 #include "model/Log.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
 
-Defaults::Defaults(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+namespace {
+
+// A text as the INI file holds it: bare when it reads back the same,
+// else quoted with the escapes QSettings reads.
+QString iniText(const QString& text)
 {
+    static const QRegularExpression bare(QStringLiteral("^[A-Za-z0-9._+-][A-Za-z0-9._+/:@-]*$"));
+    if (bare.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    quoted.replace(u'"', QStringLiteral("\\\""));
+    quoted.replace(u'\n', QStringLiteral("\\n"));
+    quoted.replace(u'\r', QStringLiteral("\\r"));
+    quoted.replace(u'\t', QStringLiteral("\\t"));
+    return u'"' + quoted + u'"';
 }
 
-Defaults::~Defaults() = default;
+QString iniValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QStringList: {
+        QStringList items = value.toStringList();
+        for (QString& item : items)
+            item = iniText(item);
+        return items.join(QStringLiteral(", "));
+    }
+    default:
+        return iniText(value.toString());
+    }
+}
+
+} // namespace
+
+Defaults::Defaults(const QString& filePath)
+    : m_path(filePath)
+{
+    // Only read: a QSettings that changes nothing writes nothing. Keys of
+    // other sections, or that the file must spell with escapes, are none of
+    // ours and are not written back.
+    static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    const QSettings file(filePath, QSettings::IniFormat);
+    for (const QString& key : file.allKeys()) {
+        if (plainKey.match(key).hasMatch())
+            m_values.insert(key, file.value(key));
+    }
+}
 
 Defaults& Defaults::shared()
 {
@@ -26,7 +77,7 @@ Defaults& Defaults::shared()
 
 std::optional<double> Defaults::number(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (!value.isValid())
         return std::nullopt;
     bool ok = false;
@@ -38,13 +89,13 @@ std::optional<double> Defaults::number(const QString& key) const
 
 void Defaults::setNumber(const QString& key, double value)
 {
-    m_settings->setValue(key, value);
+    m_values.insert(key, value);
     store();
 }
 
 std::optional<bool> Defaults::flag(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (!value.isValid())
         return std::nullopt;
     if (value.typeId() == QMetaType::Bool)
@@ -60,22 +111,30 @@ std::optional<bool> Defaults::flag(const QString& key) const
 
 void Defaults::setFlag(const QString& key, bool value)
 {
-    m_settings->setValue(key, value);
+    m_values.insert(key, value);
     store();
 }
 
 void Defaults::remove(const QString& key)
 {
-    m_settings->remove(key);
+    m_values.remove(key);
     store();
 }
 
 void Defaults::store()
 {
-    m_settings->sync();
-    const bool failed = m_settings->status() == QSettings::AccessError;
-    if (failed && !m_storeFailed)
-        qCWarning(lcModel, "reckonette: could not write %s",
-                  qUtf8Printable(QDir::toNativeSeparators(m_settings->fileName())));
-    m_storeFailed = failed;
+    QString text;
+    if (!m_values.isEmpty())
+        text = QStringLiteral("[General]\n");
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        text += it.key() + u'=' + iniValue(it.value()) + u'\n';
+    const QString folder = QFileInfo(m_path).path();
+    const AtomicFile::Outcome written = Home::makePrivateFolder(folder)
+        ? AtomicFile::write(m_path, text.toUtf8())
+        : AtomicFile::Outcome::failed(errno);
+    // Once until a write works again: dragging the column edge stores often.
+    if (!written && !m_storeFailed)
+        qCWarning(lcModel, "reckonette: could not write %s: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)),
+                  qUtf8Printable(written.reason));
+    m_storeFailed = !written;
 }

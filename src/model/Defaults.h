@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QVariant>
 
-#include <memory>
 #include <optional>
-
-class QSettings;
 
 // Small window state that lives apart from the settings file: the width of
 // the answer column ("answerColumn") and whether answers are hidden
-// ("answersHidden"). Kept in an INI file.
+// ("answersHidden"). Kept in an INI file, read as QSettings reads one and
+// written whole through AtomicFile.
 class Defaults {
 public:
     // The file to keep the values in; tests pass a temporary one.
     explicit Defaults(const QString& filePath);
-    ~Defaults();
 
     // "reckonette/defaults.ini" in the user's configuration folder.
     static Defaults& shared();
@@ -32,6 +31,7 @@ private:
     // Writes the file now; the log says once when it cannot.
     void store();
 
-    std::unique_ptr<QSettings> m_settings;
+    QString m_path;
+    QMap<QString, QVariant> m_values;   // the keys of the file's general section
     bool m_storeFailed = false;
 };

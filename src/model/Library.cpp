@@ -75,8 +75,8 @@ QByteArray shown(const QString& path)
 }
 
 // Moves a sheet's file between "sheets" and "archive". Never replaces a
-// file already at the target (the rename refuses), so a sheet put there by
-// hand under the same name survives.
+// file already at the target, so a sheet put there by hand under the same
+// name survives, and never copies it.
 void moveSheetFile(const QString& fromFolder, const QString& toFolder, const QString& id)
 {
     const auto from = sheetFilePath(fromFolder, id);
@@ -85,9 +85,9 @@ void moveSheetFile(const QString& fromFolder, const QString& toFolder, const QSt
         return;
     // The list has moved the sheet already: a file that stays behind shows
     // up in the other list at the next start.
-    if (QFile file(*from); !file.rename(*to))
+    if (const AtomicFile::Outcome moved = AtomicFile::move(*from, *to); !moved)
         qCWarning(lcModel, "reckonette: could not move %s to %s: %s", shown(*from).constData(),
-                  shown(*to).constData(), qUtf8Printable(file.errorString()));
+                  shown(*to).constData(), qUtf8Printable(moved.reason));
 }
 
 void removeSheetFile(const QString& folder, const QString& id)
@@ -443,19 +443,22 @@ Library::Doc Library::makeSheet(const QString& text)
 bool Library::writeSheet(const Doc& doc)
 {
     const auto path = sheetFilePath(m_dir, doc.id);
+    AtomicFile::Outcome written = AtomicFile::Outcome::failed(EINVAL);
     // The folder may have been removed while we ran.
-    const bool written = path && Home::makePrivateFolder(m_dir) && TextFile::write(*path, doc.text);
-    const int error = errno;
+    if (path && !Home::makePrivateFolder(m_dir))
+        written = AtomicFile::Outcome::failed(errno);
+    else if (path)
+        written = TextFile::write(*path, doc.text);
     if (written) {
         m_unsaved.remove(doc.id);
         if (const auto stamp = stampOf(*path))
             m_stamps.insert(doc.id, *stamp);
         return true;
     }
-    // Once, not at every retry; the reason is the last failed call's.
+    // Once, not at every retry.
     if (path && !m_unsaved.contains(doc.id))
         qCWarning(lcModel, "reckonette: could not write %s: %s", shown(*path).constData(),
-                  qUtf8Printable(TextFile::failure(*path, error)));
+                  qUtf8Printable(written.reason));
     m_unsaved.insert(doc.id);
     return false;
 }
@@ -486,10 +489,10 @@ bool Library::keepAside(const QString& id, QList<Kept>& kept)
     const auto target = sheetFilePath(m_dir, keptID);
     if (!target)
         return false;
-    if (QFile file(*path); !file.rename(*target)) {
+    if (const AtomicFile::Outcome moved = AtomicFile::move(*path, *target); !moved) {
         if (!m_unsaved.contains(id))
             qCWarning(lcModel, "reckonette: %s was changed elsewhere and could not be moved to %s: %s",
-                      shown(*path).constData(), shown(*target).constData(), qUtf8Printable(file.errorString()));
+                      shown(*path).constData(), shown(*target).constData(), qUtf8Printable(moved.reason));
         return false;
     }
     std::optional<Doc> doc;
@@ -537,11 +540,9 @@ void Library::setCurrent(const QString& id)
     m_currentID = id;
     emit currentIDChanged();
     const QString path = QDir(m_dataFolder).filePath(QStringLiteral("current-sheet"));
-    if (!TextFile::write(path, id)) {
-        const int error = errno;
+    if (const AtomicFile::Outcome written = TextFile::write(path, id); !written)
         qCWarning(lcModel, "reckonette: could not write %s: %s", shown(path).constData(),
-                  qUtf8Printable(TextFile::failure(path, error)));
-    }
+                  qUtf8Printable(written.reason));
 }
 
 void Library::leave(const QString& id)

@@ -9,7 +9,6 @@
 #include "model/Log.h"
 #include "model/Notifications.h"
 #include "model/SettingsDialogs.h"
-#include "model/TextFile.h"
 #include "model/WindowServices.h"
 
 #include <QCoreApplication>
@@ -62,11 +61,10 @@ QByteArray shown(const QString& path)
     return QDir::toNativeSeparators(path).toUtf8();
 }
 
-// Says why a file could not be written, from the failed call's errno.
-void sayNotWritten(const QString& path, int error)
+// Says why a file could not be written.
+void sayNotWritten(const QString& path, const QString& reason)
 {
-    qCWarning(lcModel, "reckonette: could not write %s: %s", shown(path).constData(),
-              qUtf8Printable(TextFile::failure(path, error)));
+    qCWarning(lcModel, "reckonette: could not write %s: %s", shown(path).constData(), qUtf8Printable(reason));
 }
 
 } // namespace
@@ -163,11 +161,10 @@ void Preferences::changed()
     // Encoding fails only for numbers JSON cannot hold; the change still counts.
     if (const auto bytes = snapshot().encode()) {
         keepBadFile();
-        const bool written = AtomicFile::write(filePath(), *bytes);
-        const int error = errno;
+        const AtomicFile::Outcome written = AtomicFile::write(filePath(), *bytes);
         // Once until a write succeeds again: a slider sends many changes.
         if (!written && !m_writeFailed)
-            sayNotWritten(filePath(), error);
+            sayNotWritten(filePath(), written.reason);
         m_writeFailed = !written;
     }
     emit versionChanged(m_version);
@@ -194,10 +191,8 @@ void Preferences::keepBadFile()
     if (!m_badFile)
         return;
     // A hand edit gone wrong still holds the user's themes and shortcut.
-    if (!AtomicFile::write(bad, *m_badFile)) {
-        const int error = errno;
-        sayNotWritten(bad, error);
-    }
+    if (const AtomicFile::Outcome written = AtomicFile::write(bad, *m_badFile); !written)
+        sayNotWritten(bad, written.reason);
     m_badFile.reset();
 }
 
@@ -264,10 +259,9 @@ void Preferences::exportFile()
     const auto location = m_dialogs->exportLocation(QStringLiteral("reckonette Settings.json"));
     if (!location || location->isEmpty())
         return;
-    if (const auto bytes = snapshot().encode(); bytes && !AtomicFile::write(*location, *bytes)) {
-        const int error = errno;
-        sayNotWritten(*location, error);
-    }
+    if (const auto bytes = snapshot().encode(); bytes)
+        if (const AtomicFile::Outcome written = AtomicFile::write(*location, *bytes); !written)
+            sayNotWritten(*location, written.reason);
 }
 
 void Preferences::importFile()

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "model/Recovery.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Home.h"
 #include "model/Log.h"
 #include "model/SheetText.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,22 +37,15 @@ QByteArray shown(const QString& path)
     return QDir::toNativeSeparators(path).toUtf8();
 }
 
-// A new file only: nothing there is followed or replaced, a link least of all.
+// A new file only, private to the user, and there only once it is whole:
+// nothing there is followed or replaced, a link least of all.
 bool writeNew(const QString& path, const QByteArray& bytes)
 {
-    if (isTaken(path)) {
-        qCWarning(lcModel, "reckonette: could not write the recovery file %s: it exists", shown(path).constData());
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(bytes) != bytes.size() || !file.commit()) {
+    const AtomicFile::Outcome written = AtomicFile::write(path, bytes, {.onlyNew = true, .mode = 0600});
+    if (!written)
         qCWarning(lcModel, "reckonette: could not write the recovery file %s: %s", shown(path).constData(),
-                  qUtf8Printable(file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+                  qUtf8Printable(written.reason));
+    return bool(written);
 }
 
 // The folder of a place, made when needed; empty when it cannot be.
@@ -101,6 +94,7 @@ QList<std::optional<QString>> keep(const QList<Library::Doc>& docs, const QList<
         const QString folder = prepare(place);
         if (folder.isEmpty())
             continue;
+        const qsizetype before = left;
         for (qsizetype i = 0; i < docs.size(); ++i) {
             if (kept[i])
                 continue;
@@ -115,6 +109,9 @@ QList<std::optional<QString>> keep(const QList<Library::Doc>& docs, const QList<
                 --left;
             }
         }
+        // A folder made for nothing is not left behind in the shared place.
+        if (place.shared && left == before)
+            QDir().rmdir(folder);
     }
     return kept;
 }

@@ -48,11 +48,11 @@ void openInBrowser(const std::function<bool(const QUrl&)>& open, const QUrl& url
         qCWarning(lcModel, "reckonette: could not open %s in the browser", qUtf8Printable(url.toString()));
 }
 
-// Says why an export could not be written, from the failed call's errno.
-void sayNotExported(const QString& path, int error)
+// Says why an export could not be written.
+void sayNotExported(const QString& path, const QString& reason)
 {
     qCWarning(lcModel, "reckonette: could not export to %s: %s", qUtf8Printable(QDir::toNativeSeparators(path)),
-              qUtf8Printable(TextFile::failure(path, error)));
+              qUtf8Printable(reason));
 }
 
 } // namespace
@@ -568,9 +568,8 @@ void Sheet::exportSheet(const QString& id)
     const auto location = m_dialogs->exportLocation(SheetText::exportFileName(*doc, {}));
     if (!location || location->isEmpty())
         return;
-    if (!TextFile::write(*location, *text)) {
-        const int error = errno;
-        sayNotExported(*location, error);
+    if (const AtomicFile::Outcome written = TextFile::write(*location, *text); !written) {
+        sayNotExported(*location, written.reason);
         beep();
         return;
     }
@@ -604,12 +603,10 @@ void Sheet::exportAll()
         const QString name = SheetText::exportFileName(doc, taken);
         // A name stays taken even when its file fails.
         taken.insert(name.toLower());
-        if (TextFile::write(dir.filePath(name), *text)) {
+        if (const AtomicFile::Outcome written = TextFile::write(dir.filePath(name), *text))
             ++count;
-        } else {
-            const int error = errno;
-            sayNotExported(dir.filePath(name), error);
-        }
+        else
+            sayNotExported(dir.filePath(name), written.reason);
     }
     flashBriefly(QStringLiteral("Exported ") + QString::number(count) + QStringLiteral(" sheet")
                  + (count == 1 ? QString() : QStringLiteral("s")));

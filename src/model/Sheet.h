@@ -108,9 +108,11 @@ public:
     // The message tells of something that went wrong.
     bool flashWarns() const { return m_flashWarns; }
 
-    // The timer of the delayed save, and those that clear the footer's
-    // messages, oldest first: tests fire them rather than wait for them.
+    // The timers of the delayed save and of the retries, and those that
+    // clear the footer's messages, oldest first: tests fire them rather than
+    // wait for them.
     QTimer& saveTimer() { return m_saveTimer; }
+    QTimer& retryTimer() { return m_retryTimer; }
     const QList<QTimer*>& flashClearings() const { return m_clearings; }
 
     qreal widest() const { return m_widest; }

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "model/TextFile.h"
 
-#include "engine/AtomicFile.h"
-
-#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace TextFile {
@@ -25,17 +22,9 @@ std::optional<QString> read(const QString& path, qint64 limit)
     return decodeUtf8(contents.bytes);
 }
 
-bool write(const QString& path, const QString& text)
+AtomicFile::Outcome write(const QString& path, const QString& text)
 {
     return AtomicFile::write(path, text.toUtf8());
-}
-
-QString failure(const QString& path, int error)
-{
-    // Such a write is refused before any call can fail.
-    if (const QFileInfo info(path); info.exists() && !info.isFile())
-        return QStringLiteral("it is not a regular file");
-    return qt_error_string(error);
 }
 
 } // namespace TextFile

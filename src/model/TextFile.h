@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/AtomicFile.h"
 #include "engine/DataFile.h"
 
 #include <QByteArray>
@@ -22,11 +23,8 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes);
 std::optional<QString> read(const QString& path, qint64 limit = DataFile::sheetLimit);
 
 // Replaces the whole file at once, so a crash mid-write leaves the old text
-// and readers never see half of the new one. False when it was not written.
-bool write(const QString& path, const QString& text);
-
-// Why a whole-file write of `path` failed, for the log: a folder or a
-// device in the file's place, else `error`, the errno the failed call left.
-QString failure(const QString& path, int error);
+// and readers never see half of the new one (AtomicFile::write). A failure
+// says why, and leaves the old file as it was.
+AtomicFile::Outcome write(const QString& path, const QString& text);
 
 } // namespace TextFile

@@ -117,12 +117,13 @@ struct LauncherScript::Impl : std::enable_shared_from_this<LauncherScript::Impl>
         const auto text = count > 1 ? stringValue(context, args[1]) : std::nullopt;
         if (!path || !text)
             return;
-        const bool written = Home::makePrivateFolder(host.folder) && AtomicFile::write(*path, text->toUtf8());
-        const int error = errno;
+        const AtomicFile::Outcome written = Home::makePrivateFolder(host.folder)
+            ? AtomicFile::write(*path, text->toUtf8())
+            : AtomicFile::Outcome::failed(errno);
         // Once: the script may write on every request.
         if (!written && !writeFailed)
             qCWarning(lcTerminal, "reckonette: could not write %s: %s",
-                      qUtf8Printable(QDir::toNativeSeparators(*path)), qUtf8Printable(qt_error_string(error)));
+                      qUtf8Printable(QDir::toNativeSeparators(*path)), qUtf8Printable(written.reason));
         writeFailed = !written;
     }
 

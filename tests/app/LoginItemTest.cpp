@@ -103,3 +103,26 @@ TEST(LoginItem, ReportsWhatWentWrong)
     EXPECT_FALSE(LoginItem::enabled());
     QFile::remove(folder);
 }
+
+// An entry kept elsewhere and linked in is never written through.
+TEST(LoginItem, NeverWritesThroughALink)
+{
+    const QString path = LoginItem::filePath();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("reckonette.desktop"));
+    QFile entry(target);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nHidden=true\n");
+    entry.close();
+    ASSERT_TRUE(QFile::link(target, path));
+
+    const auto failure = LoginItem::set(true);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->endsWith(QStringLiteral(": it is a symbolic link."))) << failure->toStdString();
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.readAll(), "[Desktop Entry]\nHidden=true\n");
+    EXPECT_EQ(QFile::symLinkTarget(path), target);
+    QFile::remove(path);
+}

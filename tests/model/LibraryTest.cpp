@@ -571,10 +571,10 @@ TEST(LibraryLog, FailuresNobodySeesAreSaidInTheLog)
     const Case cases[] = {
         {"archiving onto a file of the same name", "sheets/archive/A.txt", "by hand",
          [](Library& l) { l.archive(QStringLiteral("A")); },
-         "reckonette: could not move {sheets/A.txt} to {sheets/archive/A.txt}: Destination file exists"},
+         "reckonette: could not move {sheets/A.txt} to {sheets/archive/A.txt}: File exists"},
         {"unarchiving onto a file of the same name", "sheets/archive/B.txt", "older beta",
          [](Library& l) { l.unarchive(QStringLiteral("B")); },
-         "reckonette: could not move {sheets/archive/B.txt} to {sheets/B.txt}: Destination file exists"},
+         "reckonette: could not move {sheets/archive/B.txt} to {sheets/B.txt}: File exists"},
         {"a current sheet that cannot be noted", "current-sheet/", {},
          // The sheet not current yet: which one is first depends on whether
          // the clock ticked between the two files' writes.

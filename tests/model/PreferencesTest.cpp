@@ -608,6 +608,32 @@ TEST_F(PreferencesTest, AFailedWriteOfTheSettingsIsSaidInTheLogOnce)
     }
 }
 
+// A settings file kept elsewhere and linked in, as people do with their
+// dotfiles, is read; reckonette never writes through the link nor replaces
+// it, and says once why the settings are not written.
+TEST_F(PreferencesTest, ALinkedSettingsFileIsReadButNeverWrittenThrough)
+{
+    QTemporaryDir dotfiles;
+    const QString target = dotfiles.filePath(QStringLiteral("settings.json"));
+    const QString fixture = TestSupport::fixture(QStringLiteral("settings/everything.json"));
+    ASSERT_TRUE(TestSupport::writeFile(target, readAll(fixture)));
+    const QByteArray theirs = readAll(target);
+    ASSERT_TRUE(QFile::link(target, settingsPath()));
+
+    LogCapture log;
+    // Read, and written back normalised at the start, as any settings file.
+    Preferences prefs(m_dir.path(), m_defaults);
+    EXPECT_EQ(prefs.windowSize(), QSizeF(640, 480));
+    prefs.setFontSize(21);
+    prefs.setFontSize(22);
+    EXPECT_EQ(prefs.fontSize(), 22);
+    EXPECT_EQ(readAll(target), theirs);
+    EXPECT_EQ(QFile::symLinkTarget(settingsPath()), target);
+    EXPECT_EQ(LogCapture::texts("reckonette.model"),
+              QStringList{QStringLiteral("reckonette: could not write ") + settingsPath()
+                          + QStringLiteral(": it is a symbolic link")});
+}
+
 TEST_F(PreferencesTest, WritesSortedIndentedJson)
 {
     Preferences prefs(m_dir.path(), m_defaults);

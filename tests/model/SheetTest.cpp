@@ -7,6 +7,7 @@
 #include "model/SheetEngine.h"
 #include "model/Termination.h"
 
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -572,6 +574,48 @@ TEST_F(SheetTest, AFileChangedElsewhereIsKeptAndTheFooterSaysSo)
                                    [](const Library::Doc& doc) { return doc.text == u"their text"; });
     ASSERT_NE(kept, docs.end());
     EXPECT_EQ(readText(sheetPath(kept->id)), QStringLiteral("their text"));
+}
+
+// A full disk, two ways: the save fails as any failed save does (the
+// warning, the retries, the question at quit), the file keeps what it held,
+// and the text reaches it once there is room again.
+TEST_F(SheetTest, AFullDiskIsAFailedSaveAndTheFileKeepsItsText)
+{
+    const QString longer = QStringLiteral("rent := 2500\n") + QString(8192, u'#');
+    for (const auto way : FullDisk::Filling::ways) {
+        SCOPED_TRACE(FullDisk::Filling::nameOf(way));
+        sheet.reset();
+        QTemporaryDir own;
+        QString why;
+        const auto disk = FullDisk::Filling::at(way, own.path(), &why);
+        if (!disk) {
+            std::cout << "[ SKIPPED  ] " << FullDisk::Filling::nameOf(way) << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        const QString file = QDir(own.path()).filePath(QStringLiteral("sheets/A.txt"));
+        ASSERT_TRUE(TestSupport::writeFile(file, "rent := 2400"));
+        Sheet::Setup onDisk = setup();
+        onDisk.dataFolder = own.path();
+        onDisk.saveRetry = TestSupport::hangLimit;   // its time comes when the test says
+        Sheet& s = make(std::move(onDisk));
+        s.setText(longer);
+
+        ASSERT_TRUE(disk->fill());
+        s.saveNow();
+        EXPECT_EQ(s.flash(), QStringLiteral("Couldn't save the sheet"));
+        EXPECT_TRUE(s.flashWarns());
+        EXPECT_TRUE(s.retryTimer().isActive());
+        dialogs.questions.clear();
+        dialogs.confirmAnswer = false;
+        EXPECT_FALSE(s.mayQuit());
+        EXPECT_EQ(dialogs.questions.size(), 1u);
+        ASSERT_TRUE(disk->makeRoom());
+        EXPECT_EQ(readText(file), QStringLiteral("rent := 2400"));
+
+        fire(&s.retryTimer());
+        EXPECT_EQ(readText(file), longer);
+        EXPECT_FALSE(s.retryTimer().isActive());
+    }
 }
 
 // A quit the user asked for, while a file where the sheets folder goes
