@@ -86,7 +86,7 @@ Application::Application(AppHooks hooks, std::unique_ptr<SheetEngine> engine, QO
     // to recovery files, and a signal's end says so in its status.
     Termination::install([this] {
         leavingNow = true;
-        return m_sheet->rescue() ? 0 : 1;
+        return m_sheet->rescue() == Sheet::Rescued::Saved ? 0 : 1;
     });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         leavingNow = true;

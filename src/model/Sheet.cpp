@@ -273,14 +273,26 @@ bool Sheet::mayQuit()
     }
     const SheetDialogs::Question question{
         QStringLiteral("The sheet couldn't be saved"),
-        QStringLiteral("If you quit now, the changes since the last save are lost."),
+        QStringLiteral("If you quit now, the changes since the last save are kept in a recovery file."),
         QStringLiteral("Quit Anyway"),
         QStringLiteral("Cancel"),
     };
-    return m_dialogs->confirm(question);
+    if (!m_dialogs->confirm(question))
+        return false;
+    if (rescue() != Rescued::Lost)
+        return true;
+    // No place took them: the quit must not pass for one that kept them.
+    const SheetDialogs::Question lost{
+        QStringLiteral("The changes couldn't be kept"),
+        QStringLiteral("No recovery file could be written. If you quit now, the changes since the last save are "
+                       "lost."),
+        QStringLiteral("Quit Anyway"),
+        QStringLiteral("Cancel"),
+    };
+    return m_dialogs->confirm(lost);
 }
 
-bool Sheet::rescue()
+Sheet::Rescued Sheet::rescue()
 {
     saveNow();
     const QList<Library::Doc> unsaved = m_library->unsaved();
@@ -295,16 +307,19 @@ bool Sheet::rescue()
         if (places[i])
             m_recovered.insert(fresh[i].id, {fresh[i].text, *places[i]});
     }
+    Rescued rescued = unsaved.isEmpty() ? Rescued::Saved : Rescued::Kept;
     for (const Library::Doc& doc : unsaved) {
         const QString what =
             QStringLiteral("reckonette: the sheet \u201C") + doc.title() + QStringLiteral("\u201D couldn't be saved");
         const auto kept = m_recovered.constFind(doc.id);
-        if (kept != m_recovered.cend() && kept->first == doc.text)
+        if (kept != m_recovered.cend() && kept->first == doc.text) {
             Recovery::say(what + QStringLiteral("; its text is in ") + QDir::toNativeSeparators(kept->second));
-        else
+        } else {
             Recovery::say(what + QStringLiteral(", and no recovery file could be written; its changes are lost"));
+            rescued = Rescued::Lost;
+        }
     }
-    return unsaved.isEmpty();
+    return rescued;
 }
 
 void Sheet::show(bool keepFinding)

@@ -142,12 +142,20 @@ public:
     // Drops the pending save and stores the text in the current sheet now.
     void saveNow();
     // Before a quit the user asked for: saves, and when some text still
-    // cannot be written, asks whether to quit anyway. True to go on.
+    // cannot be written, asks whether to quit anyway; quitting anyway keeps
+    // those texts as rescue() does, and asks again when no place took them.
+    // True to go on.
     bool mayQuit();
+    // Where the texts are once rescue() is done.
+    enum class Rescued {
+        Saved,   // every one in the sheets folder
+        Kept,    // some in recovery files
+        Lost,    // some nowhere
+    };
     // Before an end that cannot ask (a signal, the session's end): saves,
     // and keeps every text that still cannot be written in a recovery file,
-    // saying where. True when every text is in the sheets folder.
-    bool rescue();
+    // saying where on standard error and in the log.
+    Rescued rescue();
     // Shows the library's current sheet from its first line; closes the
     // finder unless keepFinding.
     void show(bool keepFinding);

@@ -83,6 +83,9 @@ TEST(Quit, AsksFirstWhileTheSheetCannotBeWritten)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
+    const QString kept = QDir(qEnvironmentVariable("XDG_STATE_HOME")).filePath(QStringLiteral("reckonette"));
+    ASSERT_TRUE(QDir(kept).removeRecursively());
+
     Application app({}, std::make_unique<WindowTest::NumberEngine>());
     ASSERT_TRUE(QTest::qWaitFor([] { return SheetOpener::window() && SheetOpener::window()->isVisible(); }, TestSupport::hangMs));
     app.sheet().setText(QStringLiteral("rent := 2400"));
@@ -106,12 +109,21 @@ TEST(Quit, AsksFirstWhileTheSheetCannotBeWritten)
         QStringList asked;
         EXPECT_EQ(runQuit(c.quit, c.answer, asked), c.ends ? 0 : wentOn);
         EXPECT_EQ(asked, (QStringList{QStringLiteral("The sheet couldn't be saved"),
-                                      QStringLiteral("If you quit now, the changes since the last save are lost."),
+                                      QStringLiteral("If you quit now, the changes since the last save are kept in "
+                                                     "a recovery file."),
                                       QStringLiteral("Cancel")}));
+        const QStringList recovered = QDir(kept).entryList(QDir::Files);
         if (!c.ends) {
             // Called off: the sheet stays on the screen, and nothing is decided.
             EXPECT_TRUE(SheetOpener::window() && SheetOpener::window()->isVisible());
             EXPECT_FALSE(Application::leaving());
+            EXPECT_EQ(recovered, QStringList());
+        } else {
+            // Quitting anyway keeps the text where an end by a signal would.
+            ASSERT_EQ(recovered.size(), 1);
+            QFile file(QDir(kept).filePath(recovered.first()));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), "rent := 2400");
         }
     }
 

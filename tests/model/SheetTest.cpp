@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <sys/stat.h>
@@ -129,7 +130,11 @@ public:
     bool confirm(const Question& question) override
     {
         questions.push_back(question);
-        return confirmAnswer;
+        if (answers.empty())
+            return confirmAnswer;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
     std::optional<QString> exportLocation(const QString& proposedName) override
     {
@@ -144,6 +149,7 @@ public:
     void beep() override { ++beeps; }
 
     bool confirmAnswer = false;
+    std::deque<bool> answers;   // the first questions' answers, then confirmAnswer
     std::vector<Question> questions;
     std::optional<QString> location;
     QString proposed;
@@ -618,46 +624,121 @@ TEST_F(SheetTest, AFullDiskIsAFailedSaveAndTheFileKeepsItsText)
     }
 }
 
+// A recovery file is written with the same care: a place whose disk is full
+// passes the text on to the next, and only a file written whole is named.
+TEST_F(SheetTest, ARecoveryFileGoesWhereItCanBeWrittenWhole)
+{
+    put(QStringLiteral("A"), QStringLiteral("old"));
+    const QString sheets = dataPath() + QStringLiteral("/sheets");
+    const QString longer = QStringLiteral("rent := 2500\n") + QString(8192, u'#');
+    for (const auto way : FullDisk::Filling::ways) {
+        SCOPED_TRACE(FullDisk::Filling::nameOf(way));
+        QTemporaryDir full;
+        QTemporaryDir next;
+        QString why;
+        const auto disk = FullDisk::Filling::at(way, full.path(), &why);
+        if (!disk) {
+            std::cout << "[ SKIPPED  ] " << FullDisk::Filling::nameOf(way) << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        const QString first = QDir(full.path()).filePath(QStringLiteral("reckonette"));
+        const QString second = QDir(next.path()).filePath(QStringLiteral("reckonette"));
+        Sheet::Setup withPlaces = setup();
+        withPlaces.recovery = {{first}, {second}};
+        Sheet& s = make(std::move(withPlaces));
+        ASSERT_TRUE(QDir(sheets).removeRecursively());
+        ASSERT_TRUE(TestSupport::writeFile(sheets, "in the way"));
+        s.setText(longer);
+
+        ASSERT_TRUE(disk->fill());
+        const Sheet::Rescued rescued = s.rescue();
+        ASSERT_TRUE(disk->makeRoom());
+        EXPECT_EQ(QDir(first).entryList(QDir::Files | QDir::Hidden), QStringList());
+        const QStringList kept = QDir(second).entryList(QDir::Files | QDir::Hidden);
+        if (way == FullDisk::Filling::Way::FileSystem) {
+            // The next place has room.
+            EXPECT_EQ(rescued, Sheet::Rescued::Kept);
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(readText(QDir(second).filePath(kept.first())), longer);
+        } else {
+            // No place may hold a file that large.
+            EXPECT_EQ(rescued, Sheet::Rescued::Lost);
+            EXPECT_EQ(kept, QStringList());
+        }
+        sheet.reset();
+        ASSERT_TRUE(QFile::remove(sheets));
+    }
+}
+
 // A quit the user asked for, while a file where the sheets folder goes
-// makes every write fail, even for root.
+// makes every write fail, even for root. Quitting anyway keeps the text
+// in a recovery file, and asks again when no place takes it.
 TEST_F(SheetTest, AQuitAsksOnlyWhileTheSheetCannotBeWritten)
 {
     put(QStringLiteral("A"), QStringLiteral("old"));
     const QString sheets = dataPath() + QStringLiteral("/sheets");
+    QTemporaryDir root;
+    const QString kept = QDir(root.path()).filePath(QStringLiteral("state/reckonette"));
+    ASSERT_TRUE(TestSupport::writeFile(QDir(root.path()).filePath(QStringLiteral("file")), "not a folder"));
+    const QString unusable = QDir(root.path()).filePath(QStringLiteral("file/reckonette"));
+    const QString first =
+        QStringLiteral("If you quit now, the changes since the last save are kept in a recovery file.");
+    const QString second = QStringLiteral("No recovery file could be written. If you quit now, the changes since "
+                                          "the last save are lost.");
     struct Case {
         const char* name;
         bool writable;
-        bool quitAnyway;
+        std::deque<bool> answers;
+        QString place;
         bool quits;
+        QStringList asked;   // the informative texts
+        bool recovered;
     };
     const Case cases[] = {
-        {"saved", true, false, true},
-        {"unsaved, cancelled", false, false, false},
-        {"unsaved, quit anyway", false, true, true},
+        {"saved", true, {}, kept, true, {}, false},
+        {"unsaved, cancelled", false, {false}, kept, false, {first}, false},
+        {"unsaved, quit anyway", false, {true}, kept, true, {first}, true},
+        {"nowhere to keep it, cancelled", false, {true, false}, unusable, false, {first, second}, false},
+        {"nowhere to keep it, quit anyway", false, {true, true}, unusable, true, {first, second}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sheet& s = make();
+        Sheet::Setup withPlace = setup();
+        withPlace.recovery = {{c.place}};
+        Sheet& s = make(std::move(withPlace));
         if (!c.writable) {
             ASSERT_TRUE(QDir(sheets).removeRecursively());
             ASSERT_TRUE(TestSupport::writeFile(sheets, "in the way"));
         }
         s.setText(q(c.name));
         dialogs.questions.clear();
-        dialogs.confirmAnswer = c.quitAnyway;
+        dialogs.answers = c.answers;
         EXPECT_EQ(s.mayQuit(), c.quits);
-        if (c.writable) {
-            EXPECT_TRUE(dialogs.questions.empty());
-            EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), q(c.name));
-        } else {
-            ASSERT_EQ(dialogs.questions.size(), 1u);
-            const SheetDialogs::Question& asked = dialogs.questions.front();
-            EXPECT_EQ(asked.message, QStringLiteral("The sheet couldn't be saved"));
-            EXPECT_EQ(asked.informativeText, QStringLiteral("If you quit now, the changes since the last save are lost."));
-            EXPECT_EQ(asked.destructiveButton, QStringLiteral("Quit Anyway"));
-            EXPECT_EQ(asked.cancelButton, QStringLiteral("Cancel"));
-            ASSERT_TRUE(QFile::remove(sheets));
+        QStringList asked;
+        for (const SheetDialogs::Question& question : dialogs.questions) {
+            asked.append(question.informativeText);
+            EXPECT_EQ(question.destructiveButton, QStringLiteral("Quit Anyway"));
+            EXPECT_EQ(question.cancelButton, QStringLiteral("Cancel"));
         }
+        EXPECT_EQ(asked, c.asked);
+        if (!dialogs.questions.empty()) {
+            EXPECT_EQ(dialogs.questions.front().message, QStringLiteral("The sheet couldn't be saved"));
+        }
+        if (dialogs.questions.size() > 1) {
+            EXPECT_EQ(dialogs.questions.back().message, QStringLiteral("The changes couldn't be kept"));
+        }
+        const QStringList files = QDir(kept).entryList(QDir::Files);
+        if (c.recovered) {
+            ASSERT_EQ(files.size(), 1);
+            EXPECT_EQ(readText(QDir(kept).filePath(files.first())), q(c.name));
+            ASSERT_TRUE(QDir(kept).removeRecursively());
+        } else {
+            EXPECT_EQ(files, QStringList());
+        }
+        if (c.writable)
+            EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), q(c.name));
+        else
+            ASSERT_TRUE(QFile::remove(sheets));
     }
 }
 
@@ -695,7 +776,7 @@ TEST_F(SheetTest, AnEndThatCannotAskKeepsTheTextInARecoveryFile)
         ASSERT_TRUE(TestSupport::writeFile(sheets, "in the way"));
         s.setText(text);
 
-        EXPECT_FALSE(s.rescue());
+        EXPECT_EQ(s.rescue(), Sheet::Rescued::Kept);
         QString folder = c.folder;
         if (c.shared) {
             const QStringList made = QDir(c.folder).entryList({QStringLiteral("reckonette-*")}, QDir::Dirs);
@@ -716,12 +797,12 @@ TEST_F(SheetTest, AnEndThatCannotAskKeepsTheTextInARecoveryFile)
         EXPECT_EQ(info.st_mode & 07777, 0600u);
 
         // Kept once: a second end with the same text only says where it is.
-        EXPECT_FALSE(s.rescue());
+        EXPECT_EQ(s.rescue(), Sheet::Rescued::Kept);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 
         // Once the sheet can be written, nothing is kept aside.
         ASSERT_TRUE(QFile::remove(sheets));
-        EXPECT_TRUE(s.rescue());
+        EXPECT_EQ(s.rescue(), Sheet::Rescued::Saved);
         EXPECT_EQ(readText(sheetPath(QStringLiteral("A"))), text);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
         sheet.reset();
