@@ -570,8 +570,14 @@ void Library::remove(const QString& id)
     m_docs.removeIf([&](const Doc& doc) { return doc.id == id; });
     emit docsChanged();
     m_unsaved.remove(id);
+    QList<Kept> kept;
+    // A file another program wrote into is kept instead; one that could
+    // not be kept aside stays where it is.
+    if (keepAside(id, kept) && kept.isEmpty())
+        removeSheetFile(m_dir, id);
     m_stamps.remove(id);
-    removeSheetFile(m_dir, id);
+    if (!kept.isEmpty())
+        takeIn(kept);
 }
 
 qsizetype Library::indexOf(const QList<Doc>& list, const QString& id)

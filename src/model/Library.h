@@ -56,10 +56,16 @@ public:
     // again even for the same text; one that another program changed since
     // we last read or wrote it is first kept as a sheet of its own.
     bool save(const QString& text);
+    // Makes another live sheet current. A blank sheet that is left goes
+    // with its file, unless another program wrote into that file: its text
+    // is then kept as a sheet of its own.
     void open(const QString& id);
     void create();
-    // Deletes an archived or a live sheet with its file.
+    // Deletes an archived or a live sheet with its file; a live sheet's file
+    // that another program changed is kept as a sheet of its own.
     void deleteSheet(const QString& id);
+    // Puts a live sheet into the archive; a blank one goes as one left by
+    // open() does.
     void archive(const QString& id);
     void unarchive(const QString& id);
     // Gives a live sheet an earlier (or later) time, in its file and in the

@@ -760,6 +760,47 @@ TEST_F(LibraryTest, OnlyOurNextChangeKeepsTheOtherText)
     EXPECT_EQ(bytes(QStringLiteral("sheets/A.txt")), "alpha 3");
 }
 
+// A blank sheet goes with its file when it is left, unless another program
+// wrote into that file meanwhile: what it wrote is kept as a sheet of its
+// own, however the blank sheet went.
+TEST_F(LibraryTest, ABlankSheetsFileThatAnotherProgramWroteIntoIsKept)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Library&, const QString& blank)> leave;
+    };
+    const Case cases[] = {
+        {"opening another sheet", [](Library& l, const QString&) { l.open(QStringLiteral("A")); }},
+        {"archiving it", [](Library& l, const QString& blank) { l.archive(blank); }},
+        {"deleting it", [](Library& l, const QString& blank) { l.deleteSheet(blank); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        data.swap(own);
+        put(QStringLiteral("sheets/A.txt"), "alpha", 300);
+        const auto library = load();
+        library->create();
+        const QString blank = library->currentID();
+        ASSERT_EQ(bytes(QStringLiteral("sheets/") + blank + QStringLiteral(".txt")), "");
+        put(QStringLiteral("sheets/") + blank + QStringLiteral(".txt"), "their text", 400);
+        QStringList announced;
+        QObject::connect(library.get(), &Library::keptElsewhere, [&](const QString& id) { announced.append(id); });
+
+        c.leave(*library, blank);
+        EXPECT_FALSE(library->doc(blank).has_value());
+        EXPECT_FALSE(exists(QStringLiteral("sheets/") + blank + QStringLiteral(".txt")));
+        ASSERT_EQ(announced.size(), 1);
+        const QString kept = announced.first();
+        EXPECT_TRUE(isNewID(kept)) << kept.toStdString();
+        EXPECT_EQ(bytes(QStringLiteral("sheets/") + kept + QStringLiteral(".txt")), "their text");
+        EXPECT_EQ(idsOf(library->docs()), (QStringList{kept, QStringLiteral("A")}));
+        EXPECT_EQ(library->doc(kept)->text, QStringLiteral("their text"));
+        EXPECT_TRUE(library->archived().isEmpty());
+        EXPECT_EQ(library->currentID(), QStringLiteral("A"));
+    }
+}
+
 TEST_F(LibraryTest, ChangesAreAnnounced)
 {
     put(QStringLiteral("sheets/A.txt"), "alpha", 300);
