@@ -201,7 +201,7 @@ Library::Library(const QString& dataFolder, const QString& welcome, QObject* par
         const auto legacy = readSheetFile(QDir(m_dataFolder).filePath(QStringLiteral("sheet.txt")));
         const Doc first = makeSheet(withLineFeeds(legacy.value_or(welcome)));
         m_docs.append(first);
-        writeSheet(first);
+        writeSheet(Shelf::Live, first);
     }
 
     // Compared exactly as stored: an id followed by a line feed names nothing.
@@ -267,24 +267,22 @@ bool Library::save(const QString& text)
     QList<Kept> kept;
     // Sheets whose files missed an earlier write are written again, the
     // current one even when its text is unchanged.
-    for (const Doc& doc : std::as_const(m_docs)) {
-        if (doc.id != m_currentID && m_unsaved.contains(doc.id))
-            writeOver(doc, kept);
-    }
+    writeUnsaved(kept);
+    const QString id = m_currentID;
     const QString fresh = withLineFeeds(text);
     if (m_docs[i].text == fresh) {
         // A file deleted while its sheet was shown comes back: the text on
         // screen is the one the user means to keep.
         bool written = true;
-        if (m_unsaved.contains(m_docs[i].id) || isMissing(m_docs[i].id))
-            written = writeOver(m_docs[i], kept);
+        if (m_unsaved.contains(id) || isMissing(id))
+            written = writeOver(Shelf::Live, id, kept);
         if (!kept.isEmpty())
             takeIn(kept);
         return written;
     }
     m_docs[i].text = fresh;
     m_docs[i].modified = QDateTime::currentDateTimeUtc();
-    const bool written = writeOver(m_docs[i], kept);
+    const bool written = writeOver(Shelf::Live, id, kept);
     if (kept.isEmpty()) {
         sortNewestFirst(m_docs);
         emit docsChanged();
@@ -346,7 +344,7 @@ void Library::create()
         return;
     const Doc fresh = makeSheet(QString());
     m_docs.prepend(fresh);
-    writeSheet(fresh);
+    writeSheet(Shelf::Live, fresh);
     emit docsChanged();
     open(fresh.id);
 }
@@ -440,19 +438,20 @@ Library::Doc Library::makeSheet(const QString& text)
     return Doc{newSheetID(), text, QDateTime::currentDateTimeUtc()};
 }
 
-bool Library::writeSheet(const Doc& doc)
+bool Library::writeSheet(Shelf shelf, const Doc& doc)
 {
-    const auto path = sheetFilePath(m_dir, doc.id);
+    const QString folder = folderOf(shelf);
+    const auto path = sheetFilePath(folder, doc.id);
     AtomicFile::Outcome written = AtomicFile::Outcome::failed(EINVAL);
     // The folder may have been removed while we ran.
-    if (path && !Home::makePrivateFolder(m_dir))
+    if (path && !Home::makePrivateFolder(folder))
         written = AtomicFile::Outcome::failed(errno);
     else if (path)
         written = TextFile::write(*path, doc.text);
     if (written) {
         m_unsaved.remove(doc.id);
         if (const auto stamp = stampOf(*path))
-            m_stamps.insert(doc.id, *stamp);
+            stampsOf(shelf).insert(doc.id, *stamp);
         return true;
     }
     // Once, not at every retry.
@@ -463,30 +462,48 @@ bool Library::writeSheet(const Doc& doc)
     return false;
 }
 
-bool Library::writeOver(const Doc& doc, QList<Kept>& kept)
+bool Library::writeOver(Shelf shelf, const QString& id, QList<Kept>& kept)
 {
-    if (!keepAside(doc.id, kept)) {
-        m_unsaved.insert(doc.id);
+    if (!keepAside(shelf, id, kept)) {
+        m_unsaved.insert(id);
         return false;
     }
-    return writeSheet(doc);
+    const QList<Doc>& list = listOf(shelf);
+    const qsizetype i = indexOf(list, id);
+    return i >= 0 && writeSheet(shelf, list[i]);
 }
 
-bool Library::keepAside(const QString& id, QList<Kept>& kept)
+void Library::writeUnsaved(QList<Kept>& kept)
 {
-    const auto path = sheetFilePath(m_dir, id);
+    for (const Shelf shelf : {Shelf::Live, Shelf::Archive}) {
+        // Ids first: writing may change the lists.
+        QStringList ids;
+        for (const Doc& doc : std::as_const(listOf(shelf))) {
+            if (m_unsaved.contains(doc.id) && !(shelf == Shelf::Live && doc.id == m_currentID))
+                ids.append(doc.id);
+        }
+        for (const QString& id : std::as_const(ids))
+            writeOver(shelf, id, kept);
+    }
+}
+
+bool Library::keepAside(Shelf shelf, const QString& id, QList<Kept>& kept)
+{
+    const QString folder = folderOf(shelf);
+    const auto path = sheetFilePath(folder, id);
     const auto now = path ? stampOf(*path) : std::nullopt;
     // Nothing there, or nothing a write would replace (a folder or a pipe
     // makes the write fail instead).
     if (!now || !now->exists || !now->regular)
         return true;
-    const auto last = m_stamps.constFind(id);
-    if (last != m_stamps.cend() && *last == *now)
+    Stamps& stamps = stampsOf(shelf);
+    const auto last = stamps.constFind(id);
+    if (last != stamps.cend() && *last == *now)
         return true;
     // Rewritten in place, replaced by a rename, or put where our file never
     // was: the other program's text stays, under a name of its own.
     const QString keptID = newSheetID();
-    const auto target = sheetFilePath(m_dir, keptID);
+    const auto target = sheetFilePath(folder, keptID);
     if (!target)
         return false;
     if (const AtomicFile::Outcome moved = AtomicFile::move(*path, *target); !moved) {
@@ -499,20 +516,29 @@ bool Library::keepAside(const QString& id, QList<Kept>& kept)
     DataFile::Stamp stamp;
     if (const auto text = readSheetFile(*target, &stamp)) {
         doc = Doc{keptID, withLineFeeds(*text), QFileInfo(*target).fileTime(QFileDevice::FileModificationTime).toUTC()};
-        m_stamps.insert(keptID, FileStamp{true, true, stamp});
+        stamps.insert(keptID, FileStamp{true, true, stamp});
     }
-    kept.append({keptID, doc});
+    kept.append({keptID, doc, shelf});
     return true;
 }
 
 void Library::takeIn(const QList<Kept>& kept)
 {
+    bool archived = false;
     for (const Kept& one : kept) {
-        if (one.doc)
+        if (!one.doc)
+            continue;
+        if (one.shelf == Shelf::Live) {
             m_docs.append(*one.doc);
+        } else {
+            m_archived.prepend(*one.doc);
+            archived = true;
+        }
     }
     sortNewestFirst(m_docs);
     emit docsChanged();
+    if (archived)
+        emit archivedChanged();
     for (const Kept& one : kept)
         emit keptElsewhere(one.id);
 }
@@ -558,7 +584,7 @@ void Library::leave(const QString& id)
     }
     const Doc fresh = makeSheet(QString());
     m_docs.prepend(fresh);
-    writeSheet(fresh);
+    writeSheet(Shelf::Live, fresh);
     emit docsChanged();
     setCurrent(fresh.id);
 }
@@ -573,7 +599,7 @@ void Library::remove(const QString& id)
     QList<Kept> kept;
     // A file another program wrote into is kept instead; one that could
     // not be kept aside stays where it is.
-    if (keepAside(id, kept) && kept.isEmpty())
+    if (keepAside(Shelf::Live, id, kept) && kept.isEmpty())
         removeSheetFile(m_dir, id);
     m_stamps.remove(id);
     if (!kept.isEmpty())

@@ -51,10 +51,11 @@ public:
 
     // Stores a new text for the current sheet. True when its file holds the
     // text afterwards; on false the sheet keeps an unsaved mark and the next
-    // save, even of the same text, writes it again (other live sheets with
-    // the mark are written again too). A file deleted meanwhile is written
-    // again even for the same text; one that another program changed since
-    // we last read or wrote it is first kept as a sheet of its own.
+    // save, even of the same text, writes it again (other sheets with the
+    // mark, live or archived, are written again too). A file deleted
+    // meanwhile is written again even for the same text; one that another
+    // program changed since we last read or wrote it is first kept as a
+    // sheet of its own.
     bool save(const QString& text);
     // Makes another live sheet current. A blank sheet that is left goes
     // with its file, unless another program wrote into that file: its text
@@ -88,6 +89,9 @@ signals:
     void keptElsewhere(const QString& keptID);
 
 private:
+    // The two folders a sheet's file may lie in: "sheets" for the live
+    // sheets, "archive" in it for the others.
+    enum class Shelf { Live, Archive };
     // What a file was when we last read or wrote it.
     struct FileStamp {
         bool exists = false;
@@ -96,26 +100,32 @@ private:
         friend bool operator==(const FileStamp&, const FileStamp&) = default;
     };
     using Stamps = QHash<QString, FileStamp>;
-    // A file another program changed, moved to a sheet id of its own; no
-    // doc when its text is not one we can show.
+    // A text another program put where a sheet of ours was, now a sheet of
+    // its own; no doc when its text is not one we can show.
     struct Kept {
         QString id;
         std::optional<Doc> doc;
+        Shelf shelf = Shelf::Live;
     };
     // Nullopt when the file system cannot tell.
     static std::optional<FileStamp> stampOf(const QString& path);
 
     QString archiveDir() const;
+    QString folderOf(Shelf shelf) const { return shelf == Shelf::Live ? m_dir : archiveDir(); }
+    QList<Doc>& listOf(Shelf shelf) { return shelf == Shelf::Live ? m_docs : m_archived; }
+    Stamps& stampsOf(Shelf shelf) { return shelf == Shelf::Live ? m_stamps : m_archivedStamps; }
     QList<Doc> read(const QString& folder, Stamps& stamps) const;
     Doc makeSheet(const QString& text);
-    bool writeSheet(const Doc& doc);
+    bool writeSheet(Shelf shelf, const Doc& doc);
     // Writes a sheet that has a file already, unless another program
     // changed that file meanwhile and it could not be kept aside.
-    bool writeOver(const Doc& doc, QList<Kept>& kept);
+    bool writeOver(Shelf shelf, const QString& id, QList<Kept>& kept);
+    // Writes the sheets, other than the current one, that missed a write.
+    void writeUnsaved(QList<Kept>& kept);
     // Moves a file another program changed to a sheet of its own; false
     // when it had to stay, so ours must not be written over it.
-    bool keepAside(const QString& id, QList<Kept>& kept);
-    // Lists the kept sheets among the live ones and tells of each.
+    bool keepAside(Shelf shelf, const QString& id, QList<Kept>& kept);
+    // Lists the kept sheets among the others and tells of each.
     void takeIn(const QList<Kept>& kept);
     bool isMissing(const QString& id) const;
     void setCurrent(const QString& id);

@@ -252,12 +252,16 @@ void Sheet::saveNow()
 void Sheet::store(const QString& text)
 {
     m_saveDeadline.stop();
-    if (m_library->save(text)) {
+    const bool saved = m_library->save(text);
+    // Tried again until every sheet is written, also one left or archived
+    // since its write failed: the disk may come back.
+    if (saved && m_library->unsaved().isEmpty()) {
         m_retryTimer.stop();
         return;
     }
     // The library keeps the text and writes it with its next save.
-    flashBriefly(QStringLiteral("Couldn't save the sheet"), true);
+    if (!saved)
+        flashBriefly(QStringLiteral("Couldn't save the sheet"), true);
     m_retryTimer.start();
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/DataFile.h"
 
+#include "support/FullDisk.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <sys/stat.h>
 
@@ -798,6 +800,48 @@ TEST_F(LibraryTest, ABlankSheetsFileThatAnotherProgramWroteIntoIsKept)
         EXPECT_EQ(library->doc(kept)->text, QStringLiteral("their text"));
         EXPECT_TRUE(library->archived().isEmpty());
         EXPECT_EQ(library->currentID(), QStringLiteral("A"));
+    }
+}
+
+// A sheet whose write failed is written again at each save, also once it
+// is archived: when the disk has room again, its text reaches its file.
+TEST(LibraryFullDisk, AnArchivedSheetThatMissedItsWriteIsWrittenWhenTheDiskComesBack)
+{
+    for (const auto way : FullDisk::Filling::ways) {
+        SCOPED_TRACE(FullDisk::Filling::nameOf(way));
+        QTemporaryDir data;
+        QString why;
+        const auto disk = FullDisk::Filling::at(way, data.path(), &why);
+        if (!disk) {
+            std::cout << "[ SKIPPED  ] " << FullDisk::Filling::nameOf(way) << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        const QDir dir(data.path());
+        const auto bytes = [&](const char* name) {
+            QFile file(dir.filePath(QString::fromUtf8(name)));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        };
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("sheets/A.txt")), "alpha"));
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("sheets/B.txt")), "beta"));
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("current-sheet")), "A"));
+        Library library(data.path(), welcome);
+        const QString longer = QStringLiteral("alpha\n") + QString(8192, u'#');
+
+        ASSERT_TRUE(disk->fill());
+        EXPECT_FALSE(library.save(longer));
+        library.archive(QStringLiteral("A"));
+        EXPECT_EQ(bytes("sheets/archive/A.txt"), "alpha");
+        EXPECT_TRUE(library.isUnsaved(QStringLiteral("A")));
+        // The current sheet is as stored; the archived one waits for room.
+        EXPECT_TRUE(library.save(QStringLiteral("beta")));
+        EXPECT_TRUE(library.isUnsaved(QStringLiteral("A")));
+
+        ASSERT_TRUE(disk->makeRoom());
+        EXPECT_TRUE(library.save(QStringLiteral("beta")));
+        EXPECT_FALSE(library.isUnsaved(QStringLiteral("A")));
+        EXPECT_EQ(bytes("sheets/archive/A.txt"), longer.toUtf8());
+        EXPECT_EQ(library.archived().first().text, longer);
+        EXPECT_EQ(bytes("sheets/B.txt"), "beta");
     }
 }
 

@@ -624,6 +624,47 @@ TEST_F(SheetTest, AFullDiskIsAFailedSaveAndTheFileKeepsItsText)
     }
 }
 
+// A sheet archived while its save failed is tried again, though the sheet
+// on screen saves, until its text reaches its file in the archive.
+TEST_F(SheetTest, AnArchivedSheetThatCouldNotBeSavedIsTriedAgain)
+{
+    const QString longer = QStringLiteral("rent := 2500\n") + QString(8192, u'#');
+    for (const auto way : FullDisk::Filling::ways) {
+        SCOPED_TRACE(FullDisk::Filling::nameOf(way));
+        sheet.reset();
+        QTemporaryDir own;
+        QString why;
+        const auto disk = FullDisk::Filling::at(way, own.path(), &why);
+        if (!disk) {
+            std::cout << "[ SKIPPED  ] " << FullDisk::Filling::nameOf(way) << ": " << why.toStdString() << std::endl;
+            continue;
+        }
+        const QDir dir(own.path());
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("sheets/A.txt")), "rent := 2400"));
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("sheets/B.txt")), "beta"));
+        ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("current-sheet")), "A"));
+        Sheet::Setup onDisk = setup();
+        onDisk.dataFolder = own.path();
+        onDisk.saveRetry = TestSupport::hangLimit;
+        Sheet& s = make(std::move(onDisk));
+        s.setText(longer);
+
+        ASSERT_TRUE(disk->fill());
+        s.archive(QStringLiteral("A"));
+        EXPECT_EQ(s.text(), QStringLiteral("beta"));
+        // The sheet on screen is stored; the archived one still waits.
+        fire(&s.retryTimer());
+        ASSERT_TRUE(disk->makeRoom());
+        EXPECT_TRUE(s.library().isUnsaved(QStringLiteral("A")));
+        EXPECT_EQ(readText(dir.filePath(QStringLiteral("sheets/archive/A.txt"))), QStringLiteral("rent := 2400"));
+
+        fire(&s.retryTimer());
+        EXPECT_EQ(readText(dir.filePath(QStringLiteral("sheets/archive/A.txt"))), longer);
+        EXPECT_FALSE(s.library().isUnsaved(QStringLiteral("A")));
+        EXPECT_FALSE(s.retryTimer().isActive());
+    }
+}
+
 // A recovery file is written with the same care: a place whose disk is full
 // passes the text on to the next, and only a file written whole is named.
 TEST_F(SheetTest, ARecoveryFileGoesWhereItCanBeWrittenWhole)
