@@ -310,6 +310,9 @@ bool Library::backdate(const QString& id, const QDateTime& time)
     const auto path = sheetFilePath(m_dir, id);
     if (i < 0 || !path)
         return false;
+    // Through a link, the time would be set on a file that is not ours.
+    if (const auto stamp = stampOf(*path); stamp && stamp->link)
+        return false;
     // A file's time can be set only through an open file.
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly) || !file.setFileTime(time, QFileDevice::FileModificationTime)) {
@@ -334,7 +337,7 @@ void Library::open(const QString& id)
     setCurrent(id);
     // A blank sheet does not outlive being left.
     if (previous.isEmpty())
-        remove(previous.id);
+        remove(previous.id, Removal::Blank);
 }
 
 void Library::create()
@@ -363,7 +366,7 @@ void Library::deleteSheet(const QString& id)
     if (indexOf(m_docs, id) < 0)
         return;
     leave(id);
-    remove(id);
+    remove(id, Removal::Asked);
 }
 
 void Library::archive(const QString& id)
@@ -372,7 +375,8 @@ void Library::archive(const QString& id)
     if (i < 0)
         return;
     if (m_docs[i].isEmpty()) {
-        deleteSheet(id);
+        leave(id);
+        remove(id, Removal::Blank);
         return;
     }
     leave(id);
@@ -427,7 +431,7 @@ QList<Library::Doc> Library::read(const QString& folder, Stamps& stamps) const
         // library for the zone again, a file read each time without TZ.
         const QString id = name.chopped(sheetSuffix.size());
         docs.append(Doc{id, withLineFeeds(*text), entry.fileTime(QFileDevice::FileModificationTime).toUTC()});
-        stamps.insert(id, FileStamp{true, true, stamp});
+        stamps.insert(id, FileStamp{true, true, false, stamp});
     }
     sortNewestFirst(docs);
     return docs;
@@ -464,6 +468,9 @@ bool Library::writeSheet(Shelf shelf, const Doc& doc)
 
 bool Library::writeOver(Shelf shelf, const QString& id, QList<Kept>& kept)
 {
+    const auto path = sheetFilePath(folderOf(shelf), id);
+    if (const auto now = path ? stampOf(*path) : std::nullopt; now && now->link)
+        return divert(shelf, id, kept);
     if (!keepAside(shelf, id, kept)) {
         m_unsaved.insert(id);
         return false;
@@ -476,7 +483,7 @@ bool Library::writeOver(Shelf shelf, const QString& id, QList<Kept>& kept)
 void Library::writeUnsaved(QList<Kept>& kept)
 {
     for (const Shelf shelf : {Shelf::Live, Shelf::Archive}) {
-        // Ids first: writing may change the lists.
+        // Ids first: a sheet whose file is a link changes its id.
         QStringList ids;
         for (const Doc& doc : std::as_const(listOf(shelf))) {
             if (m_unsaved.contains(doc.id) && !(shelf == Shelf::Live && doc.id == m_currentID))
@@ -516,10 +523,37 @@ bool Library::keepAside(Shelf shelf, const QString& id, QList<Kept>& kept)
     DataFile::Stamp stamp;
     if (const auto text = readSheetFile(*target, &stamp)) {
         doc = Doc{keptID, withLineFeeds(*text), QFileInfo(*target).fileTime(QFileDevice::FileModificationTime).toUTC()};
-        stamps.insert(keptID, FileStamp{true, true, stamp});
+        stamps.insert(keptID, FileStamp{true, true, false, stamp});
     }
     kept.append({keptID, doc, shelf});
     return true;
+}
+
+bool Library::divert(Shelf shelf, const QString& id, QList<Kept>& kept)
+{
+    QList<Doc>& list = listOf(shelf);
+    const qsizetype i = indexOf(list, id);
+    const auto path = sheetFilePath(folderOf(shelf), id);
+    if (i < 0 || !path)
+        return false;
+    const QString fresh = newSheetID();
+    qCWarning(lcModel, "reckonette: %s is a link; it is left as it is, and the sheet goes on as %s",
+              shown(*path).constData(), qUtf8Printable(fresh + sheetSuffix));
+    list[i].id = fresh;
+    m_unsaved.remove(id);
+    Stamps& stamps = stampsOf(shelf);
+    stamps.remove(id);
+    // What the link leads to is listed as a sheet, as a start would list it.
+    std::optional<Doc> doc;
+    DataFile::Stamp stamp;
+    if (const auto text = readSheetFile(*path, &stamp)) {
+        doc = Doc{id, withLineFeeds(*text), QFileInfo(*path).fileTime(QFileDevice::FileModificationTime).toUTC()};
+        stamps.insert(id, FileStamp{true, true, false, stamp});
+    }
+    kept.append({id, doc, shelf});
+    if (m_currentID == id)
+        setCurrent(fresh);
+    return writeSheet(shelf, list[i]);
 }
 
 void Library::takeIn(const QList<Kept>& kept)
@@ -553,12 +587,12 @@ bool Library::isMissing(const QString& id) const
 std::optional<Library::FileStamp> Library::stampOf(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return FileStamp{};
         return std::nullopt;
     }
-    return FileStamp{true, S_ISREG(info.st_mode), DataFile::stampOf(info)};
+    return FileStamp{true, S_ISREG(info.st_mode), S_ISLNK(info.st_mode), DataFile::stampOf(info)};
 }
 
 void Library::setCurrent(const QString& id)
@@ -589,7 +623,7 @@ void Library::leave(const QString& id)
     setCurrent(fresh.id);
 }
 
-void Library::remove(const QString& id)
+void Library::remove(const QString& id, Removal why)
 {
     if (indexOf(m_docs, id) < 0)
         return;
@@ -597,10 +631,16 @@ void Library::remove(const QString& id)
     emit docsChanged();
     m_unsaved.remove(id);
     QList<Kept> kept;
-    // A file another program wrote into is kept instead; one that could
-    // not be kept aside stays where it is.
-    if (keepAside(Shelf::Live, id, kept) && kept.isEmpty())
+    const auto path = sheetFilePath(m_dir, id);
+    const auto now = path ? stampOf(*path) : std::nullopt;
+    if (now && now->link && why == Removal::Blank) {
+        // Left as it is, as every link is: the sheet comes back at the next
+        // start with whatever its link leads to then.
+    } else if (keepAside(Shelf::Live, id, kept) && kept.isEmpty()) {
+        // A file another program wrote into was kept instead; one that
+        // could not be kept aside stays where it is.
         removeSheetFile(m_dir, id);
+    }
     m_stamps.remove(id);
     if (!kept.isEmpty())
         takeIn(kept);

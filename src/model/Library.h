@@ -55,7 +55,9 @@ public:
     // mark, live or archived, are written again too). A file deleted
     // meanwhile is written again even for the same text; one that another
     // program changed since we last read or wrote it is first kept as a
-    // sheet of its own.
+    // sheet of its own. A file that is a link is never written through: it
+    // stays a sheet of its own, and the text goes on under a new id, which
+    // becomes current.
     bool save(const QString& text);
     // Makes another live sheet current. A blank sheet that is left goes
     // with its file, unless another program wrote into that file: its text
@@ -84,18 +86,19 @@ signals:
     void archivedChanged();
     void currentIDChanged();
     // Another program changed a sheet's file since we last read or wrote
-    // it; its text was kept, untouched, as the sheet `keptID` before ours
-    // was written.
+    // it, or the file is a link; its text was kept, untouched, as the sheet
+    // `keptID`, and ours was written apart from it.
     void keptElsewhere(const QString& keptID);
 
 private:
     // The two folders a sheet's file may lie in: "sheets" for the live
     // sheets, "archive" in it for the others.
     enum class Shelf { Live, Archive };
-    // What a file was when we last read or wrote it.
+    // What a file was when we last read or wrote it, its link not followed.
     struct FileStamp {
         bool exists = false;
         bool regular = false;
+        bool link = false;
         DataFile::Stamp file;
         friend bool operator==(const FileStamp&, const FileStamp&) = default;
     };
@@ -107,6 +110,8 @@ private:
         std::optional<Doc> doc;
         Shelf shelf = Shelf::Live;
     };
+    // Why a live sheet goes: the user asked, or it was blank and was left.
+    enum class Removal { Asked, Blank };
     // Nullopt when the file system cannot tell.
     static std::optional<FileStamp> stampOf(const QString& path);
 
@@ -125,12 +130,16 @@ private:
     // Moves a file another program changed to a sheet of its own; false
     // when it had to stay, so ours must not be written over it.
     bool keepAside(Shelf shelf, const QString& id, QList<Kept>& kept);
+    // A sheet whose file is a link: the link and what it leads to stay as
+    // they are, listed as a sheet of their own, and the text we hold goes
+    // on under a new id.
+    bool divert(Shelf shelf, const QString& id, QList<Kept>& kept);
     // Lists the kept sheets among the others and tells of each.
     void takeIn(const QList<Kept>& kept);
     bool isMissing(const QString& id) const;
     void setCurrent(const QString& id);
     void leave(const QString& id);
-    void remove(const QString& id);
+    void remove(const QString& id, Removal why);
     static qsizetype indexOf(const QList<Doc>& list, const QString& id);
     const QString& searchText(const Doc& doc) const;
 

@@ -803,6 +803,82 @@ TEST_F(LibraryTest, ABlankSheetsFileThatAnotherProgramWroteIntoIsKept)
     }
 }
 
+// A sheet whose file is a link, to a file outside or to another sheet: the
+// link and what it leads to stay as they are, listed as a sheet; the text
+// goes on as a sheet of its own, which becomes current, with the usual word.
+TEST_F(LibraryTest, ALinkedSheetIsNeverWrittenThrough)
+{
+    QTemporaryDir outside;
+    const struct {
+        const char* name;
+        QString target;   // relative to the data folder when not absolute
+        QByteArray text;
+    } cases[] = {
+        {"to a file outside", QDir(outside.path()).filePath(QStringLiteral("notes.txt")), "notes"},
+        {"to another sheet", QStringLiteral("sheets/B.txt"), "beta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        data.swap(own);
+        const QString target = QDir::isAbsolutePath(c.target) ? c.target : path(c.target);
+        put(QStringLiteral("sheets/A.txt"), "alpha", 300);
+        put(QStringLiteral("sheets/B.txt"), "beta", 200);
+        ASSERT_TRUE(TestSupport::writeFile(target, c.text));
+        ASSERT_TRUE(QFile::link(target, path(QStringLiteral("sheets/L.txt"))));
+        put(QStringLiteral("current-sheet"), "L");
+        const auto library = load();
+        ASSERT_EQ(library->currentID(), QStringLiteral("L"));
+        EXPECT_EQ(library->current().text, QString::fromUtf8(c.text));
+        QStringList announced;
+        QObject::connect(library.get(), &Library::keptElsewhere, [&](const QString& id) { announced.append(id); });
+
+        EXPECT_TRUE(library->save(QStringLiteral("ours")));
+        const QString current = library->currentID();
+        EXPECT_TRUE(isNewID(current)) << current.toStdString();
+        const QString file = QStringLiteral("sheets/") + current + QStringLiteral(".txt");
+        EXPECT_EQ(bytes(file), "ours");
+        EXPECT_FALSE(QFileInfo(path(file)).isSymLink());
+        EXPECT_EQ(bytes(QStringLiteral("current-sheet")), current.toUtf8());
+        EXPECT_EQ(QFile::symLinkTarget(path(QStringLiteral("sheets/L.txt"))), target);
+        EXPECT_EQ(bytes(target), c.text);
+        ASSERT_TRUE(library->doc(QStringLiteral("L")).has_value());
+        EXPECT_EQ(library->doc(QStringLiteral("L"))->text, QString::fromUtf8(c.text));
+        EXPECT_EQ(announced, QStringList{QStringLiteral("L")});
+
+        // The sheet goes on in its own file.
+        EXPECT_TRUE(library->save(QStringLiteral("ours 2")));
+        EXPECT_EQ(library->currentID(), current);
+        EXPECT_EQ(bytes(file), "ours 2");
+        EXPECT_EQ(bytes(target), c.text);
+        EXPECT_EQ(announced.size(), 1);
+    }
+}
+
+// A link goes only when the user deletes its sheet, and what it leads to
+// never does; a blank sheet that is a link is left as it is.
+TEST_F(LibraryTest, ALinkGoesOnlyWhenTheUserDeletesItsSheet)
+{
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath(QStringLiteral("blank.txt"));
+    ASSERT_TRUE(TestSupport::writeFile(target, ""));
+    put(QStringLiteral("sheets/A.txt"), "alpha", 300);
+    ASSERT_TRUE(QFile::link(target, path(QStringLiteral("sheets/L.txt"))));
+    {
+        const auto library = load();
+        library->open(QStringLiteral("L"));
+        library->open(QStringLiteral("A"));
+        EXPECT_FALSE(library->doc(QStringLiteral("L")).has_value());
+        EXPECT_TRUE(QFileInfo(path(QStringLiteral("sheets/L.txt"))).isSymLink());
+    }
+    const auto again = load();
+    ASSERT_TRUE(again->doc(QStringLiteral("L")).has_value());
+    again->deleteSheet(QStringLiteral("L"));
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("sheets/L.txt"))).isSymLink());
+    EXPECT_FALSE(again->doc(QStringLiteral("L")).has_value());
+    EXPECT_TRUE(QFileInfo(target).isFile());
+}
+
 // A sheet whose write failed is written again at each save, also once it
 // is archived: when the disk has room again, its text reaches its file.
 TEST(LibraryFullDisk, AnArchivedSheetThatMissedItsWriteIsWrittenWhenTheDiskComesBack)

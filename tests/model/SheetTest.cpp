@@ -711,6 +711,31 @@ TEST_F(SheetTest, ARecoveryFileGoesWhereItCanBeWrittenWhole)
     }
 }
 
+// A sheet whose file is a link goes on as a sheet of its own; the link and
+// what it leads to stay, and the footer says so as for a file changed
+// elsewhere.
+TEST_F(SheetTest, ALinkedSheetGoesOnAsASheetOfItsOwn)
+{
+    QTemporaryDir outside;
+    const QString target = QDir(outside.path()).filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(TestSupport::writeFile(target, "notes"));
+    put(QStringLiteral("A"), QStringLiteral("alpha"));
+    ASSERT_TRUE(QFile::link(target, sheetPath(QStringLiteral("L"))));
+    ASSERT_TRUE(TestSupport::writeFile(dataPath() + QStringLiteral("/current-sheet"), "L"));
+    Sheet& s = make();
+    ASSERT_EQ(s.text(), QStringLiteral("notes"));
+
+    s.setText(QStringLiteral("ours"));
+    s.saveNow();
+    EXPECT_EQ(s.flash(), QStringLiteral("Changed elsewhere: kept as a sheet of its own"));
+    EXPECT_TRUE(s.flashWarns());
+    EXPECT_EQ(s.text(), QStringLiteral("ours"));
+    EXPECT_NE(s.library().currentID(), QStringLiteral("L"));
+    EXPECT_EQ(readText(sheetPath(s.library().currentID())), QStringLiteral("ours"));
+    EXPECT_EQ(readText(target), QStringLiteral("notes"));
+    EXPECT_EQ(QFile::symLinkTarget(sheetPath(QStringLiteral("L"))), target);
+}
+
 // A quit the user asked for, while a file where the sheets folder goes
 // makes every write fail, even for root. Quitting anyway keeps the text
 // in a recovery file, and asks again when no place takes it.
