@@ -67,6 +67,13 @@ void sayNotWritten(const QString& path, const QString& reason)
     qCWarning(lcModel, "reckonette: could not write %s: %s", shown(path).constData(), qUtf8Printable(reason));
 }
 
+// The informative text of an alert about a file: where it is, and on a
+// line of its own, why.
+QString fileAndReason(const QString& path, const QString& reason)
+{
+    return QDir::toNativeSeparators(path) + u'\n' + reason;
+}
+
 } // namespace
 
 QString Preferences::text(Mode mode)
@@ -259,9 +266,12 @@ void Preferences::exportFile()
     const auto location = m_dialogs->exportLocation(QStringLiteral("reckonette Settings.json"));
     if (!location || location->isEmpty())
         return;
-    if (const auto bytes = snapshot().encode(); bytes)
-        if (const AtomicFile::Outcome written = AtomicFile::write(*location, *bytes); !written)
-            sayNotWritten(*location, written.reason);
+    const auto bytes = snapshot().encode();
+    if (!bytes)
+        return;
+    if (const AtomicFile::Outcome written = AtomicFile::write(*location, *bytes); !written)
+        m_dialogs->alert(QStringLiteral("The settings couldn't be exported"),
+                         fileAndReason(*location, written.reason));
 }
 
 void Preferences::importFile()
@@ -287,8 +297,8 @@ void Preferences::importFile()
         return;
     case DataFile::Status::Missing:
     case DataFile::Status::Unreadable:
-        qCWarning(lcModel, "reckonette: could not read %s: %s", shown(*location).constData(),
-                  qUtf8Printable(qt_error_string(error)));
+        m_dialogs->alert(QStringLiteral("That file couldn't be read"),
+                         fileAndReason(*location, qt_error_string(error)));
         return;
     }
     const auto saved = Saved::decode(contents.bytes);

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -791,9 +792,7 @@ TEST_F(PreferencesTest, ImportingSomethingElseAlertsAndChangesNothing)
                                            "That file isn't reckonette settings | line-numbers-on.json",
                                            "That file isn't reckonette settings | top-level-array.json"}));
 
-    // A file that cannot be read, and a cancelled panel, are silent.
-    dialogs.importAnswer = m_dir.filePath(QStringLiteral("missing.json"));
-    prefs.importFile();
+    // A cancelled panel is silent.
     dialogs.importAnswer.reset();
     prefs.importFile();
     EXPECT_EQ(dialogs.alerts.size(), 3);
@@ -802,6 +801,70 @@ TEST_F(PreferencesTest, ImportingSomethingElseAlertsAndChangesNothing)
     EXPECT_EQ(prefs.fontSize(), 20);
     EXPECT_EQ(readAll(settingsPath()), before);
     EXPECT_TRUE(takeLog().isEmpty());
+}
+
+// An export that cannot be written and a file that cannot be read say so,
+// naming the file and why, and change nothing. CI runs as root, whom no
+// mode keeps out: a loop of links and a missing folder stand for a file the
+// user may not touch, and a mode does where the test is not root.
+TEST_F(PreferencesTest, ExportAndImportSayWhenTheyFail)
+{
+    Preferences prefs(m_dir.path(), m_defaults);
+    ScriptedDialogs dialogs;
+    prefs.setDialogs(&dialogs);
+    prefs.setFontSize(20);
+    const QByteArray before = readAll(settingsPath());
+    const int version = prefs.version();
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return QDir(dir.path()).filePath(QString::fromUtf8(name)); };
+    ASSERT_TRUE(QFile::link(at("loop-b.json"), at("loop-a.json")));
+    ASSERT_TRUE(QFile::link(at("loop-a.json"), at("loop-b.json")));
+    ASSERT_TRUE(QDir().mkpath(at("folder.json")));
+    ASSERT_TRUE(TestSupport::writeFile(at("theirs.json"), "{}"));
+    ASSERT_TRUE(QFile::link(at("theirs.json"), at("link.json")));
+
+    struct Case {
+        const char* name;
+        bool exporting;
+        QString path;
+        QString alert;
+    };
+    std::vector<Case> cases = {
+        {"export into a missing folder", true, at("missing/reckonette Settings.json"),
+         "The settings couldn't be exported | " + at("missing/reckonette Settings.json")
+             + "\nNo such file or directory"},
+        {"export onto a folder", true, at("folder.json"),
+         "The settings couldn't be exported | " + at("folder.json") + "\nit is not a regular file"},
+        {"export onto a link", true, at("link.json"),
+         "The settings couldn't be exported | " + at("link.json") + "\nit is a symbolic link"},
+        {"import of a missing file", false, at("missing.json"),
+         "That file couldn't be read | " + at("missing.json") + "\nNo such file or directory"},
+        {"import through a loop of links", false, at("loop-a.json"),
+         "That file couldn't be read | " + at("loop-a.json") + "\nToo many levels of symbolic links"},
+    };
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(TestSupport::writeFile(at("private.json"), "{}"));
+        ASSERT_TRUE(QFile::setPermissions(at("private.json"), QFile::Permissions()));
+        cases.push_back({"import of a file the user may not read", false, at("private.json"),
+                         "That file couldn't be read | " + at("private.json") + "\nPermission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.alerts.clear();
+        if (c.exporting) {
+            dialogs.exportAnswer = c.path;
+            prefs.exportFile();
+        } else {
+            dialogs.importAnswer = c.path;
+            prefs.importFile();
+        }
+        EXPECT_EQ(dialogs.alerts, QStringList{c.alert});
+    }
+    EXPECT_EQ(readAll(at("theirs.json")), QByteArray("{}"));
+    EXPECT_TRUE(QFileInfo(at("link.json")).isSymLink());
+    EXPECT_EQ(prefs.version(), version);
+    EXPECT_EQ(prefs.fontSize(), 20);
+    EXPECT_EQ(readAll(settingsPath()), before);
 }
 
 TEST_F(PreferencesTest, ImportRefusesWhatIsNoFileOrTooLargeWithoutWaiting)
