@@ -277,7 +277,7 @@ bool Sheet::mayQuit()
     }
     const SheetDialogs::Question question{
         QStringLiteral("The sheet couldn't be saved"),
-        QStringLiteral("If you quit now, the changes since the last save are kept in a recovery file."),
+        QStringLiteral("If you quit now, the unsaved changes go to a recovery file."),
         QStringLiteral("Quit Anyway"),
         QStringLiteral("Cancel"),
     };
@@ -288,8 +288,7 @@ bool Sheet::mayQuit()
     // No place took them: the quit must not pass for one that kept them.
     const SheetDialogs::Question lost{
         QStringLiteral("The changes couldn't be kept"),
-        QStringLiteral("No recovery file could be written. If you quit now, the changes since the last save are "
-                       "lost."),
+        QStringLiteral("No recovery file could be written; quitting now loses them."),
         QStringLiteral("Quit Anyway"),
         QStringLiteral("Cancel"),
     };

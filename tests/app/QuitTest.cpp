@@ -109,8 +109,7 @@ TEST(Quit, AsksFirstWhileTheSheetCannotBeWritten)
         QStringList asked;
         EXPECT_EQ(runQuit(c.quit, c.answer, asked), c.ends ? 0 : wentOn);
         EXPECT_EQ(asked, (QStringList{QStringLiteral("The sheet couldn't be saved"),
-                                      QStringLiteral("If you quit now, the changes since the last save are kept in "
-                                                     "a recovery file."),
+                                      QStringLiteral("If you quit now, the unsaved changes go to a recovery file."),
                                       QStringLiteral("Cancel")}));
         const QStringList recovered = QDir(kept).entryList(QDir::Files);
         if (!c.ends) {

@@ -747,10 +747,8 @@ TEST_F(SheetTest, AQuitAsksOnlyWhileTheSheetCannotBeWritten)
     const QString kept = QDir(root.path()).filePath(QStringLiteral("state/reckonette"));
     ASSERT_TRUE(TestSupport::writeFile(QDir(root.path()).filePath(QStringLiteral("file")), "not a folder"));
     const QString unusable = QDir(root.path()).filePath(QStringLiteral("file/reckonette"));
-    const QString first =
-        QStringLiteral("If you quit now, the changes since the last save are kept in a recovery file.");
-    const QString second = QStringLiteral("No recovery file could be written. If you quit now, the changes since "
-                                          "the last save are lost.");
+    const QString first = QStringLiteral("If you quit now, the unsaved changes go to a recovery file.");
+    const QString second = QStringLiteral("No recovery file could be written; quitting now loses them.");
     struct Case {
         const char* name;
         bool writable;
