@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -38,6 +39,22 @@ QByteArray temporarySuffix()
     letters[0] = char(std::tolower(static_cast<unsigned char>(letters[0])));
     letters[1] = char(std::toupper(static_cast<unsigned char>(letters[1])));
     return '.' + letters;
+}
+
+// The temporary file's path: the target's, its name cut where a name
+// would grow too long for the file system, then the random letters.
+QByteArray temporaryPath(const QByteArray& target)
+{
+    constexpr qsizetype longestName = NAME_MAX - 1 - randomLetters;
+    const qsizetype slash = target.lastIndexOf('/');
+    qsizetype end = target.size();
+    if (end - (slash + 1) > longestName) {
+        end = slash + 1 + longestName;
+        // Not inside a character: the name stays UTF-8.
+        while (end > slash + 1 && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    return target.left(end) + temporarySuffix();
 }
 
 // Why what lies at the target must not be replaced; a success when it may.
@@ -113,7 +130,7 @@ Outcome write(const QString& path, const QByteArray& bytes, const Options& optio
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = target + temporarySuffix();
+        temporary = temporaryPath(target);
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     kept ? mode_t(0600) : mode_t(options.mode));
         if (fd < 0 && errno != EEXIST)

@@ -54,6 +54,21 @@ TEST(AtomicFile, ReplacesTheFileKeepingItsPermissions)
               QStringList({"new.txt", "own.txt", "settings.json"}));
 }
 
+// A name as long as the file system allows is written too: the temporary
+// file's name is cut to fit.
+TEST(AtomicFile, WritesAFileOfTheLongestName)
+{
+    QTemporaryDir dir;
+    for (const QString& name : {QString(255, u'a'), QString(125, QChar(0xE9)) + QStringLiteral(".txt")}) {
+        SCOPED_TRACE(name.size());
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(AtomicFile::write(path, "first"));
+        ASSERT_TRUE(AtomicFile::write(path, "second"));
+        EXPECT_EQ(readAll(path), QByteArray("second"));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
 // A link in the file's place stays a link, and what it leads to is never
 // written: neither a file outside our folders nor one that is not there.
 TEST(AtomicFile, NeverWritesThroughALink)
