@@ -65,7 +65,7 @@ void logRefused(const RatesCache::Refusals& refused, const char* source)
         if (said.contains(key))
             continue;
         said.insert(key);
-        qCWarning(lcEngine, "reckonette: refused the rate \"%s\" for %s from %s", logged(r.quoted).constData(),
+        qCWarning(lcEngine, "reckonette: refused the rate %s for %s from %s", logged(r.quoted).constData(),
                   logged(r.code).constData(), source);
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/FiatCodes.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <charconv>
@@ -21,6 +22,13 @@ const QSet<QString>& alwaysKnown()
         QStringLiteral("CHF"), QStringLiteral("CAD"), QStringLiteral("AUD"),
     };
     return codes;
+}
+
+// A quote as the reply has it in JSON: a text in its quotation marks.
+QString jsonText(const QJsonValue& value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.sliced(1, array.size() - 2));
 }
 
 std::optional<QJsonObject> jsonObject(const QByteArray& bytes)
@@ -107,7 +115,7 @@ std::optional<QJsonObject> cryptoRecordFrom(const QJsonObject& rates, const QSet
             kept.insert(it.key(), *value);
             anyCrypto = anyCrypto || crypto;
         } else if (refused) {
-            refused->append({QStringLiteral("crypto"), it.key(), it.value().toString()});
+            refused->append({QStringLiteral("crypto"), it.key(), jsonText(it.value())});
         }
     }
     if (!anyCrypto)
@@ -197,8 +205,10 @@ Refusals dropImplausible(QJsonObject& payload)
             continue;
         bool changed = false;
         for (auto it = rates->begin(); it != rates->end();) {
-            if (it.value().isDouble() && !isPlausibleRate(it.value().toDouble())) {
-                refused.append({place, it.key(), QString::number(it.value().toDouble(), 'g', 17)});
+            // A text, even "1.1", is no rate: the service that sends one is
+            // not sending what it promised.
+            if (!it.value().isDouble() || !isPlausibleRate(it.value().toDouble())) {
+                refused.append({place, it.key(), jsonText(it.value())});
                 it = rates->erase(it);
                 changed = true;
             } else {
@@ -305,7 +315,7 @@ std::optional<QJsonObject> publicPayload(long status, const QByteArray& body, QD
         if (const auto value = plausibleRate(it.value().toString()))
             fiat.insert(it.key(), *value);
         else if (refused)
-            refused->append({QStringLiteral("rates"), it.key(), it.value().toString()});
+            refused->append({QStringLiteral("rates"), it.key(), jsonText(it.value())});
     }
     // Crypto rates alone would pass for fresh money rates for an hour.
     if (fiat.isEmpty())

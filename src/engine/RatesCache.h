@@ -66,7 +66,8 @@ inline constexpr double lowestRate = 1e-12;
 inline constexpr double highestRate = 1e12;
 bool isPlausibleRate(double rate);
 
-// A quoted rate that was refused: the code, the quote as it came, and the
+// A quoted rate that was refused: the code, the quote as its JSON text (a
+// text in its quotation marks), and the
 // member of the payload whose rates it belonged to: "rates", "crypto"
 // ("crypto"."rates") or "wide" ("wide"."rates").
 struct Refusal {
@@ -79,8 +80,8 @@ struct Refusal {
 using Refusals = QList<Refusal>;
 
 // Takes out of the payload's rates, its crypto rates and its wide rates
-// every number that is not a plausible rate; other values stay, as the
-// script passes over them anyway. What was taken out.
+// every quote that is not a plausible rate: numbers out of range and
+// whatever is not a number ("NaN", "1.1", null). What was taken out.
 Refusals dropImplausible(QJsonObject& payload);
 
 // For every refused rate, the cached payload's rate of that code in the

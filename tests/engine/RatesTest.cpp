@@ -479,6 +479,17 @@ TEST(Rates, ARateNoCurrencyCouldHaveIsRefusedAndTheCachedOneKept)
          cached, "20.00 USD", 0.5},
         {"public service, nothing cached", false, R"({"data":{"rates":{"EUR":"1e308","GBP":"0.8","BTC":"0.00001"}}})",
          {}, nullptr, 0},
+        // A quote in text is no number, however it reads.
+        {"endpoint, \"NaN\"", true,
+         R"({"base":"USD","rates":{"EUR":"NaN","GBP":0.8},"crypto":{"rates":{"BTC":0.00001}}})", cached, "20.00 USD",
+         0.5},
+        {"endpoint, \"1.1\"", true,
+         R"({"base":"USD","rates":{"EUR":"1.1","GBP":0.8},"crypto":{"rates":{"BTC":0.00001}}})", cached, "20.00 USD",
+         0.5},
+        {"endpoint, null", true, R"({"base":"USD","rates":{"EUR":null,"GBP":0.8},"crypto":{"rates":{"BTC":0.00001}}})",
+         cached, "20.00 USD", 0.5},
+        {"endpoint, \"1.1\", nothing cached", true,
+         R"({"base":"USD","rates":{"EUR":"1.1","GBP":0.8},"crypto":{"rates":{"BTC":0.00001}}})", {}, nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,7 +509,14 @@ TEST(Rates, ARateNoCurrencyCouldHaveIsRefusedAndTheCachedOneKept)
         const auto cache = RatesCache::read(host.data.path());
         ASSERT_TRUE(cache);
         const QJsonObject rates = cache->rates.value(QLatin1String("rates")).toObject();
-        EXPECT_EQ(rates.value(QLatin1String("EUR")).toDouble(), c.eur);
+        // The cache holds numbers only: the one kept, or none at all.
+        const QJsonValue eur = rates.value(QLatin1String("EUR"));
+        if (c.eur != 0) {
+            EXPECT_TRUE(eur.isDouble()) << compact(rates).toStdString();
+            EXPECT_EQ(eur.toDouble(), c.eur);
+        } else {
+            EXPECT_FALSE(rates.contains(QLatin1String("EUR"))) << compact(rates).toStdString();
+        }
         EXPECT_EQ(rates.value(QLatin1String("GBP")).toDouble(), 0.8);
         const QStringList logged = LogCapture::texts("reckonette.engine");
         EXPECT_TRUE(std::any_of(logged.cbegin(), logged.cend(), [](const QString& line) {
@@ -511,8 +529,9 @@ TEST(Rates, ACachedRateNoCurrencyCouldHaveIsNotApplied)
 {
     RatesHost host;
     host.server.reply(ratesPath, {500, endpointPayload, {}, false, true});
-    host.seedCache(object(R"({"rates":{"EUR":1e308,"SEK":10.4},"wide":{"rates":{"NOK":-2,"DKK":7}},)"
-                          R"("crypto":{"rates":{"BTC":1e-20,"ETH":0.0004}}})"),
+    // Out of range, or no number at all.
+    host.seedCache(object(R"({"rates":{"EUR":1e308,"SEK":10.4,"GBP":"1.1"},"wide":{"rates":{"NOK":-2,"DKK":7,"ISK":"NaN"}},)"
+                          R"("crypto":{"rates":{"BTC":1e-20,"ETH":0.0004,"XRP":null}}})"),
                    0);
     const QByteArray before = host.cacheBytes();
     host.start(true);
