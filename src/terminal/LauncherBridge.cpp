@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <span>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -31,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 // The calculation script recurses deeply on long sums.
 constexpr std::size_t bridgeStackSize = 8 * 1024 * 1024;
 
-std::atomic<const LauncherBridge*> sharedBridge{nullptr};
+std::atomic<LauncherBridge*> sharedBridge{nullptr};
 
 void logToSystem(const QString& line)
 {
@@ -145,6 +146,12 @@ bool LauncherBridge::startShared()
     return true;
 }
 
+void LauncherBridge::endShared()
+{
+    if (LauncherBridge* bridge = sharedBridge.load())
+        bridge->end();
+}
+
 bool LauncherBridge::sharedUsed()
 {
     const LauncherBridge* bridge = sharedBridge.load();
@@ -217,8 +224,26 @@ std::optional<sockaddr_un> LauncherBridge::socketAddress() const
     return address(socketPath());
 }
 
+void LauncherBridge::end()
+{
+    std::lock_guard lock(m_fileMutex);
+    m_ended = true;
+    if (!m_file)
+        return;
+    // Another process's bridge may have taken the path over meanwhile.
+    const QByteArray path = QFile::encodeName(socketPath());
+    struct stat info {};
+    if (::lstat(path.constData(), &info) == 0 && std::pair(info.st_dev, info.st_ino) == *m_file)
+        ::unlink(path.constData());
+    m_file.reset();
+}
+
 void LauncherBridge::listen()
 {
+    // Made and noted in one step with end(), so no socket file outlives it.
+    std::lock_guard lock(m_fileMutex);
+    if (m_ended)
+        return;
     const auto address = socketAddress();
     if (!address) {
         if (!std::exchange(m_listenFailed, true))
@@ -240,10 +265,18 @@ void LauncherBridge::listen()
     }
     m_listenFailed = false;
     m_server.setListener(fd);
+    struct stat info {};
+    if (::lstat(address->sun_path, &info) == 0)
+        m_file = std::pair(info.st_dev, info.st_ino);
 }
 
 void LauncherBridge::keep()
 {
+    {
+        std::lock_guard lock(m_fileMutex);
+        if (m_ended)
+            return;
+    }
     const auto address = socketAddress();
     if (!address || LineServer::probe(*address))
         return;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <sys/types.h>
 #include <sys/un.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class LauncherScript;
@@ -64,6 +66,12 @@ public:
     // once. Later calls do nothing.
     void start();
 
+    // For a process that is ending: listens no more, for good, and removes
+    // the socket file when it is still the one this bridge made, so that
+    // none is left behind and the next bridge takes the path at once. A
+    // connection already made is still answered. Any thread.
+    void end();
+
     // True for good once a request line was read and decoded; safe to read
     // from any thread.
     bool used() const { return m_used.load(); }
@@ -82,6 +90,8 @@ public:
     static bool startShared();
     // Whether the application's bridge has served a request; any thread.
     static bool sharedUsed();
+    // end() of the application's bridge, when there is one.
+    static void endShared();
 
 private:
     // All of these run on the bridge's thread.
@@ -116,4 +126,9 @@ private:
     std::map<quint64, std::thread> m_fetches;
     quint64 m_lastFetch = 0;
     bool m_listenFailed = false;   // the log has said so since the socket last worked
+
+    // Between the bridge's thread making its socket file and end().
+    std::mutex m_fileMutex;
+    bool m_ended = false;
+    std::optional<std::pair<dev_t, ino_t>> m_file;   // the socket file this bridge made
 };

@@ -412,6 +412,38 @@ TEST(LauncherBridge, TwoBridgesOnOneRuntimeFolder)
     EXPECT_TRUE(second.bridge->used());
 }
 
+// An ending process's bridge leaves no socket file behind, so the next
+// bridge takes the path at once; a file that is not its own stays.
+TEST(LauncherBridge, AnEndTakesItsOwnSocketFileAlongAndNoOneElses)
+{
+    {
+        Rig first("function handle(l) { return 'first ' + l; }\n");
+        ASSERT_TRUE(first.startAndWait());
+        const QString path = first.path();
+        const ino_t firsts = inodeOf(path);
+        Rig next("function handle(l) { return 'next ' + l; }\n");
+        next.bridge = std::make_unique<LauncherBridge>(next.setup(first.runtime.path(), 50ms, 2s));
+        next.bridge->start();
+        EXPECT_EQ(ask(path, "a\n").bytes, "first a\n");
+
+        first.bridge->end();
+        EXPECT_NE(inodeOf(path), firsts);
+        EXPECT_TRUE(waitUntil([&] { return ask(path, "a\n").bytes == "next a\n"; }));
+    }
+    {
+        // Its watchdog would put its own file back only after an hour.
+        Rig rig(echoScript, 1h);
+        ASSERT_TRUE(rig.startAndWait());
+        ASSERT_TRUE(QFile::remove(rig.path()));
+        ForeignServer other(rig.path());
+        const ino_t theirs = inodeOf(rig.path());
+
+        rig.bridge->end();
+        EXPECT_EQ(inodeOf(rig.path()), theirs);
+        EXPECT_TRUE(isListening(rig.path()));
+    }
+}
+
 TEST(LauncherBridge, SocketPathLimitIsThePlatformsOwn)
 {
     ASSERT_EQ(sizeof(sockaddr_un::sun_path), 108u);
