@@ -86,6 +86,8 @@ Application::Application(AppHooks hooks, std::unique_ptr<SheetEngine> engine, QO
     // to recovery files, and a signal's end says so in its status.
     Termination::install([this] {
         leavingNow = true;
+        if (m_hooks.ending)
+            m_hooks.ending(true);
         return m_sheet->rescue() == Sheet::Rescued::Saved ? 0 : 1;
     });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
@@ -139,11 +141,16 @@ bool Application::quitsNow() const
     return Launch::quitsNow(inputs);
 }
 
-void Application::end()
+bool Application::end()
 {
+    // A start that asked for the window a moment ago has it: the process
+    // goes on.
+    if (current && current->m_hooks.ending && !current->m_hooks.ending(false))
+        return false;
     // exit, not quit: quitting asks every window to close, which re-enters
     // the last-window rule and can be refused.
     QCoreApplication::exit(0);
+    return true;
 }
 
 void Application::quit()
@@ -158,8 +165,8 @@ void Application::quitCompletely()
 {
     if (current && !current->mayQuit())
         return;
-    leavingNow = true;
-    end();
+    if (end())
+        leavingNow = true;
 }
 
 bool Application::mayQuit()

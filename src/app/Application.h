@@ -77,7 +77,9 @@ private:
     void presentWhenReady();
     void present(bool activate);
     void reportFrames();
-    static void end();
+    // Ends the process; false, going on, when a later start asked for the
+    // window meanwhile.
+    static bool end();
 
     AppHooks m_hooks;
     Preferences& m_preferences;

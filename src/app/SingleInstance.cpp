@@ -3,6 +3,7 @@
 
 #include "app/Log.h"
 #include "engine/LineServer.h"
+#include "model/Termination.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/eventfd.h>
@@ -21,10 +23,29 @@
 
 namespace {
 
-constexpr QByteArrayView reopenRequest = "reopen\n";
-constexpr QByteArrayView reopenReply = "ok\n";
+// One line each way; a request without an answer is closed unanswered.
+constexpr QByteArrayView reopenRequest = "reopen";
+constexpr QByteArrayView keepRunningRequest = "running";
+constexpr QByteArrayView answeredReply = "ok";
+constexpr QByteArrayView endingReply = "ending";
 constexpr auto retryEvery = std::chrono::milliseconds(50);
 constexpr int backlog = 16;
+
+// One request and its one-line reply, without the line feed; empty when
+// nobody answered in time.
+QByteArray exchange(const QString& path, QByteArrayView request, const QDeadlineTimer& deadline)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return {};
+    socket.write(request.data(), request.size());
+    socket.write("\n", 1);
+    QByteArray reply;
+    while (!reply.contains('\n') && socket.waitForReadyRead(int(deadline.remainingTime())))
+        reply += socket.readAll();
+    return reply.endsWith('\n') ? reply.chopped(1) : QByteArray();
+}
 
 // Why a second reckonette could start beside this one.
 void sayUnguarded(const char* what, const QByteArray& path, int error)
@@ -134,25 +155,80 @@ SingleInstance::Claim SingleInstance::claim()
     return Claim::Unguarded;
 }
 
-bool SingleInstance::askToReopen(std::chrono::milliseconds wait)
+SingleInstance::Reply SingleInstance::ask(Request request, std::chrono::milliseconds wait)
 {
-    const QDeadlineTimer deadline(wait);
+    const QByteArrayView line = request == Request::Reopen ? reopenRequest : keepRunningRequest;
+    QDeadlineTimer deadline(wait);
+    bool toldEnding = false;
     while (true) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(int(deadline.remainingTime()))) {
-            socket.write(reopenRequest.data(), reopenRequest.size());
-            QByteArray reply;
-            while (!reply.contains('\n') && socket.waitForReadyRead(int(deadline.remainingTime())))
-                reply += socket.readAll();
-            if (reply == reopenReply)
-                return true;
+        // The lock first: it is free once the running one is gone, and then
+        // its socket answers no more.
+        switch (claim()) {
+        case Claim::Owner:
+            return Reply::Owner;
+        case Claim::Unguarded:
+            return Reply::Unguarded;
+        case Claim::Running:
+            break;
         }
-        // The running one may still be starting, its socket not open yet.
-        if (deadline.remainingTime() <= retryEvery.count())
-            return false;
+        const QByteArray reply = exchange(socketPath(), line, deadline);
+        if (reply == answeredReply)
+            return Reply::Answered;
+        // It is writing its sheet and taking its window down: its lock is
+        // free in a moment, so more time is worth it.
+        if (reply == endingReply && !std::exchange(toldEnding, true))
+            deadline = QDeadlineTimer(std::max<qint64>(deadline.remainingTime(),
+                                                       std::chrono::milliseconds(endingPatience).count()));
+        // Otherwise it may still be starting, its socket not open yet. A
+        // signal to this start ends the waiting.
+        if (deadline.remainingTime() <= retryEvery.count() || Termination::caught())
+            return Reply::Silent;
         QThread::msleep(retryEvery.count());
     }
+}
+
+bool SingleInstance::askToReopen(std::chrono::milliseconds wait)
+{
+    return ask(Request::Reopen, wait) == Reply::Answered;
+}
+
+std::optional<QByteArray> SingleInstance::answer(QByteArrayView line)
+{
+    if (line != reopenRequest && line != keepRunningRequest)
+        return std::nullopt;
+    // Checked and promised in one step with end(): a start is either told
+    // that this one is ending or has its request run.
+    std::lock_guard lock(m_mutex);
+    // From the moment a signal arrives, though the main thread has not
+    // seen it yet.
+    if (m_ending || Termination::caught())
+        return endingReply.toByteArray();
+    if (line == reopenRequest) {
+        ++m_owed;
+        // Posted events wait for the main thread's loop, even one that does
+        // not exist yet.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                {
+                    std::lock_guard lock(m_mutex);
+                    --m_owed;
+                }
+                if (m_reopen)
+                    m_reopen();
+            },
+            Qt::QueuedConnection);
+    }
+    return answeredReply.toByteArray();
+}
+
+bool SingleInstance::end(bool force)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_owed > 0 && !force)
+        return false;
+    m_ending = true;
+    return true;
 }
 
 bool SingleInstance::listen(std::function<void()> reopen)
@@ -185,22 +261,9 @@ bool SingleInstance::listen(std::function<void()> reopen)
         return false;
     }
     LineServer::Limits limits;
-    limits.maxLine = reopenRequest.size();
+    limits.maxLine = std::max(reopenRequest.size(), keepRunningRequest.size());
     limits.maxConnections = 16;
-    m_server = std::make_unique<LineServer>(limits, [this](QByteArrayView line) -> std::optional<QByteArray> {
-        if (line != reopenRequest.chopped(1))
-            return std::nullopt;
-        // Posted events wait for the main thread's loop, even one that does
-        // not exist yet.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_reopen)
-                    m_reopen();
-            },
-            Qt::QueuedConnection);
-        return reopenReply.chopped(1).toByteArray();
-    });
+    m_server = std::make_unique<LineServer>(limits, [this](QByteArrayView line) { return answer(line); });
     m_server->setListener(listener);
     m_thread = std::thread([this] { serve(); });
     return true;

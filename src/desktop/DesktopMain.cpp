@@ -77,7 +77,38 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     // Before the window's libraries connect to the display: a second start
     // only asks the running one to come forward.
     SingleInstance instance(Home::url());
-    const SingleInstance::Claim claim = instance.claim();
+    SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::Running) {
+        // A demo works on the sheets itself; the running reckonette would
+        // keep its own copy of them and write over the demo's.
+        if (Demo::mode() != Demo::Mode::Off) {
+            Termination::release();
+            std::fputs("reckonette: the demo needs the data folder to itself, but another reckonette is running "
+                       "on it (quit it, or set RECKONETTE_HOME to another folder)\n",
+                       stderr);
+            return 1;
+        }
+        // The launcher only needs reckonette to run; the window stays away.
+        // A running one that is ending is waited for, and this start takes
+        // its place.
+        const auto request =
+            Launch::forAlfred(given) ? SingleInstance::Request::KeepRunning : SingleInstance::Request::Reopen;
+        switch (instance.ask(request)) {
+        case SingleInstance::Reply::Answered:
+            Termination::release();
+            return 0;
+        case SingleInstance::Reply::Silent:
+            Termination::release();
+            std::fputs("reckonette: another reckonette is running on this data folder but did not answer\n", stderr);
+            return 1;
+        case SingleInstance::Reply::Owner:
+            claim = SingleInstance::Claim::Owner;
+            break;
+        case SingleInstance::Reply::Unguarded:
+            claim = SingleInstance::Claim::Unguarded;
+            break;
+        }
+    }
     switch (claim) {
     case SingleInstance::Claim::Owner:
         // Later starts have their answer at once from now on; the window
@@ -85,20 +116,7 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
         instance.listen([] { Application::reopen(); });
         break;
     case SingleInstance::Claim::Running:
-        Termination::release();
-        // A demo works on the sheets itself; the running reckonette would
-        // keep its own copy of them and write over the demo's.
-        if (Demo::mode() != Demo::Mode::Off) {
-            std::fputs("reckonette: the demo needs the data folder to itself, but another reckonette is running "
-                       "on it (quit it, or set RECKONETTE_HOME to another folder)\n",
-                       stderr);
-            return 1;
-        }
-        // The launcher only needs reckonette to run; the window stays away.
-        if (Launch::forAlfred(given) || instance.askToReopen())
-            return 0;
-        std::fputs("reckonette: another reckonette is running on this data folder but did not answer\n", stderr);
-        return 1;
+        break;
     case SingleInstance::Claim::Unguarded: {
         // Said where a start from the desktop's menu can be looked up too.
         constexpr const char* unguarded =
@@ -133,8 +151,18 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     hooks.startDemo = [](Sheet& sheet) { Demo::start(sheet); };
     hooks.startBridge = [] { LauncherBridge::startShared(); };
     hooks.bridgeUsed = [] { return LauncherBridge::sharedUsed(); };
+    hooks.ending = [&instance](bool force) {
+        if (!instance.end(force))
+            return false;
+        LauncherBridge::endShared();
+        return true;
+    };
     Application application(std::move(hooks), std::move(engine));
     const int status = app.exec();
+    // However the loop ended: later starts wait for this one to go, and the
+    // launcher's socket goes before the lock does.
+    instance.end(true);
+    LauncherBridge::endShared();
     Hotkey::install(nullptr);
     return status;
 }

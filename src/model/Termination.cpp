@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
@@ -18,9 +19,14 @@ namespace {
 // event loop watches.
 int wakeFds[2] = {-1, -1};
 
+// Set in the handler, so it must not lock.
+std::atomic<bool> caughtOne{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 void onSignal(int signal)
 {
     const int saved = errno;
+    caughtOne.store(true);
     const char byte = char(signal);
     [[maybe_unused]] const auto written = ::write(wakeFds[0], &byte, 1);
     errno = saved;
@@ -62,6 +68,11 @@ bool catchEarly()
         return all;
     }();
     return routed;
+}
+
+bool caught()
+{
+    return caughtOne.load();
 }
 
 void release()

@@ -21,6 +21,10 @@ bool install(std::function<int()> beforeQuit = {});
 // one caught before install() ends the application as above once its event
 // loop runs. For the first moments of a start, which can take long.
 bool catchEarly();
+// True from the moment one of those signals arrives, before the event loop
+// has seen it; safe to ask from any thread.
+bool caught();
+
 // Gives the signals back their default action, for a start that goes no
 // further: one caught in the meantime takes effect now.
 void release();

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace {
@@ -37,6 +40,67 @@ struct Folders {
         return std::make_unique<SingleInstance>(data.path(), runtime.path());
     }
 };
+
+// One request line to the socket and the line that comes back, without
+// its line feed; empty when the connection ended without one.
+QByteArray exchange(const QString& path, const QByteArray& request)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(hangLimit))
+        return {};
+    socket.write(request + '\n');
+    QByteArray reply;
+    while (!reply.contains('\n') && socket.waitForReadyRead(hangLimit))
+        reply += socket.readAll();
+    return reply.endsWith('\n') ? reply.chopped(1) : QByteArray();
+}
+
+// A running one played by the test: it holds the lock and owns the socket,
+// answers every request with `reply` (nothing when null), and lets the
+// lock go after its first answer when `thenEnds`.
+class PlayedOwner {
+public:
+    PlayedOwner(const Folders& folders, QByteArray reply, bool thenEnds)
+        : m_lock(folders.make())
+    {
+        EXPECT_EQ(m_lock->claim(), SingleInstance::Claim::Owner);
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        EXPECT_TRUE(m_server.listen(m_lock->socketPath()));
+        QObject::connect(&m_server, &QLocalServer::newConnection, [this, reply, thenEnds] {
+            QLocalSocket* socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reply, thenEnds] {
+                m_asked += int(socket->readAll().count('\n'));
+                if (!reply.isNull())
+                    socket->write(reply + '\n');
+                socket->flush();
+                socket->disconnectFromServer();
+                if (thenEnds)
+                    letGo();
+            });
+        });
+    }
+    int asked() const { return m_asked; }
+    void letGo() { m_lock.reset(); }
+
+private:
+    std::unique_ptr<SingleInstance> m_lock;
+    QLocalServer m_server;
+    int m_asked = 0;
+};
+
+// A later start's ask() on a thread of its own, while this one plays the
+// running one.
+std::future<SingleInstance::Reply> askLater(SingleInstance& later, std::chrono::milliseconds patience)
+{
+    return std::async(std::launch::async,
+                      [&later, patience] { return later.ask(SingleInstance::Request::Reopen, patience); });
+}
+
+bool isReady(const std::future<SingleInstance::Reply>& reply)
+{
+    return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 } // namespace
 
@@ -187,4 +251,90 @@ TEST(SingleInstance, AnotherUsersRequestIsRefused)
     EXPECT_TRUE(QTest::qWaitFor([&] { return reopened > 0; }, hangLimit));
     QCoreApplication::processEvents();
     EXPECT_EQ(reopened, 1);
+}
+
+// A running one that is ending answers no request: it says so, and a later
+// start waits for it to go. The main thread decides, so a start answered a
+// moment before it runs its request is not left without its window.
+TEST(SingleInstance, AnEndingOwnerSaysSoButNotBeforeItsLastRequestRan)
+{
+    Folders folders;
+    auto owner = folders.make();
+    ASSERT_EQ(owner->claim(), SingleInstance::Claim::Owner);
+    int reopened = 0;
+    ASSERT_TRUE(owner->listen([&] { ++reopened; }));
+    const QString socket = owner->socketPath();
+
+    EXPECT_EQ(exchange(socket, "running"), "ok");
+    EXPECT_EQ(exchange(socket, "reopen"), "ok");
+    // Answered, but not run yet: the end is called off, and the request runs.
+    EXPECT_FALSE(owner->end());
+    EXPECT_EQ(exchange(socket, "reopen"), "ok");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reopened == 2; }, hangLimit));
+    EXPECT_TRUE(owner->end());
+    for (const char* request : {"reopen", "running"}) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(exchange(socket, request), "ending");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reopened, 2);
+
+    // A signal's end cannot be called off.
+    auto forced = folders.make();
+    owner.reset();
+    ASSERT_EQ(forced->claim(), SingleInstance::Claim::Owner);
+    ASSERT_TRUE(forced->listen([] {}));
+    EXPECT_EQ(exchange(forced->socketPath(), "reopen"), "ok");
+    EXPECT_TRUE(forced->end(true));
+    EXPECT_EQ(exchange(forced->socketPath(), "reopen"), "ending");
+}
+
+// What a later start makes of the running one's answer.
+TEST(SingleInstance, ALaterStartIsAnsweredOrTakesThePlaceOfOneThatEnds)
+{
+    using Reply = SingleInstance::Reply;
+    const struct {
+        const char* name;
+        QByteArray reply;   // null: the connection ends unanswered
+        bool thenEnds;      // the lock goes once it has answered
+        std::chrono::milliseconds patience;
+        Reply outcome;
+    } cases[] = {
+        {"answered", "ok", false, TestSupport::hangLimit, Reply::Answered},
+        {"ending, then gone", "ending", true, TestSupport::hangLimit, Reply::Owner},
+        {"gone without a word", QByteArray(), true, TestSupport::hangLimit, Reply::Owner},
+        // Asks again until its patience runs out.
+        {"never answering", QByteArray(), false, std::chrono::milliseconds(300), Reply::Silent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders folders;
+        PlayedOwner running(folders, c.reply, c.thenEnds);
+        auto later = folders.make();
+        ASSERT_EQ(later->claim(), SingleInstance::Claim::Running);
+        auto reply = askLater(*later, c.patience);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return isReady(reply); }, 2 * hangLimit));
+        EXPECT_EQ(reply.get(), c.outcome);
+        EXPECT_GE(running.asked(), 1);
+    }
+}
+
+// One that said it is ending is waited for past the start's patience: it
+// is writing its sheet, and its place is free in a moment.
+TEST(SingleInstance, ALaterStartWaitsForOneThatSaidItIsEnding)
+{
+    Folders folders;
+    PlayedOwner running(folders, "ending", false);
+    auto later = folders.make();
+    ASSERT_EQ(later->claim(), SingleInstance::Claim::Running);
+    constexpr auto patience = std::chrono::milliseconds(1000);
+    auto reply = askLater(*later, patience);
+    // Asking that often spans more than the patience, with the pauses
+    // between the requests alone.
+    const int often = int(patience / std::chrono::milliseconds(50)) + 3;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.asked() >= often || isReady(reply); }, hangLimit));
+    ASSERT_FALSE(isReady(reply)) << int(reply.get());
+    running.letGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isReady(reply); }, hangLimit));
+    EXPECT_EQ(reply.get(), SingleInstance::Reply::Owner);
 }

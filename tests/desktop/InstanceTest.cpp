@@ -191,6 +191,67 @@ TEST(Instance, ASignalWhileStartingEndsInOrder)
     EXPECT_EQ(leftInRuntime(session).join(u' ').toStdString(), "");
 }
 
+// A start right after a signal, while the running one still writes its
+// sheet and takes its window down: it takes the running one's place once
+// that is gone, rather than be answered by one that is going. The long
+// sheet makes the end take a while; a few rounds, one start after another.
+TEST(Instance, AStartWhileTheRunningOneEndsTakesItsPlace)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        bool window;
+        int rounds;   // the launcher's start never even asked
+    } cases[] = {
+        {"a start from the menu", {}, true, 3},
+        {"the launcher's start", {QStringLiteral("--for-alfred")}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession session;
+        ASSERT_FALSE(storeLongSheet(session).isEmpty());
+        QProcess* running = &session.start({}, offscreen());
+        ASSERT_TRUE(AppSession::waitForWindow(*running));
+        for (int round = 1; round <= c.rounds; ++round) {
+            SCOPED_TRACE(round);
+            AppSession::terminate(*running);
+            QProcess& next = session.start(c.arguments, offscreen());
+            ASSERT_TRUE(AppSession::waitForExit(*running));
+            EXPECT_EQ(running->exitCode(), 0);
+            ASSERT_TRUE(waitUntil([&] { return lockHolder(session) == next.processId() || next.waitForFinished(10); }));
+            ASSERT_EQ(next.state(), QProcess::Running)
+                << "ended with " << next.exitCode() << ": " << next.readAllStandardError().toStdString();
+            if (c.window) {
+                EXPECT_TRUE(AppSession::waitForWindow(next));
+            }
+            running = &next;
+        }
+    }
+}
+
+// Nothing of a reckonette that ended stays in the runtime folder: neither
+// its lock and socket nor the launcher's socket.
+TEST(Instance, AnEndLeavesNothingInTheRuntimeFolder)
+{
+    AppSession session;
+    // The launcher's socket is made for the user's own data folder only.
+    QProcessEnvironment environment = offscreen();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), session.dataFolder());
+    QProcess& app = session.start({}, environment, {QStringLiteral("RECKONETTE_HOME")});
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    const QDir runtime(session.runtimeFolder());
+    ASSERT_TRUE(waitUntil([&] { return runtime.exists(QStringLiteral("reckonette.sock")); }));
+    EXPECT_EQ(leftInRuntime(session).size(), 2);
+
+    AppSession::terminate(app);
+    ASSERT_TRUE(AppSession::waitForExit(app));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(runtime.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .join(u' ')
+                  .toStdString(),
+              "");
+}
+
 TEST(Instance, AWindowedStartWithoutADisplaySaysSoInOneLine)
 {
     const auto said = [](const std::string& why) {
