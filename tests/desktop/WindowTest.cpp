@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 namespace {
@@ -28,6 +30,12 @@ qulonglong visibleWindow(const QProcess& process, const QString& title = QString
 qulonglong activeWindow()
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toULongLong();
+}
+
+// The window the X server sends keys to.
+qulonglong keyboardWindow()
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).toULongLong();
 }
 
 QString property(qulonglong window, const QString& name)
@@ -283,6 +291,36 @@ TEST(Window, ASignalRightAfterTypingKeepsTheTyping)
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(session.sheetText().endsWith(QStringLiteral("12 + 30"))) << session.sheetText().toStdString();
+}
+
+// Keys typed the moment a fresh window has the keyboard, as fast as XTest
+// sends them, all reach the sheet: the text view exists and holds the
+// window's focus before the window is mapped. Keys sent before the window
+// manager hands the window the keyboard go to the manager's own window.
+TEST(Window, KeysTypedTheMomentAFreshWindowHasTheKeyboardAllReachTheSheet)
+{
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        AppSession session;
+        QDir(session.dataFolder()).mkpath(QStringLiteral("sheets"));
+        QFile empty(QDir(session.dataFolder()).filePath(QStringLiteral("sheets/empty.txt")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QProcess& app = session.start();
+        qulonglong sheet = 0;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = visibleWindow(app)) != 0 && keyboardWindow() == sheet; }));
+
+        const QStringList lines = {QStringLiteral("r%1l1 = 11 * 33").arg(round), QStringLiteral("r%1l2 = 2 + 5").arg(round)};
+        for (const QString& line : lines) {
+            if (&line != &lines.first())
+                key("Return");
+            run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), line});
+        }
+        const QString typed = lines.join(u'\n');
+        EXPECT_TRUE(waitUntil([&] { return session.sheetText() == typed; })) << session.sheetText().toStdString();
+        AppSession::terminate(app);
+        ASSERT_TRUE(AppSession::waitForExit(app));
+    }
 }
 
 TEST(Window, QuietStartsLeaveTheKeyboardWithAnotherProgram)
