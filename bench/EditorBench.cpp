@@ -331,6 +331,6 @@ void typeAtTheEndOfALongLine(benchmark::State& state)
         typed = !typed;
     }
 }
-BENCHMARK(typeAtTheEndOfALongLine)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(typeAtTheEndOfALongLine)->Arg(40000)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

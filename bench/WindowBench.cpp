@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The windowed application as a user starts it: from the start of the
 // process to its first painted frame, and to the first painted frame that
-// holds the sheet's answers; and its resident memory once idle and after
-// 100 edits typed into the sheet. The start-up report of the application
+// holds the sheet's answers; its resident memory once idle and after 100
+// edits typed into the sheet; and a sheet of one very long line: opening
+// it, and 40 keys typed at its end. The start-up report of the application
 // (RECKONETTE_STARTUP_REPORT) marks the frames. Memory needs an X server to
 // type on: run it through tests/support/x11-session; without a display the
 // starts are measured offscreen and the memory is skipped.
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,7 +29,8 @@ namespace {
 // A fresh data folder with a fresh rates cache, and a runtime folder.
 class Folders {
 public:
-    Folders()
+    // `sheet`: the text of the one sheet there, when not the welcome sheet.
+    explicit Folders(const QByteArray& sheet = {})
     {
         QDir().mkpath(data());
         QDir().mkpath(runtime());
@@ -36,11 +39,22 @@ public:
         rates.open(QIODevice::WriteOnly);
         rates.write("{\"at\":" + QByteArray::number(QDateTime::currentSecsSinceEpoch())
                     + ",\"rates\":{\"base\":\"USD\",\"rates\":{\"EUR\":0.9},\"crypto\":{\"rates\":{\"BTC\":0.00001}}}}");
+        if (sheet.isNull())
+            return;
+        QDir(data()).mkpath(QStringLiteral("sheets"));
+        QFile file(sheetPath());
+        file.open(QIODevice::WriteOnly);
+        file.write(sheet);
+        QFile current(QDir(data()).filePath(QStringLiteral("current-sheet")));
+        current.open(QIODevice::WriteOnly);
+        current.write(sheetID);
     }
+    QString sheetPath() const { return QDir(data()).filePath(QStringLiteral("sheets/") + QString::fromLatin1(sheetID) + QStringLiteral(".txt")); }
     QString data() const { return m_root.filePath(QStringLiteral("data")); }
     QString runtime() const { return m_root.filePath(QStringLiteral("runtime")); }
 
 private:
+    static constexpr const char* sheetID = "4d1f6a52-2b8e-4c3a-9f1e-5a7d3c2b1e90";
     QTemporaryDir m_root;
 };
 
@@ -73,14 +87,53 @@ void end(QProcess& process)
     process.waitForFinished(20000);
 }
 
-double residentMegabytes(qint64 pid)
+// A line of /proc/<pid>/status in megabytes: "VmRSS" now, "VmHWM" at its peak.
+double megabytes(qint64 pid, const QByteArray& field = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+double residentMegabytes(qint64 pid)
+{
+    return megabytes(pid);
+}
+
+// Processor time, in milliseconds, of the process's main thread and of the
+// whole process.
+double mainThreadMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(pid));
+    stat.open(QIODevice::ReadOnly);
+    return stat.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+double processMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    stat.open(QIODevice::ReadOnly);
+    const QByteArray text = stat.readAll();
+    // The fields after the command's name, which may hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the process has used no processor time for half a second.
+void waitUntilIdle(qint64 pid)
+{
+    const QDeadlineTimer deadline(std::chrono::minutes(5));
+    double before = processMs(pid);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(500);
+        const double now = processMs(pid);
+        if (now - before < 20)
+            return;
+        before = now;
+    }
 }
 
 void toFrame(benchmark::State& state, const QByteArray& line)
@@ -170,6 +223,68 @@ void residentMemory(benchmark::State& state)
     }
 }
 BENCHMARK(residentMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// A sheet of one line of `length` characters without spaces (a long sum):
+// the time from the start to the first frame with its answer, then 40 keys
+// typed at its end. The main thread's processor time per key counts all it
+// did until the application was idle again (the keys, the answers, the
+// saves); "caught up" is how long after the last key the sheet's file held
+// it; "peak" the resident memory at its highest.
+void longLine(benchmark::State& state)
+{
+    if (!qEnvironmentVariableIsSet("DISPLAY")) {
+        state.SkipWithError("needs an X server to type on");
+        return;
+    }
+    constexpr int keys = 40;
+    QByteArray line;
+    while (line.size() < state.range(0))
+        line += "1+";
+    line.truncate(int(state.range(0)));
+    const QByteArray typed(keys, '1');
+    for (auto _ : state) {
+        Folders folders(line);
+        QProcess process;
+        QByteArray written;
+        QElapsedTimer clock;
+        clock.start();
+        start(process, folders);
+        if (!waitFor(process, "reckonette: first frame with answers\n", written)) {
+            state.SkipWithError("the window did not show");
+            break;
+        }
+        const double open = double(clock.nsecsElapsed()) / 1e6;
+        const qint64 pid = process.processId();
+        waitUntilIdle(pid);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+End")});
+        waitUntilIdle(pid);
+        const double mainBefore = mainThreadMs(pid);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                      QStringLiteral("12"), QString::fromLatin1(typed)});
+        clock.restart();
+        const QDeadlineTimer deadline(std::chrono::minutes(5));
+        bool saved = false;
+        while (!saved && !deadline.hasExpired()) {
+            QFile file(folders.sheetPath());
+            saved = file.open(QIODevice::ReadOnly) && file.readAll().endsWith(line + typed);
+            if (!saved)
+                QThread::msleep(10);
+        }
+        const double caughtUp = double(clock.nsecsElapsed()) / 1e6;
+        waitUntilIdle(pid);
+        state.counters["open_ms"] = open;
+        state.counters["main_ms_per_key"] = (mainThreadMs(pid) - mainBefore) / keys;
+        state.counters["caught_up_ms"] = caughtUp;
+        state.counters["peak_MB"] = megabytes(pid, "VmHWM");
+        state.SetIterationTime(open / 1e3);
+        end(process);
+        if (!saved) {
+            state.SkipWithError("the keys did not reach the sheet");
+            break;
+        }
+    }
+}
+BENCHMARK(longLine)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 
