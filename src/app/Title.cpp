@@ -24,15 +24,25 @@ void Title::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleName(text);
+    m_shown = showable(text);
+    setAccessibleName(m_shown);
     updateGeometry();
     update();
+}
+
+QString Title::showable(const QString& title)
+{
+    if (title.size() <= showableLength)
+        return title;
+    // Never half a character.
+    const qsizetype cut = title.at(showableLength - 1).isHighSurrogate() ? showableLength - 1 : showableLength;
+    return title.first(cut);
 }
 
 QSize Title::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+    return {int(std::ceil(metrics.horizontalAdvance(m_shown))), int(std::ceil(metrics.height()))};
 }
 
 QSize Title::minimumSizeHint() const
@@ -42,16 +52,16 @@ QSize Title::minimumSizeHint() const
 
 void Title::paintEvent(QPaintEvent*)
 {
-    if (m_text.isEmpty() || width() <= 0)
+    if (m_shown.isEmpty() || width() <= 0)
         return;
     const QFontMetricsF metrics(m_font);
-    const qreal textWidth = metrics.horizontalAdvance(m_text);
+    const qreal textWidth = metrics.horizontalAdvance(m_shown);
     const qreal baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
     QPainter painter(this);
     painter.setFont(m_font);
     painter.setPen(Look::soft());
     if (textWidth <= width()) {
-        painter.drawText(QPointF(std::round((width() - textWidth) / 2), baseline), m_text);
+        painter.drawText(QPointF(std::round((width() - textWidth) / 2), baseline), m_shown);
         return;
     }
     // Drawn on a layer whose end is then faded out.
@@ -63,7 +73,7 @@ void Title::paintEvent(QPaintEvent*)
         QPainter text(&layer);
         text.setFont(m_font);
         text.setPen(Look::soft());
-        text.drawText(QPointF(0, baseline), m_text);
+        text.drawText(QPointF(0, baseline), m_shown);
         text.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         QLinearGradient mask(0, 0, width(), 0);
         mask.setColorAt(0, Qt::black);

@@ -14,6 +14,12 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
 
+    // The start of a title that is more than any window shows of it: a
+    // sheet whose first line is a pasted megabyte would otherwise be shaped
+    // whole each time its title is measured or painted.
+    static QString showable(const QString& title);
+    static constexpr qsizetype showableLength = 1000;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -24,4 +30,5 @@ private:
     QFont m_font;
     qreal m_fade;
     QString m_text;
+    QString m_shown;   // showable(m_text)
 };

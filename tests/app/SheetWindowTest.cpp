@@ -15,6 +15,7 @@
 #include "app/WindowButtons.h"
 #include "editor/Look.h"
 #include "model/Appearance.h"
+#include "model/Fonts.h"
 #include "model/Preferences.h"
 #include "model/Sheet.h"
 #include "support/TestSupport.h"
@@ -298,6 +299,29 @@ TEST(TitleBar, TitleAndSwitchFollowTheSheetAndSettings)
     QTest::qWait(0);
     EXPECT_FALSE(bar.themeSwitch()->isVisible());
     EXPECT_EQ(bar.title()->width(), titleWidth + 30 + 8);
+}
+
+// A sheet whose first line is a pasted megabyte: its title is measured and
+// painted as far as any window could show it, not shaped whole each time.
+TEST(Title, AVeryLongTitleIsMeasuredAndPaintedOnlyAsFarAsItCanShow)
+{
+    const QString start = QStringLiteral("1+").repeated(Title::showableLength / 2);
+    const QString whole = start + QStringLiteral("2+").repeated(200000);
+    Title shown(Fonts::font(11, QFont::Medium), 32);
+    Title cut(Fonts::font(11, QFont::Medium), 32);
+    shown.resize(300, 20);
+    cut.resize(300, 20);
+    shown.setText(whole);
+    cut.setText(start);
+    EXPECT_EQ(shown.text(), whole);
+    EXPECT_EQ(shown.sizeHint(), cut.sizeHint());
+    EXPECT_EQ(shown.grab().toImage(), cut.grab().toImage());
+
+    // Never half a character.
+    const QString emoji = QStringLiteral("\U0001F600");
+    EXPECT_EQ(Title::showable(QString(Title::showableLength - 1, u'a') + emoji + u'b'),
+              QString(Title::showableLength - 1, u'a'));
+    EXPECT_EQ(Title::showable(start), start);
 }
 
 TEST(WindowButtons, LitWhileKeyOrHoveredGreyWithoutMinimising)
