@@ -2,8 +2,8 @@
 // From a change of a sheet's text to its answers on screen, with the real
 // calculation engine: the work the main thread does for one change (taking
 // the text, and applying the answers with the total around the caret) and
-// the whole wait until the answers are applied; and the main thread's share
-// of one typed character on a long sheet.
+// the whole wait until the answers are applied; the main thread's share
+// of one typed character on a long sheet; and the total of a long block.
 #include "BenchSupport.h"
 #include "model/Defaults.h"
 #include "model/Preferences.h"
@@ -223,6 +223,72 @@ void typedCharacter(benchmark::State& state)
     }
 }
 BENCHMARK(typedCharacter)->ArgsProduct({{0, 20000, 60000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// One block of n numbers with cents, the caret in it: the main thread's
+// time for the footer's total as the caret moves between two lines of the
+// block (the engine idle); to apply the answers to a change of the block,
+// the total included; and for the line menu's total, asked while the engine
+// answers a change.
+QStringList numbers(int n)
+{
+    QStringList lines;
+    lines.reserve(n);
+    for (int i = 0; i < n; ++i)
+        lines.append(QString::number(i % 1000) + QStringLiteral(".25"));
+    return lines;
+}
+
+void footerTotalCaretMove(benchmark::State& state)
+{
+    Bench bench;
+    bench.sheet->setText(numbers(int(state.range(0))).join(u'\n'));
+    bench.applied = false;
+    bench.waitForAnswers();
+    qsizetype line = 1;
+    for (auto _ : state) {
+        line = 3 - line;
+        bench.sheet->setCurrentLine(line);
+    }
+}
+BENCHMARK(footerTotalCaretMove)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void footerTotalApplied(benchmark::State& state)
+{
+    Bench bench;
+    QStringList lines = numbers(int(state.range(0)));
+    bench.sheet->setCurrentLine(1);
+    int round = 0;
+    for (auto _ : state) {
+        lines[0] = QString::number(++round);
+        bench.applied = false;
+        bench.sheet->setText(lines.join(u'\n'));
+        bench.waitForAnswers();
+        state.SetIterationTime(double(bench.engine->lastApply) / 1e9);
+    }
+}
+BENCHMARK(footerTotalApplied)->Arg(8000)->Arg(16000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void lineMenuTotalWhileAnswering(benchmark::State& state)
+{
+    Bench bench;
+    QStringList lines = numbers(int(state.range(0)));
+    bench.sheet->setText(lines.join(u'\n'));
+    bench.applied = false;
+    bench.waitForAnswers();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lines[0] = QString::number(++round);
+        bench.applied = false;
+        bench.sheet->setText(lines.join(u'\n'));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(bench.sheet->blockTotal(1));
+        state.PauseTiming();
+        bench.waitForAnswers();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(lineMenuTotalWhileAnswering)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
