@@ -38,7 +38,6 @@ public:
     void evaluate(QStringList, Syntax::Sign, bool, std::function<void(SheetEvaluation)>) override {}
     void evaluateLines(TextLines, Syntax::Sign, bool, std::function<void(SheetEvaluation)>) override {}
     SheetEvaluation evaluateNow(const QStringList&, Syntax::Sign, bool) override { return {}; }
-    std::optional<QString> total(const QList<LineResult>&, qsizetype) override { return std::nullopt; }
     void setOnRatesChanged(std::function<void()>) override {}
 };
 

@@ -30,7 +30,6 @@ class QuietEngine : public SheetEngine {
 public:
     void evaluate(QStringList, Syntax::Sign, bool, std::function<void(SheetEvaluation)>) override {}
     SheetEvaluation evaluateNow(const QStringList&, Syntax::Sign, bool) override { return {}; }
-    std::optional<QString> total(const QList<LineResult>&, qsizetype) override { return std::nullopt; }
     void setOnRatesChanged(std::function<void()>) override {}
 };
 

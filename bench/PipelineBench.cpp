@@ -101,6 +101,8 @@ void longLine(benchmark::State& state)
 }
 BENCHMARK(longLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The total around a line, as the footer and the line menu look it up in
+// an evaluation of one block of n numbers.
 void totalAround(benchmark::State& state)
 {
     QTemporaryDir data;
@@ -108,9 +110,9 @@ void totalAround(benchmark::State& state)
     QStringList lines;
     for (int i = 0; i < state.range(0); ++i)
         lines.append(QString::number(i));
-    const auto results = engine.evaluateNow(lines, Syntax::Sign::Define, false);
+    const SheetEvaluation evaluation = engine.evaluateSheetNow(lines, Syntax::Sign::Define, false);
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.total(results, results.size() / 2));
+        benchmark::DoNotOptimize(BlockTotal::around(evaluation.lines, evaluation.totals, lines.size() / 2));
 }
 BENCHMARK(totalAround)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -51,10 +51,6 @@ public:
     {
         return m_inner->evaluateNow(lines, sign, autoSubtotals);
     }
-    std::optional<QString> total(const QList<LineResult>& results, qsizetype around) override
-    {
-        return m_inner->total(results, around);
-    }
     void setOnRatesChanged(std::function<void()> callback) override
     {
         m_inner->setOnRatesChanged(std::move(callback));
@@ -250,7 +246,7 @@ void footerTotalCaretMove(benchmark::State& state)
         bench.sheet->setCurrentLine(line);
     }
 }
-BENCHMARK(footerTotalCaretMove)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(footerTotalCaretMove)->Arg(8000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 void footerTotalApplied(benchmark::State& state)
 {
@@ -288,7 +284,7 @@ void lineMenuTotalWhileAnswering(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(lineMenuTotalWhileAnswering)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(lineMenuTotalWhileAnswering)->Arg(8000)->Arg(16000)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 } // namespace
 

@@ -64,11 +64,6 @@ SheetEvaluation LoadingEngine::evaluateNow(const QStringList& lines, Syntax::Sig
     return engine().evaluateNow(lines, sign, autoSubtotals);
 }
 
-std::optional<QString> LoadingEngine::total(const QList<LineResult>& results, qsizetype around)
-{
-    return engine().total(results, around);
-}
-
 void LoadingEngine::setOnRatesChanged(std::function<void()> callback)
 {
     if (m_engine)

@@ -8,7 +8,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <optional>
 
 // A calculation engine that loads its script on a thread of its own, so the
 // sheet and its window are built meanwhile. The sheet may ask at once: an
@@ -28,7 +27,6 @@ public:
     void evaluateLines(TextLines lines, Syntax::Sign sign, bool autoSubtotals,
                        std::function<void(SheetEvaluation)> completion) override;
     SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals) override;
-    std::optional<QString> total(const QList<LineResult>& results, qsizetype around) override;
     void setOnRatesChanged(std::function<void()> callback) override;
 
 private:

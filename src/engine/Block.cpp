@@ -29,6 +29,17 @@ std::optional<Block::Figure> Block::sum(ScriptContext& api)
         return std::nullopt;
     if (m_values.size() == 1)
         return Figure{m_values.front(), beside(m_values.front(), m_full.front())};
+    // A block's sum is asked for its subtotal, its total and its "sum"
+    // lines alike.
+    if (m_sumOf == m_values.size())
+        return m_sum;
+    m_sum = scriptSum(api);
+    m_sumOf = m_values.size();
+    return m_sum;
+}
+
+std::optional<Block::Figure> Block::scriptSum(ScriptContext& api)
+{
     for (; m_measured < m_values.size(); ++m_measured)
         m_questionLength += (m_measured ? 3 : 0) + m_full[m_measured].size();
     // The running sum asks a short block's question whole anyway: asked

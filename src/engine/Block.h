@@ -33,13 +33,16 @@ public:
     qsizetype size() const { return m_values.size(); }
     bool isEmpty() const { return m_values.isEmpty(); }
 
-    // The sum of the values, as the script adds them up.
+    // The sum of the values, as the script adds them up. Asked again with
+    // no value added, it gives the same without asking the script.
     std::optional<Figure> sum(ScriptContext& api);
     // A total line's result for an aggregate ("sum", "average", "min",
     // "max", "median", "count"); the reason as detail when it can't be had.
     LineResult aggregate(const QString& kind, ScriptContext& api);
 
 private:
+    // The sum of two or more values, from the script.
+    std::optional<Figure> scriptSum(ScriptContext& api);
     // A total line showing a figure, or the reason there is none.
     LineResult figure(const QString& kind, const Figure& figure) const;
     static LineResult failed(const QString& reason);
@@ -52,4 +55,7 @@ private:
     qsizetype m_summed = 0;        // values handed to the script's running sum
     qsizetype m_measured = 0;      // values counted in m_questionLength
     qsizetype m_questionLength = 0;   // of "v1 + v2 + ...", grouping removed
+    // The last sum, and how many values it added.
+    std::optional<Figure> m_sum;
+    qsizetype m_sumOf = 0;
 };

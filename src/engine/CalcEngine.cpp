@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CalcEngine.h"
 
-#include "engine/Answers.h"
 #include "engine/CurrencyRates.h"
 #include "engine/Home.h"
 #include "engine/LinePipeline.h"
@@ -14,8 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
-
-#include <algorithm>
 
 namespace {
 
@@ -163,55 +160,9 @@ SheetEvaluation CalcEngine::run(const QStringList& lines, Syntax::Sign sign, boo
     }
     // A sheet asks thousands of questions: the script's context is entered
     // once for all of them.
-    m_context->entered([&] { evaluation = LinePipeline(*m_context, sign, autoSubtotals).run(lines); });
+    m_context->entered(
+        [&] { evaluation = LinePipeline(*m_context, sign, autoSubtotals, m_options.blockTotals).run(lines); });
     return evaluation;
-}
-
-std::optional<QString> CalcEngine::total(const QList<LineResult>& results, qsizetype around)
-{
-    if (results.isEmpty())
-        return std::nullopt;
-    const qsizetype k = std::clamp<qsizetype>(around, 0, results.size() - 1);
-    const auto isBreak = [&](qsizetype i) {
-        return results[i].kind == LineResult::Kind::Blank || results[i].kind == LineResult::Kind::Subtotal;
-    };
-    if (results[k].kind == LineResult::Kind::Blank)
-        return std::nullopt;
-    if (results[k].kind == LineResult::Kind::Subtotal)
-        return results[k].display;
-
-    qsizetype first = k;
-    while (first > 0 && !isBreak(first - 1))
-        --first;
-    qsizetype last = k;
-    while (last + 1 < results.size() && !isBreak(last + 1))
-        ++last;
-
-    // Summed at full value, as the block's own sums are; one value is
-    // its own total, as shown.
-    QStringList values;
-    std::optional<QString> shown;
-    for (qsizetype i = first; i <= last; ++i) {
-        const LineResult& r = results[i];
-        if ((r.kind == LineResult::Kind::Answer || r.kind == LineResult::Kind::Assignment) && !r.derived
-            && r.display && Syntax::isNumber(*r.display)) {
-            values.append(r.value ? *r.value : QString(*r.display).remove(u','));
-            shown = r.display;
-        }
-    }
-    if (values.isEmpty())
-        return std::nullopt;
-    if (values.size() == 1)
-        return shown;
-    const QString question = values.join(QStringLiteral(" + "));
-    return m_queue->sync([&]() -> std::optional<QString> {
-        if (!m_context)
-            return std::nullopt;
-        const auto r = Answers::ask(question, *m_context);
-        if (r && r->kind == LineResult::Kind::Answer)
-            return r->display;
-        return std::nullopt;
-    });
 }
 
 QString CalcEngine::ratesURL()

@@ -69,10 +69,6 @@ public:
     SheetEvaluation evaluateSheetNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
     QList<LineResult> evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals);
 
-    // The total of the block around a line of these results. Waits for the
-    // engine's queue; never call it from there.
-    std::optional<QString> total(const QList<LineResult>& results, qsizetype around);
-
 private:
     void load(const QString& resourceFolder);
     void loadRates(bool waiting);

@@ -38,4 +38,8 @@ struct EngineOptions {
     // Whether answers carry their explanation; a caller that shows only the
     // answers leaves it unread in the script. Errors always carry theirs.
     bool explanations = true;
+    // Whether an evaluation brings every block's total, for a footer and a
+    // line menu to look up; a caller that shows only the answers leaves the
+    // blocks that show no subtotal unadded.
+    bool blockTotals = true;
 };

@@ -40,8 +40,8 @@ const LinePipeline::Reading LinePipeline::readings[] = {
     &LinePipeline::scriptReply,
 };
 
-LinePipeline::LinePipeline(ScriptContext& api, Syntax::Sign sign, bool autoSubtotals)
-    : m_api(api), m_sign(sign), m_autoSubtotals(autoSubtotals)
+LinePipeline::LinePipeline(ScriptContext& api, Syntax::Sign sign, bool autoSubtotals, bool totals)
+    : m_api(api), m_sign(sign), m_autoSubtotals(autoSubtotals), m_totals(totals)
 {
 }
 
@@ -57,6 +57,7 @@ SheetEvaluation LinePipeline::run(const QStringList& lines)
         Line line{.index = i, .trimmed = Syntax::trimmed(lines[i])};
         if (line.trimmed.isEmpty()) {
             closeBlock();
+            m_blockStart = i + 1;
             continue;
         }
         line.parts = Syntax::split(line.trimmed, m_sign);
@@ -76,6 +77,7 @@ SheetEvaluation LinePipeline::run(const QStringList& lines)
     }
 
     m_evaluation.trailingSubtotal = makeSubtotal();
+    keepTotal(lines.size());
     return std::move(m_evaluation);
 }
 
@@ -96,12 +98,24 @@ void LinePipeline::read(Line& line)
 void LinePipeline::closeBlock()
 {
     const auto subtotal = makeSubtotal();
+    keepTotal(m_evaluation.lines.size());
     m_evaluation.lines.append(subtotal.value_or(LineResult{}));
     m_lineValues.append(subtotal ? std::optional(fullValue(*subtotal)) : std::nullopt);
     m_block = Block{};
     m_noAutoSubtotal = false;
     m_lastAnswer.reset();
     m_pendingPrefix.reset();
+}
+
+// The footer and the line menu show the block's total of the moment they
+// look, without asking the script then: it is worked out here, from the
+// sum the block keeps (which its subtotal has just asked for, when shown).
+void LinePipeline::keepTotal(qsizetype end)
+{
+    if (!m_totals || end <= m_blockStart)
+        return;
+    if (const auto s = m_block.sum(m_api))
+        m_evaluation.totals.append({m_blockStart, end - 1, s->display});
 }
 
 void LinePipeline::note(LineResult result)

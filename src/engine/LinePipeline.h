@@ -21,7 +21,8 @@ class ScriptContext;
 // turn until one gives a result. Made for one run on the engine's queue.
 class LinePipeline {
 public:
-    LinePipeline(ScriptContext& api, Syntax::Sign sign, bool autoSubtotals);
+    // `totals`: the evaluation brings every block's total.
+    LinePipeline(ScriptContext& api, Syntax::Sign sign, bool autoSubtotals, bool totals);
     LinePipeline(const LinePipeline&) = delete;
     LinePipeline& operator=(const LinePipeline&) = delete;
 
@@ -64,6 +65,8 @@ private:
 
     void read(Line& line);
     void closeBlock();
+    // Keeps the total of the block that ends before line `end`.
+    void keepTotal(qsizetype end);
     // A line with nothing to read: a comment or an empty expression.
     void note(LineResult result);
     void record(LineResult r);
@@ -80,10 +83,12 @@ private:
     ScriptContext& m_api;
     const Syntax::Sign m_sign;
     const bool m_autoSubtotals;
+    const bool m_totals;
 
     Names m_vars;
     QList<std::optional<QString>> m_lineValues;   // one entry per line, so "@N" always reads line N
     Block m_block;
+    qsizetype m_blockStart = 0;      // the block's first line
     bool m_noAutoSubtotal = false;   // the block holds a total or a derived line
     std::optional<QString> m_lastAnswer;
     std::optional<QString> m_pendingPrefix;

@@ -24,11 +24,29 @@ struct LineResult {
     friend bool operator==(const LineResult&, const LineResult&) = default;
 };
 
+// The total of a block of lines (those between two blank lines) that holds
+// numeric answers: the sum of those that no other line gave, as the block's
+// subtotal shows it.
+struct BlockTotal {
+    qsizetype first = 0;   // the block's first and last lines
+    qsizetype last = 0;
+    QString total;
+
+    // The total beside `line` (clamped to the lines): none on a blank line, a
+    // subtotal line's own, else that of the line's block, when it has one.
+    // `totals` are in line order.
+    static std::optional<QString> around(const QList<LineResult>& lines, const QList<BlockTotal>& totals,
+                                         qsizetype line);
+
+    friend bool operator==(const BlockTotal&, const BlockTotal&) = default;
+};
+
 // One result per input line, plus the subtotal of a last block that no blank
-// line closes.
+// line closes, and the total of each block that has one.
 struct SheetEvaluation {
     QList<LineResult> lines;
     std::optional<LineResult> trailingSubtotal;
+    QList<BlockTotal> totals;
 
     friend bool operator==(const SheetEvaluation&, const SheetEvaluation&) = default;
 };

@@ -208,6 +208,7 @@ void Sheet::deliver(quint64 generation, SheetEvaluation evaluation)
     m_appliedGeneration = generation;
 
     m_results = std::move(evaluation.lines);
+    m_blockTotals = std::move(evaluation.totals);
     emit resultsChanged();
     m_trailingSubtotal = std::move(evaluation.trailingSubtotal);
     emit trailingSubtotalChanged();
@@ -226,15 +227,15 @@ void Sheet::setCurrentLine(qsizetype line)
     const bool moved = line != m_currentLine;
     m_currentLine = line;
     emit currentLineChanged();
-    // While answers are on their way the total would be worked out from the
-    // old ones, waiting for the engine; their arrival sets it instead.
+    // While answers are on their way the total would be the old answers';
+    // their arrival sets it instead.
     if (moved && resultsCurrent())
         setTotal(blockTotal(line));
 }
 
-std::optional<QString> Sheet::blockTotal(qsizetype line)
+std::optional<QString> Sheet::blockTotal(qsizetype line) const
 {
-    return m_engine->total(m_results, line);
+    return BlockTotal::around(m_results, m_blockTotals, line);
 }
 
 void Sheet::setTotal(const std::optional<QString>& total)

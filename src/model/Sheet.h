@@ -159,8 +159,9 @@ public:
     // Shows the library's current sheet from its first line; closes the
     // finder unless keepFinding.
     void show(bool keepFinding);
-    // The total of the block around `line` over the shown answers.
-    std::optional<QString> blockTotal(qsizetype line);
+    // The total of the block around `line` over the shown answers, as their
+    // evaluation worked it out: asking waits for nothing.
+    std::optional<QString> blockTotal(qsizetype line) const;
 
     // Copying. Copies put plain text on the clipboard, with line
     // references replaced by the answers they refer to.
@@ -233,6 +234,7 @@ private:
 
     TextLines m_text;
     QList<LineResult> m_results;
+    QList<BlockTotal> m_blockTotals;   // of m_results
     std::optional<LineResult> m_trailingSubtotal;
     std::optional<QString> m_total;
     QSet<QString> m_names;

@@ -30,11 +30,6 @@ public:
         return m_engine.evaluateSheetNow(lines, sign, autoSubtotals);
     }
 
-    std::optional<QString> total(const QList<LineResult>& results, qsizetype around) override
-    {
-        return m_engine.total(results, around);
-    }
-
     void setOnRatesChanged(std::function<void()> callback) override
     {
         m_engine.setOnRatesChanged(std::move(callback));

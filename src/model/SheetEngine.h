@@ -5,13 +5,11 @@
 #include "engine/Syntax.h"
 #include "model/TextLines.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 // What the sheet model asks of its calculation engine. The application's
 // sheet uses the real engine; tests hold, reorder and inspect evaluations.
@@ -35,8 +33,6 @@ public:
     }
     // Answers the lines at once, waiting for the background work in hand.
     virtual SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign sign, bool autoSubtotals) = 0;
-    // The total of the block around line `around` of these answers.
-    virtual std::optional<QString> total(const QList<LineResult>& results, qsizetype around) = 0;
     // Runs on the main thread whenever fresh currency rates reached the engine.
     virtual void setOnRatesChanged(std::function<void()> callback) = 0;
 

@@ -114,6 +114,7 @@ int run(const QStringList& args, const Streams& io, EngineOptions options)
     options.briefLines = asked.lines.size();
     // Only answers and the messages of errors are written.
     options.explanations = false;
+    options.blockTotals = false;
     QList<LineResult> results;
     {
         CalcEngine engine(true, std::move(options));

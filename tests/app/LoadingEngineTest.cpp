@@ -36,7 +36,6 @@ public:
         evaluation.lines = QList<LineResult>(lines.size());
         return evaluation;
     }
-    std::optional<QString> total(const QList<LineResult>&, qsizetype) override { return QStringLiteral("42"); }
     void setOnRatesChanged(std::function<void()> callback) override
     {
         if (callback)
@@ -104,7 +103,6 @@ TEST(LoadingEngine, AnAnswerWantedNowWaitsForTheLoad)
         return std::make_unique<HeldEngine>(log);
     });
     std::thread opener([&] { gate.letGo(); });
-    EXPECT_EQ(engine.total({}, 0), QStringLiteral("42"));
     EXPECT_EQ(engine.evaluateNow({QStringLiteral("x")}, Syntax::Sign::Define, false).lines.size(), 1);
     opener.join();
 }

@@ -23,31 +23,28 @@ public:
     {
         completion(evaluateNow(lines, sign, autoSubtotals));
     }
+    // Numbers answer themselves; the whole sheet is one block, whose total
+    // is the sum of two or more numbers.
     SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign, bool) override
     {
         SheetEvaluation evaluation;
+        double sum = 0;
+        int count = 0;
         for (const QString& line : lines) {
             LineResult result;
             bool number = false;
-            line.toDouble(&number);
+            const double value = line.toDouble(&number);
             result.kind = number ? LineResult::Kind::Answer : LineResult::Kind::Text;
-            if (number)
+            if (number) {
                 result.display = line.trimmed();
-            evaluation.lines.append(result);
-        }
-        return evaluation;
-    }
-    std::optional<QString> total(const QList<LineResult>& results, qsizetype) override
-    {
-        double sum = 0;
-        int count = 0;
-        for (const LineResult& result : results) {
-            if (result.display) {
-                sum += result.display->toDouble();
+                sum += value;
                 ++count;
             }
+            evaluation.lines.append(result);
         }
-        return count > 1 ? std::optional<QString>(QString::number(sum)) : std::nullopt;
+        if (count > 1)
+            evaluation.totals.append({0, lines.size() - 1, QString::number(sum)});
+        return evaluation;
     }
     void setOnRatesChanged(std::function<void()>) override {}
 };

@@ -44,7 +44,6 @@ public:
         evaluation.lines.resize(lines.size());
         return evaluation;
     }
-    std::optional<QString> total(const QList<LineResult>&, qsizetype) override { return std::nullopt; }
     void setOnRatesChanged(std::function<void()>) override {}
 };
 

@@ -25,7 +25,6 @@ public:
         runs.push_back({std::move(lines), std::move(completion)});
     }
     SheetEvaluation evaluateNow(const QStringList& lines, Syntax::Sign, bool) override { return answers(lines); }
-    std::optional<QString> total(const QList<LineResult>&, qsizetype) override { return std::nullopt; }
     void setOnRatesChanged(std::function<void()>) override {}
 
     static SheetEvaluation answers(const QStringList& lines)

@@ -41,22 +41,22 @@ public:
         SheetEvaluation evaluation;
         for (const QString& line : lines)
             evaluation.lines.append(m_table.value(line));
-        return evaluation;
-    }
-    std::optional<QString> total(const QList<LineResult>& results, qsizetype around) override
-    {
-        qsizetype first = around;
-        while (first > 0 && results[first - 1].kind != LineResult::Kind::Blank)
-            --first;
-        double sum = 0;
-        bool any = false;
-        for (qsizetype i = first; i < results.size() && results[i].kind != LineResult::Kind::Blank; ++i) {
-            if (results[i].kind == LineResult::Kind::Answer && results[i].display) {
-                sum += results[i].display->toDouble();
-                any = true;
+        const QList<LineResult>& results = evaluation.lines;
+        for (qsizetype first = 0; first < results.size(); ++first) {
+            qsizetype last = first;
+            double sum = 0;
+            bool any = false;
+            for (; last < results.size() && results[last].kind != LineResult::Kind::Blank; ++last) {
+                if (results[last].kind == LineResult::Kind::Answer && results[last].display) {
+                    sum += results[last].display->toDouble();
+                    any = true;
+                }
             }
+            if (any)
+                evaluation.totals.append({first, last - 1, QString::number(sum)});
+            first = last;
         }
-        return any ? std::optional(QString::number(sum)) : std::nullopt;
+        return evaluation;
     }
     void setOnRatesChanged(std::function<void()>) override {}
 

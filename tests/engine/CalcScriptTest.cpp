@@ -1277,13 +1277,42 @@ TEST(CalcScript, BlockTotalsAddLinesInFull)
     EXPECT_EQ(thirds.lines[4].display, QStringLiteral("3"));
     ASSERT_TRUE(thirds.trailingSubtotal);
     EXPECT_EQ(thirds.trailingSubtotal->display, QStringLiteral("2"));
-    EXPECT_EQ(s.engine->total(thirds.lines, 0), QStringLiteral("1"));
-    EXPECT_EQ(s.engine->total(thirds.lines, 7), QStringLiteral("2"));
+    EXPECT_EQ(BlockTotal::around(thirds.lines, thirds.totals, 0), QStringLiteral("1"));
+    EXPECT_EQ(BlockTotal::around(thirds.lines, thirds.totals, 7), QStringLiteral("2"));
 
     // Past a few hundred characters the block's sum runs on as lines come.
     QStringList ledger(600, QStringLiteral("1/3"));
     ledger.append(QStringLiteral("sum"));
     EXPECT_EQ(s.last(ledger).display, QStringLiteral("200"));
+}
+
+// The total a block carries is the script's answer to adding up the
+// block's lines in full, in one question, as the footer once asked it: for
+// short blocks and for long ones, whose sum runs on as lines come.
+TEST(CalcScript, ABlocksTotalIsTheSumOfItsLinesAskedWhole)
+{
+    Sheet& s = shared();
+    const auto repeated = [](const char* line, int n) { return QStringList(n, QString::fromUtf8(line)); };
+    const QStringList blocks[] = {
+        {QStringLiteral("1/3"), QStringLiteral("2/3"), QStringLiteral("1,234.5")},
+        repeated("1/3", 600),
+        repeated("0.1", 2000),
+        repeated("2.5 kg", 400),
+        repeated("1,234.56", 800) + repeated("7/9", 800),
+        {QStringLiteral("1e300"), QStringLiteral("1e300"), QStringLiteral("-1e300")},
+    };
+    for (const QStringList& block : blocks) {
+        SCOPED_TRACE(block.front().toStdString() + " ×" + std::to_string(block.size()));
+        for (const bool subtotals : {false, true}) {
+            const SheetEvaluation e = s.engine->evaluateSheetNow(block, Sign::Define, subtotals);
+            QStringList values;
+            for (const LineResult& r : e.lines)
+                values.append(r.value.value_or(r.display.value_or(QString()).remove(u',')));
+            const auto asked = direct().context->evaluate(values.join(QStringLiteral(" + ")));
+            ASSERT_TRUE(asked && asked->head);
+            EXPECT_EQ(BlockTotal::around(e.lines, e.totals, block.size() / 2), *asked->head);
+        }
+    }
 }
 
 TEST(CalcScript, RefusesWordsItReadsAsNames)

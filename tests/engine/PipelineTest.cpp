@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -28,10 +29,12 @@ struct Recorder {
     QTemporaryDir resources;
     std::unique_ptr<CalcEngine> engine;
 
-    Recorder()
+    explicit Recorder(bool blockTotals = true)
     {
         TestSupport::stageScript(QStringLiteral("recorder.js"), resources.path());
-        engine = std::make_unique<CalcEngine>(false, TestSupport::offlineEngine(data.path(), resources.path()));
+        EngineOptions options = TestSupport::offlineEngine(data.path(), resources.path());
+        options.blockTotals = blockTotals;
+        engine = std::make_unique<CalcEngine>(false, options);
     }
 
     SheetEvaluation run(const QStringList& lines, Sign sign = Sign::Define, bool autoSubtotals = false)
@@ -309,9 +312,55 @@ TEST(Pipeline, TotalAroundALine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(r.engine->total(e.lines, c.line), c.total);
+        EXPECT_EQ(BlockTotal::around(e.lines, e.totals, c.line), c.total);
     }
-    EXPECT_EQ(r.engine->total({}, 0), std::nullopt);
+    EXPECT_EQ(BlockTotal::around({}, {}, 0), std::nullopt);
+}
+
+// Each block's total comes with the evaluation, whether or not subtotals
+// are shown, from the sum the block keeps: a block's values are added up
+// once, however many of its subtotal, its "sum" lines and its total need
+// the sum.
+TEST(Pipeline, EveryBlockCarriesItsTotal)
+{
+    Recorder r;
+    using Totals = QList<BlockTotal>;
+    const auto block = [](qsizetype first, qsizetype last, const char* total) {
+        return BlockTotal{first, last, QString::fromUtf8(total)};
+    };
+    const struct {
+        QStringList sheet;
+        bool autoSubtotals;
+        Totals totals;
+        qsizetype sums;   // questions that add values up
+    } cases[] = {
+        {lines({"1,200", "300", "@1", "", "5", "", "x"}), true, {block(0, 2, "1,500"), block(4, 4, "5")}, 1},
+        {lines({"1,200", "300", "@1", "", "5", "", "x"}), false, {block(0, 2, "1,500"), block(4, 4, "5")}, 1},
+        {lines({"1", "2", "", "3", "4", ""}), true, {block(0, 1, "3"), block(3, 4, "7")}, 2},
+        {lines({"1", "2", "sum"}), false, {block(0, 2, "3")}, 1},
+        {lines({"1", "2", "sum", "4"}), true, {block(0, 3, "7")}, 2},
+        {lines({"# costs", "1", "buy milk", "2"}), true, {block(0, 3, "3")}, 1},
+        {lines({"", "", "7", "", ""}), false, {block(2, 2, "7")}, 0},
+        {lines({"x", "@5"}), true, {}, 0},
+        {lines({""}), true, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheet.join(" | ").toStdString() + (c.autoSubtotals ? " with subtotals" : ""));
+        r.questions();
+        const SheetEvaluation e = r.run(c.sheet, Sign::Define, c.autoSubtotals);
+        EXPECT_EQ(e.totals, c.totals);
+        const QStringList asked = r.questions();
+        EXPECT_EQ(std::count_if(asked.cbegin(), asked.cend(), [](const QString& q) { return q.contains(u'+'); }),
+                  c.sums)
+            << asked.join(" | ").toStdString();
+    }
+
+    // An engine that only answers (the terminal's) adds up no block that
+    // shows no subtotal.
+    Recorder answering(false);
+    const SheetEvaluation e = answering.run(lines({"1", "2", "", "3", "4"}), Sign::Define, false);
+    EXPECT_TRUE(e.totals.isEmpty());
+    EXPECT_EQ(answering.questions(), lines({"1", "2", "3", "4"}));
 }
 
 TEST(Pipeline, EveryLineGetsOneResultWhateverItHolds)

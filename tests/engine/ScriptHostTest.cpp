@@ -243,6 +243,9 @@ TEST(ScriptHost, TheLastAnswerReachesTheScriptInOrder)
                  QStringLiteral("ans 13"), QStringLiteral("ask 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9 + 10 + 11 + 12 + 13 + 13"),
                  QStringLiteral("ans 104"), QStringLiteral("ask 7"), QStringLiteral("ans 7"), QStringLiteral("ask 2"),
                  QStringLiteral("vars x"), QStringLiteral("ans 2"), QStringLiteral("ask 13"), QStringLiteral("ans 13"),
+                 // The last block's total, which no line of it asked for;
+                 // the first block's is its "sum" line's.
+                 QStringLiteral("ask 7 + 2 + 13"),
                  QStringLiteral("sign :="), QStringLiteral("vars null"), QStringLiteral("ans null")};
     EXPECT_EQ(calls, expected.join(u'|'));
     const QStringList reported = host.log;

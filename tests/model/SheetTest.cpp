@@ -87,30 +87,36 @@ public:
         return answers(lines);
     }
 
-    // Names the line it was asked about, so tests see which block counted.
-    std::optional<QString> total(const QList<LineResult>& results, qsizetype around) override
-    {
-        totals.push_back(around);
-        if (results.isEmpty())
-            return std::nullopt;
-        return QStringLiteral("total of %1 at %2").arg(results.size()).arg(around);
-    }
-
     void setOnRatesChanged(std::function<void()> callback) override { onRates = std::move(callback); }
 
-    // Numbers answer themselves, blank lines are blank, anything else is text.
+    // Numbers answer themselves, blank lines are blank, anything else is
+    // text; a block's total is the sum of its numbers.
     static SheetEvaluation answers(const QStringList& lines)
     {
         SheetEvaluation evaluation;
-        for (const QString& line : lines) {
+        qsizetype first = 0;
+        double sum = 0;
+        bool any = false;
+        for (qsizetype i = 0; i <= lines.size(); ++i) {
+            if (i == lines.size() || lines[i].trimmed().isEmpty()) {
+                if (any)
+                    evaluation.totals.append({first, i - 1, QString::number(sum)});
+                first = i + 1;
+                sum = 0;
+                any = false;
+                if (i < lines.size())
+                    evaluation.lines.append(bare(Kind::Blank));
+                continue;
+            }
             bool number = false;
-            line.toDouble(&number);
-            if (line.trimmed().isEmpty())
-                evaluation.lines.append(bare(Kind::Blank));
-            else if (number)
-                evaluation.lines.append(shown(line.trimmed()));
-            else
+            const double value = lines[i].toDouble(&number);
+            if (number) {
+                evaluation.lines.append(shown(lines[i].trimmed()));
+                sum += value;
+                any = true;
+            } else {
                 evaluation.lines.append(bare(Kind::Text));
+            }
         }
         return evaluation;
     }
@@ -121,7 +127,6 @@ public:
 
     std::vector<Run> runs;
     int evaluatedNow = 0;
-    std::vector<qsizetype> totals;
     std::function<void()> onRates;
 };
 
@@ -263,7 +268,7 @@ TEST_F(SheetTest, AStaleCompletionIsIgnoredWhicheverArrivesFirst)
         s.setText(QStringLiteral("1\n2\n3"));
         const std::size_t older = fake->runs.size() - 2;
         const std::size_t newer = fake->runs.size() - 1;
-        const SheetEvaluation newest{{shown("1"), shown("2"), shown("3")}, shown("6", Kind::Subtotal)};
+        const SheetEvaluation newest{{shown("1"), shown("2"), shown("3")}, shown("6", Kind::Subtotal), {{0, 2, q("6")}}};
 
         if (newerFirst) {
             fake->complete(newer, newest);
@@ -280,7 +285,7 @@ TEST_F(SheetTest, AStaleCompletionIsIgnoredWhicheverArrivesFirst)
         }
         EXPECT_EQ(s.results(), newest.lines);
         EXPECT_EQ(s.trailingSubtotal(), newest.trailingSubtotal);
-        EXPECT_EQ(s.total(), QStringLiteral("total of 3 at 0"));
+        EXPECT_EQ(s.total(), QStringLiteral("6"));
     }
 }
 
@@ -366,40 +371,55 @@ TEST_F(SheetTest, AChangeOfLinesIsTheTextWithThoseLinesReplaced)
 TEST_F(SheetTest, AppliedAnswersPublishNamesAndTheTotalOfTheCurrentLine)
 {
     Sheet& s = make();
-    s.setCurrentLine(2);
+    s.setCurrentLine(3);
     LineResult rent = shown("2,400", Kind::Assignment);
     rent.variable = QStringLiteral("rent");
-    showAnswered(QStringLiteral("rent := 2,400\nrent / 3\n5"),
-                 SheetEvaluation{{rent, shown("800"), shown("5")}, std::nullopt});
+    showAnswered(QStringLiteral("rent := 2,400\nrent / 3\n\n5"),
+                 SheetEvaluation{{rent, shown("800"), bare(Kind::Blank), shown("5")},
+                                 std::nullopt,
+                                 {{0, 1, q("3,200")}, {3, 3, q("5")}}});
     EXPECT_EQ(s.names(), QSet<QString>{QStringLiteral("rent")});
-    EXPECT_EQ(s.total(), QStringLiteral("total of 3 at 2"));
+    EXPECT_EQ(s.total(), QStringLiteral("5"));
 }
 
 TEST_F(SheetTest, MovingTheCaretRecomputesTheTotalOnlyWhenTheLineChanges)
 {
     Sheet& s = make();
-    showAnswered(QStringLiteral("1\n2\n3"));
-    fake->totals.clear();
+    showAnswered(QStringLiteral("1\n2\n\n5"));
+    EXPECT_EQ(s.total(), QStringLiteral("3"));
+    QSignalSpy total(&s, &Sheet::totalChanged);
+    const auto runs = fake->runs.size();
 
     s.setCurrentLine(0);
-    EXPECT_TRUE(fake->totals.empty());
-    s.setCurrentLine(1);
-    EXPECT_EQ(fake->totals, std::vector<qsizetype>{1});
-    EXPECT_EQ(s.total(), QStringLiteral("total of 3 at 1"));
+    EXPECT_EQ(total.count(), 0);
+    s.setCurrentLine(3);
+    EXPECT_EQ(total.count(), 1);
+    EXPECT_EQ(s.total(), QStringLiteral("5"));
+    s.setCurrentLine(2);
+    EXPECT_EQ(s.total(), std::nullopt);
+    // The evaluation brought the totals: the engine is asked nothing.
+    EXPECT_EQ(fake->runs.size(), runs);
+    EXPECT_EQ(fake->evaluatedNow, 0);
 }
 
 TEST_F(SheetTest, CaretMovedWhileAnswersAreOnTheirWayGetsTheTotalWithThem)
 {
     Sheet& s = make();
     showAnswered(QStringLiteral("1\n2"));
-    s.setText(QStringLiteral("1\n2\n3"));
-    fake->totals.clear();
+    s.setText(QStringLiteral("1\n2\n\n5"));
+    QSignalSpy total(&s, &Sheet::totalChanged);
 
-    s.setCurrentLine(2);
-    EXPECT_TRUE(fake->totals.empty());   // the old answers would give a stale total
+    s.setCurrentLine(3);
+    EXPECT_EQ(total.count(), 0);   // the old answers would give a stale total
+    EXPECT_EQ(s.total(), QStringLiteral("3"));
+    // The line menu meanwhile shows the shown answers' total, without
+    // waiting for the engine.
+    EXPECT_EQ(s.blockTotal(0), QStringLiteral("3"));
+    EXPECT_EQ(fake->evaluatedNow, 0);
     fake->completeLast();
-    EXPECT_EQ(fake->totals, std::vector<qsizetype>{2});
-    EXPECT_EQ(s.total(), QStringLiteral("total of 3 at 2"));
+    EXPECT_EQ(s.total(), QStringLiteral("5"));
+    EXPECT_EQ(s.blockTotal(0), QStringLiteral("3"));
+    EXPECT_EQ(s.blockTotal(2), std::nullopt);
 }
 
 TEST_F(SheetTest, SettingsAndFreshRatesEvaluateAgainWithTheCurrentValues)
