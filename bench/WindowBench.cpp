@@ -70,9 +70,10 @@ void start(QProcess& process, const Folders& folders)
     process.start(QStringLiteral(RECKONETTE_BINARY), {});
 }
 
-bool waitFor(QProcess& process, const QByteArray& line, QByteArray& written)
+bool waitFor(QProcess& process, const QByteArray& line, QByteArray& written,
+             std::chrono::seconds limit = std::chrono::seconds(20))
 {
-    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    const QDeadlineTimer deadline(limit);
     while (!written.contains(line)) {
         if (deadline.hasExpired() || (!process.waitForReadyRead(5) && process.state() == QProcess::NotRunning))
             return false;
@@ -249,7 +250,7 @@ void longLine(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         start(process, folders);
-        if (!waitFor(process, "reckonette: first frame with answers\n", written)) {
+        if (!waitFor(process, "reckonette: first frame with answers\n", written, std::chrono::minutes(5))) {
             state.SkipWithError("the window did not show");
             break;
         }
@@ -284,7 +285,7 @@ void longLine(benchmark::State& state)
         }
     }
 }
-BENCHMARK(longLine)->Arg(50000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(longLine)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 
