@@ -325,13 +325,19 @@ void Application::reportFrames()
     // screen first holds the sheet's answers.
     class FrameReport : public QObject {
     public:
-        FrameReport(Sheet& sheet, QObject* parent) : QObject(parent), m_sheet(sheet) {}
+        FrameReport(Sheet& sheet, const QWidget& window, QObject* parent)
+            : QObject(parent), m_sheet(sheet), m_window(window)
+        {
+        }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            // A window paints and flushes its frame while it handles these.
+            // A window paints and flushes its frame while it handles these:
+            // the native window when it is exposed, the window's widget when
+            // its widgets repaint, as they do when answers come later.
             const QEvent::Type type = event->type();
-            const bool shown = static_cast<QWindow*>(watched)->isExposed();
-            if ((type == QEvent::Expose || type == QEvent::UpdateRequest) && shown && !m_answered) {
+            const QWindow* handle = m_window.windowHandle();
+            if ((type == QEvent::Expose || type == QEvent::UpdateRequest) && handle && handle->isExposed()
+                && !m_answered) {
                 const bool answers = !m_sheet.results().isEmpty();
                 QTimer::singleShot(0, this, [this, answers] { report(answers); });
             }
@@ -351,8 +357,11 @@ void Application::reportFrames()
         }
 
         Sheet& m_sheet;
+        const QWidget& m_window;
         bool m_framed = false;
         bool m_answered = false;
     };
-    m_window->windowHandle()->installEventFilter(new FrameReport(*m_sheet, this));
+    auto* report = new FrameReport(*m_sheet, *m_window, this);
+    m_window->windowHandle()->installEventFilter(report);
+    m_window->installEventFilter(report);
 }

@@ -323,6 +323,29 @@ TEST(Window, KeysTypedTheMomentAFreshWindowHasTheKeyboardAllReachTheSheet)
     }
 }
 
+// The start-up report names the first frame that holds the sheet's answers
+// also when they come after the window is up and change only the view.
+TEST(Window, TheStartReportSeesAnswersThatComeAfterTheWindow)
+{
+    AppSession session;
+    const QDir data(session.dataFolder());
+    ASSERT_TRUE(data.mkpath(QStringLiteral("sheets")));
+    // A long unfinished sum: the window shows before the engine has read it
+    // every way it can (a second or two), and the message it then has
+    // changes nothing but the view's answers.
+    QFile sheet(data.filePath(QStringLiteral("sheets/long.txt")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write(QByteArray("1+").repeated(500000));
+    sheet.close();
+    QFile pointer(data.filePath(QStringLiteral("current-sheet")));
+    ASSERT_TRUE(pointer.open(QIODevice::WriteOnly));
+    pointer.write("long");
+    pointer.close();
+    QProcess& app = session.start();
+    ASSERT_TRUE(AppSession::waitForWindow(app));
+    EXPECT_TRUE(AppSession::waitForLine(app, "reckonette: first frame with answers"));
+}
+
 TEST(Window, QuietStartsLeaveTheKeyboardWithAnotherProgram)
 {
     struct QuietStart {
