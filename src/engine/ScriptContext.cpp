@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <deque>
 #include <exception>
 #include <mutex>
 
@@ -97,6 +98,12 @@ struct ScriptContext::Impl {
     };
     // Replies kept at most: a sheet's questions many times over.
     static constexpr qsizetype keptLimit = 4096;
+    // A question this long, with its reply, counts towards keptLongLimit
+    // characters at most: a pasted line of a million characters is a new
+    // question at every key typed on it, and the replies to its earlier
+    // texts would pile up by megabytes a key. The oldest go first.
+    static constexpr qsizetype keptLongFrom = 1000;
+    static constexpr qsizetype keptLongLimit = 8 * 1024 * 1024;
 
     // First, so that every value protected below is let go before it.
     std::unique_ptr<ScriptHost> host;
@@ -121,10 +128,32 @@ struct ScriptContext::Impl {
     // on every change, and most of them are the same as before.
     JsProtected reads;                    // _reads; null when the script keeps no note
     QHash<QString, Kept> kept;
+    std::deque<std::pair<QString, qsizetype>> keptLong;   // long questions kept, oldest first, and their sizes
+    qsizetype keptLongSize = 0;
     NameTable namesKept;                  // the script's names table, as we handed it over
     std::optional<QString> sign;          // the sign last handed over
 
     int faults() const { return host->faults(); }
+
+    void keepLong(const QString& question, const Answer& reply)
+    {
+        qsizetype size = question.size();
+        if (reply) {
+            for (const auto* part : {&reply->err, &reply->detail, &reply->head, &reply->echo, &reply->value})
+                size += part->has_value() ? (*part)->size() : 0;
+        }
+        if (size < keptLongFrom)
+            return;
+        keptLong.emplace_back(question, size);
+        keptLongSize += size;
+        // The newest stays, however long; a question cleared from `kept`
+        // with the rest is only counted until its turn comes.
+        while (keptLongSize > keptLongLimit && keptLong.size() > 1) {
+            kept.remove(keptLong.front().first);
+            keptLongSize -= keptLong.front().second;
+            keptLong.pop_front();
+        }
+    }
 
     // After `faults` were counted: a fault while the table was handed over
     // leaves the script's view of it unknown, and no kept reply can stand.
@@ -302,6 +331,7 @@ ScriptContext::Answer ScriptContext::evaluate(const QString& text)
         if (d->kept.size() >= Impl::keptLimit)
             d->kept.clear();
         d->kept.insert(text, {d->namesKept.fingerprint(), reply});
+        d->keepLong(text, reply);
     }
     return reply;
 }

@@ -430,6 +430,28 @@ TEST(ScriptHost, RepliesAreKeptWhileWhatTheyDependOnStays)
     }
 }
 
+// A long pasted line typed at is a new question at every key: the replies
+// to its earlier texts are let go, oldest first, before they pile up by
+// megabytes, and the replies to the sheet's short questions stay.
+TEST(ScriptHost, RepliesToLongQuestionsArentKeptWithoutEnd)
+{
+    auto context = ScriptContext::load(TestSupport::fixture(QStringLiteral("kept.js")), {}).context;
+    ASSERT_TRUE(context);
+    const auto asked = [&] { return context->evaluate(QStringLiteral("?asked"))->head->toInt(); };
+    const auto reasked = [&](const QString& q) {
+        const int before = asked();
+        context->evaluate(q);
+        return asked() != before + 1;
+    };
+    const QString line = QStringLiteral("1+").repeated(500000);
+    context->evaluate(QStringLiteral("q"));
+    for (int key = 0; key < 20; ++key)
+        context->evaluate(line + QString::number(key));
+    EXPECT_FALSE(reasked(QStringLiteral("q")));
+    EXPECT_FALSE(reasked(line + QStringLiteral("19")));
+    EXPECT_TRUE(reasked(line + QStringLiteral("0")));
+}
+
 // A kept reply stands for the names' content, however the table came to
 // hold it: the names defined again in another order give it again, and any
 // change of a value, however small, asks again.
