@@ -14,9 +14,13 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::size_t engineStackSize = 8 * 1024 * 1024;
+// A run with a line longer than this collects the script's garbage after it.
+constexpr qsizetype collectedAfter = 100000;
 
 MainQueue defaultMainQueue()
 {
@@ -162,6 +166,11 @@ SheetEvaluation CalcEngine::run(const QStringList& lines, Syntax::Sign sign, boo
     // once for all of them.
     m_context->entered(
         [&] { evaluation = LinePipeline(*m_context, sign, autoSubtotals, m_options.blockTotals).run(lines); });
+    // What the script made of a very long line goes before the next run
+    // makes as much again; the collection costs a few hundredths of what
+    // reading such a line took.
+    if (std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) { return line.size() > collectedAfter; }))
+        m_context->collectGarbage();
     return evaluation;
 }
 

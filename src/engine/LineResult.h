@@ -30,7 +30,7 @@ struct LineResult {
 struct BlockTotal {
     qsizetype first = 0;   // the block's first and last lines
     qsizetype last = 0;
-    QString total;
+    QString total = {};
 
     // The total beside `line` (clamped to the lines): none on a blank line, a
     // subtotal line's own, else that of the line's block, when it has one.
@@ -46,7 +46,7 @@ struct BlockTotal {
 struct SheetEvaluation {
     QList<LineResult> lines;
     std::optional<LineResult> trailingSubtotal;
-    QList<BlockTotal> totals;
+    QList<BlockTotal> totals = {};
 
     friend bool operator==(const SheetEvaluation&, const SheetEvaluation&) = default;
 };

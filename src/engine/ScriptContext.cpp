@@ -18,6 +18,10 @@
 #define RECKONETTE_HAS_JSC_OPTIONS 1
 #endif
 
+// The script engine's own full collection, which its public interface only
+// asks for; absent from a library that does not export it.
+extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef) __attribute__((weak));
+
 namespace {
 
 struct EnteredWork {
@@ -361,6 +365,14 @@ void ScriptContext::entered(const std::function<void()>& work)
         work();
     else if (entry.error)
         std::rethrow_exception(entry.error);
+}
+
+void ScriptContext::collectGarbage()
+{
+    if (JSSynchronousGarbageCollectForDebugging)
+        JSSynchronousGarbageCollectForDebugging(d->context);
+    else
+        JSGarbageCollect(d->context);
 }
 
 void ScriptContext::setSign(const QString& sign)

@@ -93,6 +93,12 @@ public:
     // on after the context is left.
     void entered(const std::function<void()>& work);
 
+    // Collects all of the script's garbage now. Reading a pasted line of a
+    // million characters leaves hundreds of megabytes of it, and the script
+    // engine, which lets its heap grow to twice what it last kept, would
+    // let that of several such runs pile up before collecting it.
+    void collectGarbage();
+
     // Load messages, shown on every line of a sheet when loading fails.
     static QString missingMessage();
     static QString notLoadedMessage();

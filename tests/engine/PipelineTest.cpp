@@ -403,6 +403,25 @@ TEST(Pipeline, EveryLineGetsOneResultWhateverItHolds)
     }
 }
 
+// A run with a very long line collects the script's garbage after it; the
+// script answers on as before, the long line included.
+TEST(Pipeline, AVeryLongLineIsAnsweredAndTheScriptAnswersOnAfterIt)
+{
+    QTemporaryDir data;
+    CalcEngine engine(false, TestSupport::offlineEngine(data.path()));
+    const QStringList sheet = {QStringLiteral("1+").repeated(60000) + u'1', QStringLiteral("2 + 3"), QStringLiteral("sum")};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto lines = engine.evaluateNow(sheet, Sign::Define, false);
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0].display, QStringLiteral("60,001"));
+        EXPECT_EQ(lines[1].display, QStringLiteral("5"));
+        EXPECT_EQ(lines[2].display, QStringLiteral("60,006"));
+        EXPECT_EQ(engine.evaluateNow({QStringLiteral("20 kg in g")}, Sign::Define, false).front().display,
+                  QStringLiteral("20,000 g"));
+    }
+}
+
 TEST(Pipeline, QueuedRunsThatWereSupersededAreSkipped)
 {
     Recorder r;
