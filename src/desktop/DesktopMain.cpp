@@ -24,10 +24,14 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The largest block the heap hands out, and the free room it keeps.
+constexpr int keptBlocks = 64 * 1024 * 1024;
 
 // On a Wayland desktop the window goes through XWayland when there is one,
 // where placing windows, keeping them on top and the global hot key work as
@@ -65,6 +69,14 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
 {
     // Our log lines go to the system log from the first one on.
     LogSink::install();
+
+    // Laying out a line of a million characters takes some forty megabytes,
+    // anew at every key typed on it. The C library would map such a block
+    // fresh each time and give it back at once, so that every key touched
+    // all its pages anew, a third of the key's time; kept in the heap, the
+    // block serves the next key as it is.
+    mallopt(M_MMAP_THRESHOLD, keptBlocks);
+    mallopt(M_TRIM_THRESHOLD, keptBlocks);
 
     QStringList given;
     for (int i = 0; i < argc; ++i)
