@@ -226,11 +226,12 @@ void residentMemory(benchmark::State& state)
 BENCHMARK(residentMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // A sheet of one line of `length` characters without spaces (a long sum):
-// the time from the start to the first frame with its answer, then 40 keys
-// typed at its end. The main thread's processor time per key counts all it
-// did until the application was idle again (the keys, the answers, the
-// saves); "caught up" is how long after the last key the sheet's file held
-// it; "peak" the resident memory at its highest.
+// the time from the start to the first frame, and to the first frame with
+// its answer ("open", the benchmark's time); then 40 keys typed at its end.
+// The main thread's processor time per key counts all it did until the
+// application was idle again (the keys, the answers, the saves); "caught
+// up" is how long after the last key the sheet's file held it; "peak" the
+// resident memory at its highest.
 void longLine(benchmark::State& state)
 {
     if (!qEnvironmentVariableIsSet("DISPLAY")) {
@@ -250,8 +251,13 @@ void longLine(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         start(process, folders);
-        if (!waitFor(process, "reckonette: first frame with answers\n", written, std::chrono::minutes(5))) {
+        if (!waitFor(process, "reckonette: first frame\n", written, std::chrono::minutes(5))) {
             state.SkipWithError("the window did not show");
+            break;
+        }
+        const double frame = double(clock.nsecsElapsed()) / 1e6;
+        if (!waitFor(process, "reckonette: first frame with answers\n", written, std::chrono::minutes(5))) {
+            state.SkipWithError("the answers did not show");
             break;
         }
         const double open = double(clock.nsecsElapsed()) / 1e6;
@@ -273,6 +279,7 @@ void longLine(benchmark::State& state)
         }
         const double caughtUp = double(clock.nsecsElapsed()) / 1e6;
         waitUntilIdle(pid);
+        state.counters["frame_ms"] = frame;
         state.counters["open_ms"] = open;
         state.counters["main_ms_per_key"] = (mainThreadMs(pid) - mainBefore) / keys;
         state.counters["caught_up_ms"] = caughtUp;
