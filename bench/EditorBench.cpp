@@ -330,6 +330,7 @@ void typeAtTheEndOfALongLine(benchmark::State& state)
         typed = !typed;
     }
 }
-BENCHMARK(typeAtTheEndOfALongLine)->Arg(40000)->Arg(50000)->Arg(200000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(typeAtTheEndOfALongLine)->Arg(40000)->Arg(50000)->Arg(200000)->Arg(500000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

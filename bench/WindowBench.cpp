@@ -49,7 +49,10 @@ public:
         current.open(QIODevice::WriteOnly);
         current.write(sheetID);
     }
-    QString sheetPath() const { return QDir(data()).filePath(QStringLiteral("sheets/") + QString::fromLatin1(sheetID) + QStringLiteral(".txt")); }
+    QString sheetPath() const
+    {
+        return QDir(data()).filePath(QStringLiteral("sheets/") + QString::fromLatin1(sheetID) + QStringLiteral(".txt"));
+    }
     QString data() const { return m_root.filePath(QStringLiteral("data")); }
     QString runtime() const { return m_root.filePath(QStringLiteral("runtime")); }
 
@@ -292,7 +295,8 @@ void longLine(benchmark::State& state)
         }
     }
 }
-BENCHMARK(longLine)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(longLine)->Arg(50000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 

@@ -409,7 +409,8 @@ TEST(Pipeline, AVeryLongLineIsAnsweredAndTheScriptAnswersOnAfterIt)
 {
     QTemporaryDir data;
     CalcEngine engine(false, TestSupport::offlineEngine(data.path()));
-    const QStringList sheet = {QStringLiteral("1+").repeated(60000) + u'1', QStringLiteral("2 + 3"), QStringLiteral("sum")};
+    const QStringList sheet = {QStringLiteral("1+").repeated(60000) + u'1', QStringLiteral("2 + 3"),
+                               QStringLiteral("sum")};
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         const auto lines = engine.evaluateNow(sheet, Sign::Define, false);

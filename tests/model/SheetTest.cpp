@@ -268,7 +268,8 @@ TEST_F(SheetTest, AStaleCompletionIsIgnoredWhicheverArrivesFirst)
         s.setText(QStringLiteral("1\n2\n3"));
         const std::size_t older = fake->runs.size() - 2;
         const std::size_t newer = fake->runs.size() - 1;
-        const SheetEvaluation newest{{shown("1"), shown("2"), shown("3")}, shown("6", Kind::Subtotal), {{0, 2, q("6")}}};
+        const SheetEvaluation newest{
+            {shown("1"), shown("2"), shown("3")}, shown("6", Kind::Subtotal), {{0, 2, q("6")}}};
 
         if (newerFirst) {
             fake->complete(newer, newest);
