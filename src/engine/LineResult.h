@@ -32,9 +32,9 @@ struct BlockTotal {
     qsizetype last = 0;
     QString total = {};
 
-    // The total beside `line` (clamped to the lines): none on a blank line, a
-    // subtotal line's own, else that of the line's block, when it has one.
-    // `totals` are in line order.
+    // The total that the footer shows for `line` (clamped to the lines):
+    // none on a blank line, a subtotal line's own, else that of the line's
+    // block, when it has one. `totals` are in line order.
     static std::optional<QString> around(const QList<LineResult>& lines, const QList<BlockTotal>& totals,
                                          qsizetype line);
 
