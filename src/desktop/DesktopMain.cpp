@@ -24,14 +24,18 @@
 #include <QIcon>
 
 #include <cstdio>
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 #include <memory>
 #include <vector>
 
 namespace {
 
+#if defined(__GLIBC__)
 // The largest block the heap hands out, and the free room it keeps.
 constexpr int keptBlocks = 64 * 1024 * 1024;
+#endif
 
 // On a Wayland desktop the window goes through XWayland when there is one,
 // where placing windows, keeping them on top and the global hot key work as
@@ -75,8 +79,10 @@ extern "C" __attribute__((visibility("default"))) int reckonette_window_main(int
     // fresh each time and give it back at once, so that every key touched
     // all its pages anew, a third of the key's time; kept in the heap, the
     // block serves the next key as it is.
+#if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, keptBlocks);
     mallopt(M_TRIM_THRESHOLD, keptBlocks);
+#endif
 
     QStringList given;
     for (int i = 0; i < argc; ++i)
