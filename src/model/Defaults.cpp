@@ -5,12 +5,14 @@
 #include "engine/Home.h"
 #include "model/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 #include <cmath>
@@ -53,8 +55,8 @@ QString iniValue(const QVariant& value)
 
 } // namespace
 
-Defaults::Defaults(const QString& filePath)
-    : m_path(filePath)
+Defaults::Defaults(const QString& filePath, std::chrono::milliseconds writeDelay)
+    : m_path(filePath), m_writeDelay(writeDelay)
 {
     // Only read: a QSettings that changes nothing writes nothing. Keys of
     // other sections, or that the file must spell with escapes, are none of
@@ -65,6 +67,11 @@ Defaults::Defaults(const QString& filePath)
         if (plainKey.match(key).hasMatch())
             m_values.insert(key, file.value(key));
     }
+}
+
+Defaults::~Defaults()
+{
+    flush();
 }
 
 Defaults& Defaults::shared()
@@ -123,6 +130,35 @@ void Defaults::remove(const QString& key)
 
 void Defaults::store()
 {
+    // Without an event loop to wait in, at once.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        write();
+        return;
+    }
+    if (!m_pending) {
+        m_pending = std::make_unique<QTimer>();
+        m_pending->setSingleShot(true);
+        m_pending->setInterval(m_writeDelay);
+        m_pending->callOnTimeout([this] { write(); });
+        // The timer as the context: the connection goes with it.
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_pending.get(), [this] { flush(); });
+    }
+    m_dirty = true;
+    m_pending->start();
+}
+
+void Defaults::flush()
+{
+    if (m_dirty)
+        write();
+}
+
+void Defaults::write()
+{
+    m_dirty = false;
+    if (m_pending)
+        m_pending->stop();
     QString text;
     if (!m_values.isEmpty())
         text = QStringLiteral("[General]\n");
@@ -132,7 +168,7 @@ void Defaults::store()
     const AtomicFile::Outcome written = Home::makePrivateFolder(folder)
         ? AtomicFile::write(m_path, text.toUtf8())
         : AtomicFile::Outcome::failed(errno);
-    // Once until a write works again: dragging the column edge stores often.
+    // Once until a write works again.
     if (!written && !m_storeFailed)
         qCWarning(lcModel, "reckonette: could not write %s: %s", qUtf8Printable(QDir::toNativeSeparators(m_path)),
                   qUtf8Printable(written.reason));
