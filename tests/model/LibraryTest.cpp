@@ -18,7 +18,6 @@
 
 #include <fcntl.h>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <sys/stat.h>
 
@@ -886,12 +885,9 @@ TEST(LibraryFullDisk, AnArchivedSheetThatMissedItsWriteIsWrittenWhenTheDiskComes
     for (const auto way : FullDisk::Filling::ways) {
         SCOPED_TRACE(FullDisk::Filling::nameOf(way));
         QTemporaryDir data;
-        QString why;
-        const auto disk = FullDisk::Filling::at(way, data.path(), &why);
-        if (!disk) {
-            std::cout << "[ SKIPPED  ] " << FullDisk::Filling::nameOf(way) << ": " << why.toStdString() << std::endl;
+        const auto disk = FullDisk::Filling::orSkipped(way, data.path());
+        if (!disk)
             continue;
-        }
         const QDir dir(data.path());
         const auto bytes = [&](const char* name) {
             QFile file(dir.filePath(QString::fromUtf8(name)));

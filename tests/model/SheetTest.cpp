@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <csignal>
 #include <deque>
-#include <iostream>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -613,12 +612,9 @@ TEST_F(SheetTest, AFullDiskIsAFailedSaveAndTheFileKeepsItsText)
         SCOPED_TRACE(FullDisk::Filling::nameOf(way));
         sheet.reset();
         QTemporaryDir own;
-        QString why;
-        const auto disk = FullDisk::Filling::at(way, own.path(), &why);
-        if (!disk) {
-            std::cout << "[ SKIPPED  ] " << FullDisk::Filling::nameOf(way) << ": " << why.toStdString() << std::endl;
+        const auto disk = FullDisk::Filling::orSkipped(way, own.path());
+        if (!disk)
             continue;
-        }
         const QString file = QDir(own.path()).filePath(QStringLiteral("sheets/A.txt"));
         ASSERT_TRUE(TestSupport::writeFile(file, "rent := 2400"));
         Sheet::Setup onDisk = setup();
@@ -654,12 +650,9 @@ TEST_F(SheetTest, AnArchivedSheetThatCouldNotBeSavedIsTriedAgain)
         SCOPED_TRACE(FullDisk::Filling::nameOf(way));
         sheet.reset();
         QTemporaryDir own;
-        QString why;
-        const auto disk = FullDisk::Filling::at(way, own.path(), &why);
-        if (!disk) {
-            std::cout << "[ SKIPPED  ] " << FullDisk::Filling::nameOf(way) << ": " << why.toStdString() << std::endl;
+        const auto disk = FullDisk::Filling::orSkipped(way, own.path());
+        if (!disk)
             continue;
-        }
         const QDir dir(own.path());
         ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("sheets/A.txt")), "rent := 2400"));
         ASSERT_TRUE(TestSupport::writeFile(dir.filePath(QStringLiteral("sheets/B.txt")), "beta"));
@@ -697,12 +690,9 @@ TEST_F(SheetTest, ARecoveryFileGoesWhereItCanBeWrittenWhole)
         SCOPED_TRACE(FullDisk::Filling::nameOf(way));
         QTemporaryDir full;
         QTemporaryDir next;
-        QString why;
-        const auto disk = FullDisk::Filling::at(way, full.path(), &why);
-        if (!disk) {
-            std::cout << "[ SKIPPED  ] " << FullDisk::Filling::nameOf(way) << ": " << why.toStdString() << std::endl;
+        const auto disk = FullDisk::Filling::orSkipped(way, full.path());
+        if (!disk)
             continue;
-        }
         const QString first = QDir(full.path()).filePath(QStringLiteral("reckonette"));
         const QString second = QDir(next.path()).filePath(QStringLiteral("reckonette"));
         Sheet::Setup withPlaces = setup();

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <optional>
 #include <sched.h>
 #include <sys/mount.h>
@@ -124,6 +125,15 @@ const char* Filling::nameOf(Way way)
     return way == Way::FileSystem ? "a full file system" : "a file size limit";
 }
 
+std::unique_ptr<Filling> Filling::orSkipped(Way way, const QString& folder)
+{
+    QString why;
+    auto filling = at(way, folder, &why);
+    if (!filling)
+        std::cout << "[ SKIPPED  ] " << nameOf(way) << ": " << why.toStdString() << std::endl;
+    return filling;
+}
+
 std::unique_ptr<Filling> Filling::at(Way way, const QString& folder, QString* why, qint64 limit)
 {
     std::unique_ptr<Filling> filling(new Filling);
@@ -151,11 +161,6 @@ bool Filling::makeRoom()
         return m_disk->makeRoom();
     m_held.reset();
     return true;
-}
-
-int Filling::error() const
-{
-    return m_disk ? ENOSPC : EFBIG;
 }
 
 } // namespace FullDisk

@@ -68,13 +68,14 @@ public:
     // where that way is not open here.
     static std::unique_ptr<Filling> at(Way way, const QString& folder, QString* why = nullptr,
                                        qint64 limit = 4096);
+    // at(), or null after a line in the test's output that says why this
+    // way is skipped here.
+    static std::unique_ptr<Filling> orSkipped(Way way, const QString& folder);
 
     // From now on, a write of more than the limit fails (every write that
     // needs a block more on a file system of its own).
     bool fill();
     bool makeRoom();
-    // What a write fails with while it is full: ENOSPC or EFBIG.
-    int error() const;
 
 private:
     Filling() = default;
