@@ -187,11 +187,6 @@ SingleInstance::Reply SingleInstance::ask(Request request, std::chrono::millisec
     }
 }
 
-bool SingleInstance::askToReopen(std::chrono::milliseconds wait)
-{
-    return ask(Request::Reopen, wait) == Reply::Answered;
-}
-
 std::optional<QByteArray> SingleInstance::answer(QByteArrayView line)
 {
     if (line != reopenRequest && line != keepRunningRequest)

@@ -62,8 +62,6 @@ public:
     // lock as soon as it is free, and waits up to `endingPatience` for a
     // running one that said it is ending. Gives up early on an ending signal.
     Reply ask(Request request, std::chrono::milliseconds wait = patience);
-    // ask(Request::Reopen): true when the running one answered.
-    bool askToReopen(std::chrono::milliseconds wait = patience);
 
     // For the owner: answers later starts from now on, from a thread of its
     // own, so that they have their answer at once however long this start

@@ -191,8 +191,8 @@ TEST(SingleInstance, AnswersWhileTheMainThreadIsBusy)
     // Asked from this, the owner's main thread, which waits meanwhile.
     auto later = folders.make();
     EXPECT_EQ(later->claim(), SingleInstance::Claim::Running);
-    EXPECT_TRUE(later->askToReopen());
-    EXPECT_TRUE(later->askToReopen());
+    EXPECT_EQ(later->ask(SingleInstance::Request::Reopen), SingleInstance::Reply::Answered);
+    EXPECT_EQ(later->ask(SingleInstance::Request::Reopen), SingleInstance::Reply::Answered);
     EXPECT_EQ(reopened, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return reopened == 2; }, hangLimit));
 
@@ -200,7 +200,8 @@ TEST(SingleInstance, AnswersWhileTheMainThreadIsBusy)
     const QString socket = owner->socketPath();
     owner.reset();
     EXPECT_FALSE(QFile::exists(socket));
-    EXPECT_FALSE(later->askToReopen(std::chrono::milliseconds(100)));
+    EXPECT_NE(later->ask(SingleInstance::Request::Reopen, std::chrono::milliseconds(100)),
+              SingleInstance::Reply::Answered);
 }
 
 // Even with the socket opened up to everyone, another user's request is
@@ -247,7 +248,7 @@ TEST(SingleInstance, AnotherUsersRequestIsRefused)
 
     // The user's own request is served, and passed on alone.
     auto later = folders.make();
-    EXPECT_TRUE(later->askToReopen());
+    EXPECT_EQ(later->ask(SingleInstance::Request::Reopen), SingleInstance::Reply::Answered);
     EXPECT_TRUE(QTest::qWaitFor([&] { return reopened > 0; }, hangLimit));
     QCoreApplication::processEvents();
     EXPECT_EQ(reopened, 1);
