@@ -144,19 +144,17 @@ void Defaults::store()
         // The timer as the context: the connection goes with it.
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_pending.get(), [this] { flush(); });
     }
-    m_dirty = true;
     m_pending->start();
 }
 
 void Defaults::flush()
 {
-    if (m_dirty)
+    if (m_pending && m_pending->isActive())
         write();
 }
 
 void Defaults::write()
 {
-    m_dirty = false;
     if (m_pending)
         m_pending->stop();
     QString text;

@@ -48,8 +48,7 @@ private:
 
     QString m_path;
     std::chrono::milliseconds m_writeDelay;
-    std::unique_ptr<QTimer> m_pending;   // made at the first change
-    bool m_dirty = false;                // a change waits to be written
+    std::unique_ptr<QTimer> m_pending;   // made at the first change; running while a change waits
     QMap<QString, QVariant> m_values;   // the keys of the file's general section
     bool m_storeFailed = false;
 };
