@@ -11,6 +11,7 @@
 #include "model/Preferences.h"
 #include "model/Sheet.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -84,15 +86,26 @@ QString Show::grabName(int scene)
     return QStringLiteral("scene-%1.png").arg(scene, 2, 10, QLatin1Char('0'));
 }
 
+bool Show::keepGrab(const QPixmap& picture, const QString& file)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    AtomicFile::Outcome written = AtomicFile::Outcome::failed(EINVAL, QStringLiteral("it could not be made a PNG"));
+    if (buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"))
+        written = AtomicFile::write(file, png);
+    if (!written)
+        qCWarning(lcDemo, "reckonette: could not save the picture %s: %s",
+                  qUtf8Printable(QDir::toNativeSeparators(file)), qUtf8Printable(written.reason));
+    return bool(written);
+}
+
 void Show::nextScene()
 {
     if (m_scene > 0 && qEnvironmentVariableIsSet("RECKONETTE_DEMO_GRABS")) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect stage = m_stage.frame();
             const QString file = QDir(qEnvironmentVariable("RECKONETTE_DEMO_GRABS")).filePath(grabName(m_scene));
-            if (!screen->grabWindow(0, stage.x(), stage.y(), stage.width(), stage.height()).save(file))
-                qCWarning(lcDemo, "reckonette: could not save the picture %s",
-                          qUtf8Printable(QDir::toNativeSeparators(file)));
+            keepGrab(screen->grabWindow(0, stage.x(), stage.y(), stage.width(), stage.height()), file);
         }
     }
     ++m_scene;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+class QPixmap;
 class QWidget;
 class Sheet;
 class SheetTextView;
@@ -57,6 +58,10 @@ public:
     // ("scene-07.png") in the folder RECKONETTE_DEMO_GRABS names, for
     // people to look at the show without recording it.
     static QString grabName(int scene);
+    // Writes such a picture to `file` as a PNG, as every file is written
+    // (AtomicFile::write: never through a link). False, said in the log,
+    // when it could not.
+    static bool keepGrab(const QPixmap& picture, const QString& file);
 
     // Synthetic input (ShowInput.cpp, ShowGestures.cpp). Each ends early,
     // doing nothing more, when what it acts on is missing.

@@ -15,6 +15,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -300,6 +303,30 @@ TEST(Show, TheCaptionsLogLine)
     };
     for (const SayCase& c : cases)
         EXPECT_EQ(Show::sayLine(c.keys, c.text, c.active), QString::fromUtf8(c.line));
+}
+
+// A picture of the stage is written as every file is: whole, and never
+// through a link in its place.
+TEST(Show, APictureOfTheStageIsNeverWrittenThroughALink)
+{
+    QTemporaryDir grabs;
+    QTemporaryDir outside;
+    QPixmap picture(4, 3);
+    picture.fill(Qt::red);
+
+    const QString plain = QDir(grabs.path()).filePath(Show::grabName(1));
+    EXPECT_TRUE(Show::keepGrab(picture, plain));
+    EXPECT_EQ(QImage(plain).size(), QSize(4, 3));
+
+    const QString theirs = QDir(outside.path()).filePath(QStringLiteral("notes.png"));
+    ASSERT_TRUE(TestSupport::writeFile(theirs, "someone else's"));
+    const QString linked = QDir(grabs.path()).filePath(Show::grabName(2));
+    ASSERT_TRUE(QFile::link(theirs, linked));
+    EXPECT_FALSE(Show::keepGrab(picture, linked));
+    QFile file(theirs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "someone else's");
+    EXPECT_EQ(QFile::symLinkTarget(linked), theirs);
 }
 
 TEST(Show, SampleSheetsAndTheirAges)
