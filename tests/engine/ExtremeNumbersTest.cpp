@@ -145,8 +145,9 @@ TEST(ExtremeNumbers, NeverShowNaNInfinityNullOrAScriptFault)
                 const QString detail = r.detail.value_or(QString());
                 EXPECT_FALSE(unfit.match(display).hasMatch()) << display.toStdString();
                 EXPECT_FALSE(unfit.match(detail).hasMatch()) << detail.toStdString();
-                if (!baseNotation.match(display).hasMatch())
+                if (!baseNotation.match(display).hasMatch()) {
                     EXPECT_FALSE(exponent.match(display).hasMatch()) << display.toStdString();
+                }
             }
         }
     }
