@@ -159,11 +159,16 @@ QString newSheetID()
 
 QString Library::Doc::title() const
 {
+    // Line by line, so a sheet of one pasted line of a million characters
+    // is neither split whole nor named in full wherever it is listed.
     QString candidate;
-    for (const QString& piece : text.split(u'\n', Qt::SkipEmptyParts)) {
-        candidate = Syntax::trimmed(piece);
-        if (!candidate.isEmpty())
-            break;
+    const QStringView all(text);
+    for (qsizetype at = 0; at < all.size() && candidate.isEmpty();) {
+        qsizetype end = all.indexOf(u'\n', at);
+        if (end < 0)
+            end = all.size();
+        candidate = Syntax::trimmed(all.sliced(at, end - at));
+        at = end + 1;
     }
     // Only the first marker goes: "## Two" keeps one "#".
     if (candidate.startsWith(u'#'))
@@ -174,6 +179,10 @@ QString Library::Doc::title() const
     while (start < candidate.size() && candidate[start].isSpace())
         ++start;
     candidate.remove(0, start);
+    if (candidate.size() > titleLength) {
+        // Never half a character.
+        candidate.truncate(candidate.at(titleLength - 1).isHighSurrogate() ? titleLength - 1 : titleLength);
+    }
     return candidate.isEmpty() ? QStringLiteral("Empty sheet") : candidate;
 }
 

@@ -25,8 +25,10 @@ public:
         QString text;        // lines joined by '\n', nothing added at the end
         QDateTime modified;  // invalid when the file's time was unknown: sorts last
 
-        // The first usable line without its comment marker, or "Empty sheet".
+        // The first usable line without its comment marker, or "Empty sheet";
+        // of a longer line, its first `titleLength` characters.
         QString title() const;
+        static constexpr qsizetype titleLength = 1000;
         // Nothing but white space and line breaks.
         bool isEmpty() const;
 

@@ -967,6 +967,17 @@ TEST(LibraryDoc, Titles)
     }
 }
 
+// A pasted line of a million characters names its sheet by its start, as
+// far as any list or question could show it, and never by half a character.
+TEST(LibraryDoc, ALongFirstLineNamesTheSheetByItsStart)
+{
+    const QString line = QStringLiteral("1+").repeated(500000);
+    EXPECT_EQ(docWith(line + QStringLiteral("\nnext")).title(), line.first(Library::Doc::titleLength));
+    const QString start(Library::Doc::titleLength - 1, u'a');
+    EXPECT_EQ(docWith(QStringLiteral("# ") + start + QString::fromUtf8("\xF0\x9F\x98\x80") + u'b').title(), start);
+    EXPECT_EQ(docWith(QStringLiteral("\n  ") + start + u'b').title(), start + u'b');
+}
+
 TEST(LibraryDoc, BlankSheets)
 {
     struct Case {
