@@ -111,6 +111,9 @@ int placeNew(const QByteArray& temporary, const QByteArray& target)
 
 Outcome Outcome::failed(int error, const QString& reason)
 {
+    // A failure whose errno was lost on the way is still a failure.
+    if (error == 0)
+        error = EIO;
     return {error, reason.isEmpty() ? qt_error_string(error) : reason};
 }
 

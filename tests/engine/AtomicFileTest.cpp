@@ -123,6 +123,8 @@ TEST(AtomicFile, AFailedWriteLeavesWhatWasThere)
     EXPECT_EQ(AtomicFile::write(taken, "second", {.onlyNew = true}).error, EEXIST);
     EXPECT_EQ(readAll(taken), QByteArray("first"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"taken.txt"});
+    // A failure whose errno was lost never reads as success.
+    EXPECT_FALSE(AtomicFile::Outcome::failed(0));
 }
 
 // A disk that fills up, two ways: a small file system filled to the last
