@@ -528,14 +528,18 @@ bool Library::keepAside(Shelf shelf, const QString& id, QList<Kept>& kept)
                       shown(*path).constData(), shown(*target).constData(), qUtf8Printable(moved.reason));
         return false;
     }
-    std::optional<Doc> doc;
-    DataFile::Stamp stamp;
-    if (const auto text = readSheetFile(*target, &stamp)) {
-        doc = Doc{keptID, withLineFeeds(*text), QFileInfo(*target).fileTime(QFileDevice::FileModificationTime).toUTC()};
-        stamps.insert(keptID, FileStamp{true, true, false, stamp});
-    }
-    kept.append({keptID, doc, shelf});
+    kept.append({keptID, readKept(*target, keptID, stamps), shelf});
     return true;
+}
+
+std::optional<Library::Doc> Library::readKept(const QString& path, const QString& id, Stamps& stamps)
+{
+    DataFile::Stamp stamp;
+    const auto text = readSheetFile(path, &stamp);
+    if (!text)
+        return std::nullopt;
+    stamps.insert(id, FileStamp{true, true, false, stamp});
+    return Doc{id, withLineFeeds(*text), QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toUTC()};
 }
 
 bool Library::divert(Shelf shelf, const QString& id, QList<Kept>& kept)
@@ -553,13 +557,7 @@ bool Library::divert(Shelf shelf, const QString& id, QList<Kept>& kept)
     Stamps& stamps = stampsOf(shelf);
     stamps.remove(id);
     // What the link leads to is listed as a sheet, as a start would list it.
-    std::optional<Doc> doc;
-    DataFile::Stamp stamp;
-    if (const auto text = readSheetFile(*path, &stamp)) {
-        doc = Doc{id, withLineFeeds(*text), QFileInfo(*path).fileTime(QFileDevice::FileModificationTime).toUTC()};
-        stamps.insert(id, FileStamp{true, true, false, stamp});
-    }
-    kept.append({id, doc, shelf});
+    kept.append({id, readKept(*path, id, stamps), shelf});
     if (m_currentID == id)
         setCurrent(fresh);
     return writeSheet(shelf, list[i]);

@@ -112,6 +112,9 @@ private:
         std::optional<Doc> doc;
         Shelf shelf = Shelf::Live;
     };
+    // The sheet `id` read from `path` for a Kept, its stamp noted; none when
+    // its text is not one we can show.
+    static std::optional<Doc> readKept(const QString& path, const QString& id, Stamps& stamps);
     // Why a live sheet goes: the user asked, or it was blank and was left.
     enum class Removal { Asked, Blank };
     // Nullopt when the file system cannot tell.
